@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The one folder under which the program writes: $ZANQ_HOME when set, else the XDG data
+// location of the application. Folders are created 0700, files 0600.
+class AppContainer
+{
+public:
+    static QString home();
+    // Overrides the home folder (tests give every case a fresh one); empty = back to the default.
+    static void setHome(const QString &path);
+
+    // <home>/<relative>, with the folders on the way created 0700.
+    static QString directory(const QString &relative);
+    // <home>/<relative> for a file; its parent folders are created 0700.
+    static QString filePath(const QString &relative);
+
+    static QString libraryDirectory();   // Library
+    static QString cachesDirectory();    // Library/Caches
+    static QString preferencesDirectory(); // Library/Preferences
+
+    // Writes data to path atomically (temporary file then rename), mode 0600.
+    static bool writeFileAtomically(const QString &path, const QByteArray &data);
+};
+
+} // namespace platform

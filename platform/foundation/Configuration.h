@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSizeF>
+#include <QVariant>
+
+namespace platform {
+
+// Configuration values: defaults registered by the application at start-up, overridden by the
+// JSON object in the file named by $ZANQ_CONFIG. The platform's own keys:
+//   "screen": {"width": 375, "height": 812, "scale": 3}
+//   "systemVersion": "16.0"   (the phone system version the program behaves as)
+//   "buildNumber": "1"         (the application's own build number)
+//   "appVersion": "1.0.0"
+class Configuration
+{
+public:
+    static Configuration &instance();
+
+    // Later registrations replace earlier defaults of the same key; overrides always win.
+    void registerDefaults(const QVariantMap &defaults);
+    // Replaces the overrides (tests); reload() reads $ZANQ_CONFIG again.
+    void setOverrides(const QVariantMap &overrides);
+    void setValue(const QString &key, const QVariant &value);
+    void reload();
+
+    QVariant value(const QString &key, const QVariant &fallback = QVariant()) const;
+    QString string(const QString &key) const;
+
+    QSizeF screenSize() const;      // points
+    double screenScale() const;
+    QString systemVersion() const;
+    // Major version of systemVersion (15 for "15.4").
+    int systemMajorVersion() const;
+    QString buildNumber() const;
+    QString appVersion() const;
+
+private:
+    Configuration();
+    QVariantMap m_defaults;
+    QVariantMap m_overrides;
+};
+
+} // namespace platform

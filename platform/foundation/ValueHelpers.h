@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+// The "%@" text of a value: nil (invalid) -> "(null)", JSON null -> "<null>", number ->
+// decimal text (integers without a fraction), text as is, bool -> "1"/"0", arrays and
+// dictionaries in a readable JSON-like form.
+QString describe(const QVariant &value);
+
+// Integer value of a number or a text, with the phone's text rule: leading blanks, an optional
+// sign, then digits (stopping at the first non-digit); anything else gives 0. Other types give 0.
+qint64 integerValue(const QVariant &value);
+int intValue(const QVariant &value);          // the 32-bit truncation of integerValue
+double doubleValue(const QVariant &value);
+// Bool value of a number or text (text: "Y"/"y"/"T"/"t" or a non-zero leading integer).
+bool boolValue(const QVariant &value);
+
+bool isNil(const QVariant &value);            // invalid
+bool isNull(const QVariant &value);           // JSON null
+bool isNumber(const QVariant &value);
+bool isString(const QVariant &value);
+bool isDictionary(const QVariant &value);
+bool isArray(const QVariant &value);
+
+// JSON text <-> QVariant (objects as QVariantMap, arrays as QVariantList, null as nullptr).
+QVariant jsonToVariant(const QByteArray &json, bool *ok = nullptr);
+QByteArray variantToJson(const QVariant &value, bool compact = true);
+
+} // namespace platform

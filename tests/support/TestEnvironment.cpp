@@ -1,0 +1,65 @@
+#include "support/TestEnvironment.h"
+
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestHooks.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QCoreApplication>
+
+namespace testsupport {
+
+namespace {
+QString g_home;
+}
+
+void prepareProcessEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qunsetenv("ZANQ_CONFIG");
+}
+
+void FreshRunListener::OnTestStart(const ::testing::TestInfo &)
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    g_home = m_home->path();
+    platform::AppContainer::setHome(g_home);
+    platform::Keychain::setBackend(platform::Keychain::Backend::File);
+    platform::Configuration::instance().setOverrides({});
+    platform::Clock::setManual(true);
+    platform::MainQueue::clear();
+    platform::NotificationCenter::defaultCenter()->removeAll();
+    platform::UserDefaults::resetStandard();
+    platform::TestHooks::resetAll();
+}
+
+void FreshRunListener::OnTestEnd(const ::testing::TestInfo &)
+{
+    platform::MainQueue::clear();
+    platform::NotificationCenter::defaultCenter()->removeAll();
+    platform::TestHooks::resetAll();
+    platform::UserDefaults::resetStandard();
+    QCoreApplication::processEvents();
+    m_home.reset();
+    g_home.clear();
+}
+
+QString currentHome() { return g_home; }
+
+void restart()
+{
+    platform::UserDefaults::resetStandard();
+    platform::Keychain::clearCache();
+    platform::MainQueue::clear();
+    platform::NotificationCenter::defaultCenter()->removeAll();
+    platform::TestHooks::resetAll();
+}
+
+} // namespace testsupport

@@ -1,0 +1,16 @@
+// Shared main of every test program: a QApplication on the offscreen platform, and a fresh
+// container, manual clock and empty shared state for every test case.
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    testsupport::prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zanq_p"));
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::FreshRunListener);
+    return RUN_ALL_TESTS();
+}
