@@ -5,7 +5,8 @@
 namespace platform {
 
 // The one folder under which the program writes: $ZANQ_HOME when set, else the XDG data
-// location of the application. Folders are created 0700, files 0600.
+// location of the application (<XDG data home>/Zanq_p, whatever the process calls itself).
+// Folders are created 0700, files 0600.
 class AppContainer
 {
 public:
@@ -13,9 +14,10 @@ public:
     // Overrides the home folder (tests give every case a fresh one); empty = back to the default.
     static void setHome(const QString &path);
 
-    // <home>/<relative>, with the folders on the way created 0700.
+    // <home>/<relative>, with the folders on the way created 0700. Empty when `relative` is
+    // absolute or leads out of the container.
     static QString directory(const QString &relative);
-    // <home>/<relative> for a file; its parent folders are created 0700.
+    // <home>/<relative> for a file; its parent folders are created 0700. Empty like directory().
     static QString filePath(const QString &relative);
 
     static QString libraryDirectory();   // Library

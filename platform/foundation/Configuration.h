@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QMutex>
 #include <QSizeF>
 #include <QVariant>
 
 namespace platform {
 
 // Configuration values: defaults registered by the application at start-up, overridden by the
-// JSON object in the file named by $ZANQ_CONFIG. The platform's own keys:
+// JSON object in the file named by $ZANQ_CONFIG (read at first use and by reload(); a file that
+// cannot be read or is not a JSON object is reported in the log and ignored). Keys are the
+// top-level keys of that object. The platform's own keys:
 //   "screen": {"width": 375, "height": 812, "scale": 3}
 //   "systemVersion": "16.0"   (the phone system version the program behaves as)
 //   "buildNumber": "1"         (the application's own build number)
@@ -20,6 +23,7 @@ public:
     void registerDefaults(const QVariantMap &defaults);
     // Replaces the overrides (tests); reload() reads $ZANQ_CONFIG again.
     void setOverrides(const QVariantMap &overrides);
+    // Overrides one key (nil removes the override).
     void setValue(const QString &key, const QVariant &value);
     void reload();
 
@@ -36,6 +40,9 @@ public:
 
 private:
     Configuration();
+    double screenField(const QString &field) const;
+
+    mutable QMutex m_mutex;
     QVariantMap m_defaults;
     QVariantMap m_overrides;
 };

@@ -8,8 +8,10 @@ namespace platform {
 
 // Generic-password keychain items (service + account -> secret bytes). The Secret Service
 // (through QtKeychain) when one runs; otherwise an owner-only file in the container, with one
-// warning in the log. Calls are synchronous for the caller; values are cached in memory
-// after the first read so frequent reads do not go to the bus each time.
+// warning in the log. Calls are synchronous for the caller (a Secret Service call turns a local
+// event loop) and meant for the main thread; values are cached in memory after the first read
+// so frequent reads do not go to the bus each time. A missing item reads as std::nullopt; an
+// empty secret is an item like any other. remove() succeeds when the item is gone afterwards.
 class Keychain
 {
 public:
@@ -20,7 +22,10 @@ public:
     enum class Backend { Automatic, SecretService, File };
     // Tests may force a backend; also drops the in-memory cache.
     static void setBackend(Backend backend);
+    // The backend in use: Automatic resolves (once per run) to SecretService or File.
     static Backend activeBackend();
+    // Whether a Secret Service answers; probed once per run.
+    static bool isSecretServiceAvailable();
     static void clearCache();
 };
 

@@ -7,6 +7,11 @@
 namespace platform {
 
 // Work on the main thread, now or after a delay measured by the platform Clock.
+// Work runs in due order, ties in scheduling order, each piece on its own turn of the event
+// loop: work scheduled by running work waits at least for the next turn, even with no delay.
+// Manual clock (tests): work whose time has come runs at the next turn of the event loop or
+// inside Clock::advance(); time itself moves only with advance(), so delayed work waits for it.
+// Tests run zero-delay work with Clock::advance(0).
 class MainQueue
 {
 public:
@@ -15,7 +20,8 @@ public:
     // Runs work on the main thread after `seconds` of Clock time (0 = on the next turn of the
     // event loop). Safe to call from any thread. Returns a token for cancel().
     static Token after(double seconds, std::function<void()> work);
-    // Like after(), but the work is dropped when `context` is destroyed before it is due.
+    // Like after(), but the work is dropped when `context` is destroyed before it is due
+    // (a null context counts as destroyed: nothing is scheduled and the token is 0).
     static Token after(double seconds, QObject *context, std::function<void()> work);
     static Token async(std::function<void()> work) { return after(0, std::move(work)); }
 

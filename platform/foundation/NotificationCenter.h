@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -15,7 +16,9 @@ struct Notification
 };
 
 // The in-process notification centre: posts by name, delivered synchronously on the posting
-// thread to every block observer of that name, whatever the sender.
+// thread to every block observer of that name, whatever the sender, in the order the observers
+// were added. An observer removed during a delivery (itself or another) is not called after
+// its removal.
 class NotificationCenter
 {
 public:
@@ -40,6 +43,9 @@ private:
     struct Entry { Token token; QString name; QPointer<QObject> context; bool hasContext; Block block; };
     QList<Entry> m_entries;
     Token m_next = 1;
+    mutable QMutex m_mutex;
+
+    QList<Entry> takeDeadContexts();
 };
 
 } // namespace platform

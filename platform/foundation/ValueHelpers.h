@@ -6,14 +6,16 @@
 namespace platform {
 
 // The "%@" text of a value: nil (invalid) -> "(null)", JSON null -> "<null>", number ->
-// decimal text (integers without a fraction), text as is, bool -> "1"/"0", arrays and
-// dictionaries in a readable JSON-like form.
+// decimal text (integers without a fraction), text as is, bool -> "1"/"0", data as
+// "<0a0b0c0d 0e>", a date as "yyyy-MM-dd HH:mm:ss +0000", arrays "(...)" and dictionaries
+// "{ key = value; }" on indented lines.
 QString describe(const QVariant &value);
 
 // Integer value of a number or a text, with the phone's text rule: leading blanks, an optional
 // sign, then digits (stopping at the first non-digit); anything else gives 0. Other types give 0.
 qint64 integerValue(const QVariant &value);
-int intValue(const QVariant &value);          // the 32-bit truncation of integerValue
+// The 32-bit truncation of integerValue for numbers; a text saturates at the 32-bit limits.
+int intValue(const QVariant &value);
 double doubleValue(const QVariant &value);
 // Bool value of a number or text (text: "Y"/"y"/"T"/"t" or a non-zero leading integer).
 bool boolValue(const QVariant &value);
@@ -25,8 +27,10 @@ bool isString(const QVariant &value);
 bool isDictionary(const QVariant &value);
 bool isArray(const QVariant &value);
 
-// JSON text <-> QVariant (objects as QVariantMap, arrays as QVariantList, null as nullptr).
-QVariant jsonToVariant(const QByteArray &json, bool *ok = nullptr);
+// JSON text <-> QVariant (objects as QVariantMap, arrays as QVariantList, null as nullptr,
+// integers as qint64, other numbers as double). The text must be an object or an array unless
+// allowFragments is set; anything else gives nil and *ok = false.
+QVariant jsonToVariant(const QByteArray &json, bool *ok = nullptr, bool allowFragments = false);
 QByteArray variantToJson(const QVariant &value, bool compact = true);
 
 } // namespace platform

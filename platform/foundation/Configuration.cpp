@@ -1,0 +1,150 @@
+#include "platform/foundation/Configuration.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ValueHelpers.h"
+
+#include <QFile>
+
+namespace platform {
+
+namespace {
+QVariantMap platformDefaults()
+{
+    return {
+        {QStringLiteral("screen"), QVariantMap{{QStringLiteral("width"), 375},
+                                               {QStringLiteral("height"), 812},
+                                               {QStringLiteral("scale"), 3}}},
+        {QStringLiteral("systemVersion"), QStringLiteral("16.0")},
+        {QStringLiteral("buildNumber"), QStringLiteral("1")},
+        {QStringLiteral("appVersion"), QStringLiteral("1.0.0")},
+    };
+}
+
+QVariantMap readOverrides()
+{
+    const QString path = qEnvironmentVariable("ZANQ_CONFIG");
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::write(QStringLiteral("Configuration: cannot read %1 (%2); using the defaults").arg(path, file.errorString()));
+        return {};
+    }
+    bool ok = false;
+    const QVariant parsed = jsonToVariant(file.readAll(), &ok);
+    if (!ok || !isDictionary(parsed)) {
+        Log::write(QStringLiteral("Configuration: %1 is not a JSON object; using the defaults").arg(path));
+        return {};
+    }
+    return parsed.toMap();
+}
+} // namespace
+
+Configuration &Configuration::instance()
+{
+    static Configuration configuration;
+    return configuration;
+}
+
+Configuration::Configuration()
+    : m_defaults(platformDefaults())
+    , m_overrides(readOverrides())
+{
+}
+
+void Configuration::registerDefaults(const QVariantMap &defaults)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        m_defaults.insert(it.key(), it.value());
+}
+
+void Configuration::setOverrides(const QVariantMap &overrides)
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides = overrides;
+}
+
+void Configuration::setValue(const QString &key, const QVariant &value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (value.isValid())
+        m_overrides.insert(key, value);
+    else
+        m_overrides.remove(key);
+}
+
+void Configuration::reload()
+{
+    const QVariantMap overrides = readOverrides();
+    QMutexLocker lock(&m_mutex);
+    m_overrides = overrides;
+}
+
+QVariant Configuration::value(const QString &key, const QVariant &fallback) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (auto it = m_overrides.constFind(key); it != m_overrides.cend())
+        return it.value();
+    if (auto it = m_defaults.constFind(key); it != m_defaults.cend())
+        return it.value();
+    return fallback;
+}
+
+QString Configuration::string(const QString &key) const
+{
+    const QVariant v = value(key);
+    if (isString(v))
+        return v.toString();
+    if (isNumber(v))
+        return describe(v);
+    return QString();
+}
+
+// One field of the "screen" object: an override file may give only some of them.
+double Configuration::screenField(const QString &field) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QVariantMap *layer : {&m_overrides, &m_defaults}) {
+        const QVariant screen = layer->value(QStringLiteral("screen"));
+        const QVariant v = screen.toMap().value(field);
+        if (isDictionary(screen) && isNumber(v) && doubleValue(v) > 0)
+            return doubleValue(v);
+    }
+    return platformDefaults().value(QStringLiteral("screen")).toMap().value(field).toDouble();
+}
+
+QSizeF Configuration::screenSize() const
+{
+    return QSizeF(screenField(QStringLiteral("width")), screenField(QStringLiteral("height")));
+}
+
+double Configuration::screenScale() const
+{
+    return screenField(QStringLiteral("scale"));
+}
+
+QString Configuration::systemVersion() const
+{
+    const QString v = string(QStringLiteral("systemVersion"));
+    return v.isEmpty() ? QStringLiteral("16.0") : v;
+}
+
+int Configuration::systemMajorVersion() const
+{
+    return intValue(systemVersion());
+}
+
+QString Configuration::buildNumber() const
+{
+    const QString v = string(QStringLiteral("buildNumber"));
+    return v.isEmpty() ? QStringLiteral("1") : v;
+}
+
+QString Configuration::appVersion() const
+{
+    const QString v = string(QStringLiteral("appVersion"));
+    return v.isEmpty() ? QStringLiteral("1.0.0") : v;
+}
+
+} // namespace platform

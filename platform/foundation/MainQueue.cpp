@@ -1,0 +1,34 @@
+#include "platform/foundation/MainQueue.h"
+
+#include "platform/foundation/MainQueueScheduler.h"
+
+namespace platform {
+
+MainQueue::Token MainQueue::after(double seconds, std::function<void()> work)
+{
+    return MainQueueScheduler::instance().schedule(seconds, nullptr, std::move(work));
+}
+
+MainQueue::Token MainQueue::after(double seconds, QObject *context, std::function<void()> work)
+{
+    if (!context)
+        return 0; // the context is already gone: nothing to run
+    return MainQueueScheduler::instance().schedule(seconds, context, std::move(work));
+}
+
+void MainQueue::cancel(Token token)
+{
+    MainQueueScheduler::instance().cancel(token);
+}
+
+int MainQueue::pendingCount()
+{
+    return MainQueueScheduler::instance().pendingCount();
+}
+
+void MainQueue::clear()
+{
+    MainQueueScheduler::instance().clear();
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/foundation/MainQueue.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <unordered_map>
+
+namespace platform {
+
+// The shared state behind Clock and MainQueue: the time source (real or manual) and the pending
+// work ordered by due time, then by scheduling order. Internal to the foundation.
+class MainQueueScheduler
+{
+public:
+    using Token = MainQueue::Token;
+
+    static MainQueueScheduler &instance();
+
+    double now() const;
+    bool isManual() const;
+    void setManual(bool manual);
+    void advance(double seconds);
+
+    Token schedule(double seconds, QObject *context, std::function<void()> work);
+    void cancel(Token token);
+    int pendingCount() const;
+    void clear();
+
+private:
+    MainQueueScheduler();
+
+    struct Item
+    {
+        double due = 0;
+        bool hasContext = false;
+        QPointer<QObject> context;
+        QMetaObject::Connection contextWatch;
+        std::function<void()> work;
+    };
+    using Key = std::pair<double, Token>; // (due, token): tokens grow, so ties keep their order
+
+    double nowLocked() const;
+    bool takeFirstDue(double limit, Token tokenLimit, Item &out);
+    void run(Item &item);
+    void drain();
+    void ensureTimer();
+    void requestRearm();
+    void rearm();
+
+    mutable QMutex m_mutex;
+    QElapsedTimer m_elapsed;
+    double m_offset = 0;
+    bool m_manual = false;
+    double m_manualNow = 0;
+    std::map<Key, Item> m_items;
+    std::unordered_map<Token, double> m_dueOf;
+    Token m_next = 1;
+    QObject *m_host = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace platform
