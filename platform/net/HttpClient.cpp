@@ -1,0 +1,333 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/net/NetworkAccess.h"
+#include "platform/net/Reachability.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+QString describeError(qint64 code)
+{
+    switch (code) {
+    case HttpError::Cancelled: return QStringLiteral("cancelled");
+    case HttpError::BadURL: return QStringLiteral("bad URL");
+    case HttpError::TimedOut: return QStringLiteral("The request timed out.");
+    case HttpError::UnsupportedURL: return QStringLiteral("unsupported URL");
+    case HttpError::CannotFindHost: return QStringLiteral("A server with the specified hostname could not be found.");
+    case HttpError::CannotConnectToHost: return QStringLiteral("Could not connect to the server.");
+    case HttpError::NetworkConnectionLost: return QStringLiteral("The network connection was lost.");
+    case HttpError::NotConnectedToInternet: return QStringLiteral("The Internet connection appears to be offline.");
+    case HttpError::SecureConnectionFailed:
+        return QStringLiteral("An SSL error has occurred and a secure connection to the server cannot be made.");
+    default: return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+HttpError makeError(qint64 code, const QString &description = QString())
+{
+    return HttpError{code, description.isEmpty() ? describeError(code) : description};
+}
+
+qint64 transportErrorCode(QNetworkReply::NetworkError error)
+{
+    qint64 code = HttpError::Unknown;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError: code = HttpError::CannotConnectToHost; break;
+    case QNetworkReply::HostNotFoundError: code = HttpError::CannotFindHost; break;
+    case QNetworkReply::RemoteHostClosedError: code = HttpError::NetworkConnectionLost; break;
+    case QNetworkReply::TimeoutError: code = HttpError::TimedOut; break;
+    case QNetworkReply::OperationCanceledError: code = HttpError::Cancelled; break;
+    case QNetworkReply::SslHandshakeFailedError: code = HttpError::SecureConnectionFailed; break;
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError: code = HttpError::NotConnectedToInternet; break;
+    case QNetworkReply::ProtocolUnknownError: code = HttpError::UnsupportedURL; break;
+    default: break;
+    }
+    // Without a network the phone reports every failure to reach a host as "offline".
+    const bool reachFailure = code == HttpError::CannotConnectToHost || code == HttpError::CannotFindHost
+        || code == HttpError::NetworkConnectionLost || code == HttpError::Unknown;
+    if (reachFailure && Reachability::shared()->status() == Reachability::NotReachable)
+        code = HttpError::NotConnectedToInternet;
+    return code;
+}
+
+QByteArray percentEscaped(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral("/?"));
+}
+
+void appendPairs(QList<QByteArray> &pairs, const QString &field, const QVariant &value)
+{
+    if (isDictionary(value)) {
+        const QVariantMap map = value.toMap();
+        QStringList keys = map.keys();
+        std::sort(keys.begin(), keys.end());
+        for (const QString &key : keys)
+            appendPairs(pairs, field.isEmpty() ? key : field + '[' + key + ']', map.value(key));
+        return;
+    }
+    if (isArray(value)) {
+        for (const QVariant &item : value.toList())
+            appendPairs(pairs, field + QStringLiteral("[]"), item);
+        return;
+    }
+    if (isNil(value) || isNull(value)) {
+        pairs.append(percentEscaped(field));
+        return;
+    }
+    pairs.append(percentEscaped(field) + '=' + percentEscaped(describe(value)));
+}
+
+bool isMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+struct HttpClient::Private
+{
+    double timeout = 60.0;
+    QList<QPair<QByteArray, QByteArray>> headerFields;
+    int firstStatus = 200;
+    int lastStatus = 299;
+    QStringList contentTypes;
+
+    QPointer<QNetworkReply> reply;
+    MainQueue::Token timeoutToken = 0;
+    Completion completion;
+    QUrl url;
+    bool running = false;
+};
+
+HttpClient::HttpClient(QObject *parent)
+    : QObject(parent)
+    , d(new Private)
+{
+    // Requests always run on the main thread; a client made elsewhere moves there.
+    if (!parent && !isMainThread() && QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
+}
+
+HttpClient::~HttpClient()
+{
+    d->completion = nullptr;
+    if (d->timeoutToken)
+        MainQueue::cancel(d->timeoutToken);
+    if (d->reply) {
+        d->reply->disconnect(this);
+        d->reply->abort();
+        d->reply->deleteLater();
+    }
+    delete d;
+}
+
+void HttpClient::setTimeoutInterval(double seconds) { d->timeout = seconds; }
+double HttpClient::timeoutInterval() const { return d->timeout; }
+
+void HttpClient::setValue(const QString &value, const QString &headerField)
+{
+    const QByteArray name = headerField.toLatin1();
+    d->headerFields.removeIf([&](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!value.isNull())
+        d->headerFields.append({name, value.toUtf8()});
+}
+
+void HttpClient::setAcceptableStatusCodes(int first, int last)
+{
+    d->firstStatus = first;
+    d->lastStatus = last;
+}
+
+void HttpClient::setAcceptableContentTypes(const QStringList &types) { d->contentTypes = types; }
+QStringList HttpClient::acceptableContentTypes() const { return d->contentTypes; }
+
+bool HttpClient::isRunning() const { return d->running; }
+QUrl HttpClient::requestURL() const { return d->url; }
+
+QByteArray HttpClient::queryString(const QVariantMap &parameters)
+{
+    QList<QByteArray> pairs;
+    appendPairs(pairs, QString(), parameters);
+    return pairs.join('&');
+}
+
+QString HttpClient::addressWithQuery(const QString &address, const QByteArray &query)
+{
+    if (query.isEmpty())
+        return address;
+    const int mark = address.indexOf('?');
+    if (mark < 0)
+        return address + '?' + QString::fromLatin1(query);
+    const bool emptyQuery = mark == address.size() - 1;
+    return address + (emptyQuery ? QString() : QStringLiteral("&")) + QString::fromLatin1(query);
+}
+
+void HttpClient::GET(const QString &address, const QVariantMap &parameters, Completion completion)
+{
+    start(QByteArrayLiteral("GET"), addressWithQuery(address, queryString(parameters)), {}, {}, std::move(completion));
+}
+
+void HttpClient::POST(const QString &address, const QVariantMap &parameters, Completion completion)
+{
+    start(QByteArrayLiteral("POST"), address, queryString(parameters),
+          QByteArrayLiteral("application/x-www-form-urlencoded"), std::move(completion));
+}
+
+void HttpClient::PUT(const QString &address, const QByteArray &body, Completion completion)
+{
+    start(QByteArrayLiteral("PUT"), address, body, {}, std::move(completion));
+}
+
+void HttpClient::start(const QByteArray &method, const QString &address, const QByteArray &body,
+                       const QByteArray &defaultContentType, Completion completion)
+{
+    if (!isMainThread()) {
+        QMetaObject::invokeMethod(this, [=, this]() mutable {
+            start(method, address, body, defaultContentType, std::move(completion));
+        }, Qt::QueuedConnection);
+        return;
+    }
+    if (d->running)
+        cancel();
+    d->completion = std::move(completion);
+    d->running = true;
+    d->url = QUrl(address, QUrl::TolerantMode);
+
+    const QString scheme = d->url.scheme().toLower();
+    if (!d->url.isValid() || d->url.host().isEmpty()) {
+        deliverLater({}, makeError(HttpError::BadURL));
+        return;
+    }
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        deliverLater({}, makeError(HttpError::UnsupportedURL));
+        return;
+    }
+
+    QNetworkRequest request(d->url);
+    bool hasContentType = false;
+    for (const auto &field : d->headerFields) {
+        request.setRawHeader(field.first, field.second);
+        hasContentType |= field.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasContentType && !defaultContentType.isEmpty())
+        request.setRawHeader("Content-Type", defaultContentType);
+
+    QNetworkAccessManager *manager = NetworkAccess::manager();
+    QNetworkReply *reply = method == "GET" ? manager->get(request)
+                                           : manager->sendCustomRequest(request, method, body);
+    d->reply = reply;
+    connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
+    d->timeoutToken = MainQueue::after(d->timeout, this, [this] { abortWith(HttpError::TimedOut); });
+}
+
+void HttpClient::cancel()
+{
+    if (!d->running)
+        return;
+    abortWith(HttpError::Cancelled, /*later=*/true);
+}
+
+void HttpClient::abortWith(qint64 code, bool later)
+{
+    if (d->timeoutToken) {
+        MainQueue::cancel(d->timeoutToken);
+        d->timeoutToken = 0;
+    }
+    HttpResponse response;
+    if (QNetworkReply *reply = d->reply) {
+        d->reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (later)
+        deliverLater(response, makeError(code));
+    else
+        deliver(response, makeError(code));
+}
+
+void HttpClient::replyFinished()
+{
+    QNetworkReply *reply = d->reply;
+    if (!reply)
+        return;
+    d->reply = nullptr;
+    reply->deleteLater();
+    if (d->timeoutToken) {
+        MainQueue::cancel(d->timeoutToken);
+        d->timeoutToken = 0;
+    }
+
+    HttpResponse response;
+    response.url = reply->url();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        deliver(response, makeError(transportErrorCode(reply->error())));
+        return;
+    }
+    response.statusCode = status.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+    deliver(response, validate(response));
+}
+
+HttpError HttpClient::validate(const HttpResponse &response) const
+{
+    HttpError error;
+    const QString mime = response.mimeType();
+    const bool noContent = mime.isEmpty() && response.body.isEmpty();
+    if (!d->contentTypes.isEmpty() && !noContent && !d->contentTypes.contains(mime, Qt::CaseInsensitive)) {
+        error = makeError(HttpError::CannotDecodeContentData,
+                          QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime));
+    }
+    // A refused status wins over a refused content type, as on the phone.
+    if (response.statusCode < d->firstStatus || response.statusCode > d->lastStatus) {
+        error = makeError(HttpError::BadServerResponse,
+                          QStringLiteral("Request failed: (%1)").arg(response.statusCode));
+    }
+    return error;
+}
+
+void HttpClient::deliverLater(const HttpResponse &response, const HttpError &error)
+{
+    finish(response, error, /*later=*/true);
+}
+
+void HttpClient::deliver(const HttpResponse &response, const HttpError &error)
+{
+    finish(response, error, /*later=*/false);
+}
+
+void HttpClient::finish(const HttpResponse &response, const HttpError &error, bool later)
+{
+    if (!d->running)
+        return;
+    d->running = false;
+    Completion completion = std::move(d->completion);
+    d->completion = nullptr;
+    auto run = [self = QPointer<HttpClient>(this), completion = std::move(completion), response, error] {
+        if (completion)
+            completion(response, error);
+        if (self)
+            emit self->finished();
+    };
+    if (later)
+        QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
+    else
+        run();
+}
+
+} // namespace platform

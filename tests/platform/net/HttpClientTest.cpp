@@ -1,0 +1,184 @@
+#include "platform/foundation/Clock.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
+#include "support/TestHttpServer.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using platform::HttpClient;
+using platform::HttpError;
+using platform::HttpResponse;
+using testsupport::CannedReply;
+using testsupport::TestHttpServer;
+
+namespace {
+
+struct Outcome
+{
+    HttpResponse response;
+    HttpError error;
+};
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    // Sends one request and waits for its completion; counts completions.
+    template<typename Send>
+    Outcome run(Send send)
+    {
+        std::optional<Outcome> outcome;
+        int calls = 0;
+        send([&](const HttpResponse &response, const HttpError &error) {
+            ++calls;
+            outcome = Outcome{response, error};
+        });
+        EXPECT_EQ(calls, 0) << "completion ran inside the call that started the request";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1);
+        return outcome.value_or(Outcome{});
+    }
+
+    Outcome get(const QString &address, const QVariantMap &parameters = {})
+    {
+        return run([&](HttpClient::Completion done) { client.GET(address, parameters, std::move(done)); });
+    }
+
+    TestHttpServer server;
+    HttpClient client;
+};
+
+TEST_F(HttpClientTest, StatusAndContentTypeDecideTheError)
+{
+    struct Case { int status; QByteArray type; QByteArray body; QStringList acceptable; qint64 code; };
+    const QStringList portalTypes{"application/json", "text/json", "text/plain", "text/html"};
+    const Case cases[] = {
+        {200, "application/json", "{}", portalTypes, HttpError::None},
+        {200, "text/html; charset=utf-8", "<p>", portalTypes, HttpError::None},
+        {204, "", "", portalTypes, HttpError::None},            // no body, no type: passes
+        {299, "text/plain", "x", portalTypes, HttpError::None},
+        {404, "text/plain", "missing", portalTypes, HttpError::BadServerResponse},
+        {500, "application/json", "{}", portalTypes, HttpError::BadServerResponse},
+        {200, "image/png", "png", portalTypes, HttpError::CannotDecodeContentData},
+        {200, "image/png", "png", {}, HttpError::None},           // no list: any type
+        {500, "image/png", "png", portalTypes, HttpError::BadServerResponse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << " " << c.type.constData());
+        server.setReply({c.status, c.type, c.body, {}, false});
+        client.setAcceptableContentTypes(c.acceptable);
+        const Outcome outcome = get(server.baseUrl() + "do?");
+        EXPECT_EQ(outcome.error.code, c.code);
+        EXPECT_EQ(outcome.response.statusCode, c.status);   // a refused answer still carries it
+        EXPECT_EQ(outcome.response.body, c.body);
+    }
+}
+
+TEST_F(HttpClientTest, SendsQueryFormPutBodyAndHeaderFields)
+{
+    server.setReply(CannedReply::json("{}"));
+    client.setValue("kova-ios;client-parent;", "User-Agent");
+
+    get(server.baseUrl() + "x/do", {{"b", "两 个&"}, {"a", 3}, {"action", "gpl/portal"}});
+    get(server.baseUrl() + "do?", {{"k", "v"}});
+    run([&](auto done) { client.POST(server.baseUrl() + "up", {{"name", "a b"}, {"n", 1}}, std::move(done)); });
+    client.setValue("bytes 0-3/4", "Content-Range");
+    run([&](auto done) { client.PUT(server.baseUrl() + "part", "DATA", std::move(done)); });
+
+    ASSERT_EQ(server.requests().size(), 4);
+    const auto &query = server.requests()[0];
+    EXPECT_EQ(query.method, "GET");
+    EXPECT_EQ(query.url.query(QUrl::FullyEncoded), "a=3&action=gpl/portal&b=%E4%B8%A4%20%E4%B8%AA%26");
+    EXPECT_EQ(query.queryValue("b"), QString::fromUtf8("两 个&"));
+    EXPECT_EQ(query.header("User-Agent"), "kova-ios;client-parent;");
+    EXPECT_EQ(server.requests()[1].url.query(), "k=v");   // "do?" gets no second '?'
+    const auto &form = server.requests()[2];
+    EXPECT_EQ(form.method, "POST");
+    EXPECT_EQ(form.body, "n=1&name=a%20b");
+    EXPECT_EQ(form.header("Content-Type"), "application/x-www-form-urlencoded");
+    const auto &put = server.requests()[3];
+    EXPECT_EQ(put.method, "PUT");
+    EXPECT_EQ(put.body, "DATA");
+    EXPECT_EQ(put.header("Content-Range"), "bytes 0-3/4");
+}
+
+TEST_F(HttpClientTest, ReturnsHeadersAndRawBody)
+{
+    server.setReply({200, "text/plain", QByteArray("\x00\xff raw", 6), {{"X-One", "1"}, {"x-two", "2"}}, false});
+    const Outcome outcome = get(server.baseUrl());
+    EXPECT_FALSE(outcome.error.isError());
+    EXPECT_EQ(outcome.response.body, QByteArray("\x00\xff raw", 6));
+    EXPECT_EQ(outcome.response.header("x-one"), "1");
+    EXPECT_EQ(outcome.response.header("X-Two"), "2");
+    EXPECT_EQ(outcome.response.mimeType(), "text/plain");
+}
+
+TEST_F(HttpClientTest, TimesOutOnThePlatformClock)
+{
+    server.setReply(CannedReply::held());
+    client.setTimeoutInterval(30);
+    std::optional<HttpError> error;
+    client.GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &e) { error = e; });
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    platform::Clock::advance(29.9);
+    EXPECT_FALSE(error.has_value());
+    platform::Clock::advance(0.2);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, HttpError::TimedOut);
+    EXPECT_FALSE(client.isRunning());
+}
+
+TEST_F(HttpClientTest, TransportFailuresUseThePhoneCodes)
+{
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/do?").arg(testsupport::closedPort());
+    EXPECT_EQ(get(refused).error.code, HttpError::CannotConnectToHost);
+    EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
+    EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
+
+    platform::Reachability::shared()->setStatusOverride(platform::Reachability::NotReachable);
+    EXPECT_EQ(get(refused).error.code, HttpError::NotConnectedToInternet);
+}
+
+TEST_F(HttpClientTest, CancelAnswersCancelledOnceAndLater)
+{
+    server.setReply(CannedReply::held());
+    int calls = 0;
+    qint64 code = 0;
+    client.GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &e) { ++calls; code = e.code; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    client.cancel();
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }));
+    platform::Clock::advance(120);   // the timeout must not fire afterwards
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(code, HttpError::Cancelled);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsTheCompletion)
+{
+    server.setReply(CannedReply::held());
+    bool called = false;
+    auto *transient = new HttpClient;
+    transient->GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &) { called = true; });
+    ASSERT_TRUE(server.waitForRequests(1));
+    delete transient;
+    platform::Clock::advance(120);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+TEST(HttpQueryTest, EncodesNestedValuesInKeyOrder)
+{
+    const QVariantMap parameters{{"z", QVariantList{1, "a"}}, {"m", QVariantMap{{"y", true}, {"x", "/?"}}},
+                                 {"n", QVariant::fromValue(nullptr)}, {"a", 1.5}};
+    EXPECT_EQ(HttpClient::queryString(parameters), "a=1.5&m%5Bx%5D=/?&m%5By%5D=1&n&z%5B%5D=1&z%5B%5D=a");
+    EXPECT_EQ(HttpClient::addressWithQuery("h/do?", "a=1"), "h/do?a=1");
+    EXPECT_EQ(HttpClient::addressWithQuery("h/do?k=v", "a=1"), "h/do?k=v&a=1");
+    EXPECT_EQ(HttpClient::addressWithQuery("h/do", "a=1"), "h/do?a=1");
+}
+
+} // namespace

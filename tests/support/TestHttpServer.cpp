@@ -1,0 +1,88 @@
+#include "support/TestHttpServer.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace testsupport {
+
+QString ReceivedRequest::queryValue(const QString &key) const
+{
+    return query().queryItemValue(key, QUrl::FullyDecoded);
+}
+
+QByteArray ReceivedRequest::header(const QByteArray &name) const
+{
+    for (const auto &field : headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            return field.second;
+    }
+    return {};
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+}
+
+QString TestHttpServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+bool TestHttpServer::waitForRequests(int count)
+{
+    return waitUntil([&] { return m_requests.size() >= count; });
+}
+
+bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    static const char *const kMethods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH"};
+    ReceivedRequest received;
+    const auto method = int(request.method());
+    for (int bit = 0; bit < 7; ++bit) {
+        if (method == (1 << bit))
+            received.method = kMethods[bit];
+    }
+    received.url = request.url();
+    received.headers = request.headers();
+    received.body = request.body();
+    m_requests.append(received);
+
+    CannedReply reply = m_handler ? m_handler(received) : CannedReply{404, "text/plain", "no handler", {}, false};
+    if (reply.hold)
+        return true;
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto &field : reply.headers)
+        responder.writeHeader(field.first, field.second);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+    return true;
+}
+
+void TestHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+bool waitUntil(const std::function<bool()> &predicate)
+{
+    return QTest::qWaitFor(predicate, 20000);
+}
+
+} // namespace testsupport
