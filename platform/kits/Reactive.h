@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/foundation/Observable.h"
+#include "platform/kits/Command.h"
+#include "platform/kits/Signal.h"
+
+#include <QPointer>
+#include <type_traits>
+
+// Signals made from Qt objects, and bindings of signals to objects.
+namespace platform {
+
+namespace reactive_detail {
+template <typename First, typename... Rest>
+QVariant firstArgument(const First &first, const Rest &...)
+{
+    if constexpr (std::is_convertible_v<First, QObject *>)
+        return QVariant::fromValue<QObject *>(first);
+    else
+        return QVariant::fromValue(first);
+}
+} // namespace reactive_detail
+
+// Every emission of a Qt signal as a next value: its first argument, or the sender itself when
+// the signal has no arguments (a button's tap). Completes when the sender is destroyed.
+template <typename Sender, typename QtSignal>
+Signal signalFor(Sender *sender, QtSignal qtSignal)
+{
+    QPointer<Sender> weak(sender);
+    return Signal([weak, qtSignal](const Subscriber &subscriber) {
+        QObject *lifetime = subscriber.lifetime();
+        if (!lifetime)
+            return;
+        if (!weak) {
+            subscriber.sendCompleted();
+            return;
+        }
+        QObject::connect(weak.data(), qtSignal, lifetime, [subscriber, weak](const auto &...arguments) {
+            if constexpr (sizeof...(arguments) == 0)
+                subscriber.sendNext(QVariant::fromValue<QObject *>(weak.data()));
+            else
+                subscriber.sendNext(reactive_detail::firstArgument(arguments...));
+        });
+        QObject::connect(weak.data(), &QObject::destroyed, lifetime, [subscriber] { subscriber.sendCompleted(); });
+    });
+}
+
+// The text of a field: its current text() at once, then the text carried by every emission of
+// `edited` (a signal whose first argument is the new text).
+template <typename Field, typename QtSignal>
+Signal textSignal(Field *field, QtSignal edited)
+{
+    QPointer<Field> weak(field);
+    const Signal edits = signalFor(field, edited);
+    return Signal([weak, edits](const Subscriber &subscriber) {
+        QObject *lifetime = subscriber.lifetime();
+        if (!lifetime)
+            return;
+        if (!weak) {
+            subscriber.sendCompleted();
+            return;
+        }
+        subscriber.sendNext(weak->text());
+        edits.subscribe(
+            lifetime, [subscriber](const QVariant &text) { subscriber.sendNext(text); },
+            [subscriber](const Error &error) { subscriber.sendError(error); },
+            [subscriber] { subscriber.sendCompleted(); });
+    });
+}
+
+// Key-path observation as a signal: the current value first, then every value set, unchanged
+// ones included. Completes when the object is destroyed.
+Signal observeSignal(Observable *object, const QString &keyPath);
+
+// Writes every next value of the signal to the target's property, for as long as the target
+// lives.
+Subscriber bindProperty(const Signal &signal, QObject *target, const char *property);
+
+// Gives a button a command: the button's "enabled" property follows the command's enabled
+// state (current state first), and every emission of `tapped` executes the command with the
+// button as input. A tap while the command runs is refused by the command and ignored.
+template <typename Button, typename QtSignal>
+void bindCommand(Button *button, QtSignal tapped, Command *command)
+{
+    if (!button || !command)
+        return;
+    bindProperty(observeSignal(command, QStringLiteral("enabled")), button, "enabled");
+    QPointer<Button> weak(button);
+    QObject::connect(button, tapped, command, [weak, command] {
+        command->execute(QVariant::fromValue<QObject *>(weak.data()));
+    });
+}
+
+} // namespace platform
