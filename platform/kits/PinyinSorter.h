@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
 namespace platform {
 
@@ -64,8 +65,8 @@ public:
     // receives on the main thread the success flag, the section titles and the section lists.
     template <typename Record, typename TextOf>
     static void sortAndGroup(const QList<Record> &records, TextOf textOf, QObject *context,
-                             std::function<void(bool ok, const QStringList &titles,
-                                                const QList<QList<Record>> &sections)> done)
+                             std::type_identity_t<std::function<void(bool ok, const QStringList &titles,
+                                                const QList<QList<Record>> &sections)>> done)
     {
         QStringList texts;
         texts.reserve(records.size());

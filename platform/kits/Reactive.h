@@ -21,13 +21,12 @@ QVariant firstArgument(const First &first, const Rest &...)
 }
 } // namespace reactive_detail
 
-// Every emission of a Qt signal as a next value: its first argument, or the sender itself when
-// the signal has no arguments (a button's tap). Completes when the sender is destroyed.
-template <typename Sender, typename QtSignal>
-Signal signalFor(Sender *sender, QtSignal qtSignal)
+namespace reactive_detail {
+template <typename Sender, typename QtSignal, typename Value>
+Signal emissions(Sender *sender, QtSignal qtSignal, Value value)
 {
     QPointer<Sender> weak(sender);
-    return Signal([weak, qtSignal](const Subscriber &subscriber) {
+    return Signal([weak, qtSignal, value](const Subscriber &subscriber) {
         QObject *lifetime = subscriber.lifetime();
         if (!lifetime)
             return;
@@ -35,13 +34,34 @@ Signal signalFor(Sender *sender, QtSignal qtSignal)
             subscriber.sendCompleted();
             return;
         }
-        QObject::connect(weak.data(), qtSignal, lifetime, [subscriber, weak](const auto &...arguments) {
-            if constexpr (sizeof...(arguments) == 0)
-                subscriber.sendNext(QVariant::fromValue<QObject *>(weak.data()));
-            else
-                subscriber.sendNext(reactive_detail::firstArgument(arguments...));
+        QObject::connect(weak.data(), qtSignal, lifetime, [subscriber, weak, value](const auto &...arguments) {
+            subscriber.sendNext(value(weak.data(), arguments...));
         });
         QObject::connect(weak.data(), &QObject::destroyed, lifetime, [subscriber] { subscriber.sendCompleted(); });
+    });
+}
+} // namespace reactive_detail
+
+// Every emission of a Qt signal as a next value: its first argument (the sender itself when the
+// signal has none). Completes when the sender is destroyed.
+template <typename Sender, typename QtSignal>
+Signal signalFor(Sender *sender, QtSignal qtSignal)
+{
+    return reactive_detail::emissions(sender, qtSignal, [](Sender *from, const auto &...arguments) {
+        if constexpr (sizeof...(arguments) == 0)
+            return QVariant::fromValue<QObject *>(from);
+        else
+            return reactive_detail::firstArgument(arguments...);
+    });
+}
+
+// Control events (a button's taps): every emission of the Qt signal sends the control itself,
+// whatever the signal carries. Completes when the control is destroyed.
+template <typename Control, typename QtSignal>
+Signal controlEvents(Control *control, QtSignal qtSignal)
+{
+    return reactive_detail::emissions(control, qtSignal, [](Control *from, const auto &...) {
+        return QVariant::fromValue<QObject *>(from);
     });
 }
 

@@ -1,0 +1,132 @@
+#include "KitsTestSupport.h"
+
+#include "platform/kits/PinyinSorter.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// The replacements an application uses where the transform's reading of a place name is wrong.
+const QList<PinyinSorter::Replacement> kSchoolReplacements = {
+    {"重庆", "CQ"}, {"厦门", "XM"}, {"长", "C"}, {"沈", "S"}};
+
+struct KeyCase
+{
+    const char *name;
+    const char *initialsKey;  // sort key in Initials mode with the replacements
+    const char *title;        // its section
+};
+
+const KeyCase kKeyCases[] = {
+    {"北京一中", "BJYZ", "B"},
+    {"长沙一中", "CSYZ", "C"},     // 长 would read zhang
+    {"厦门大学", "XMDX", "X"},     // 厦 would read sha
+    {"重庆八中", "CQBZ", "C"},     // 重 would read zhong
+    {"沈阳二中", "SYEZ", "S"},
+    {"安徽中学", "AHZX", "A"},     // toned vowels: the marks go before the initial is taken
+    {"爱心学校", "AXXX", "A"},
+    {"鄂州一中", "EZYZ", "E"},
+    {"欧阳小学", "OYXX", "O"},
+    {"abc school", "ABCSCHOOL", "A"}, // Latin words are taken whole
+    {"101中学", "101ZHONGX", "#"},  // no letter first: "#"
+    {"·中学", "·ZHONGX", "#"},
+    {"", "", "#"},
+};
+
+class PinyinSorterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PinyinSorter::setSortMode(PinyinSorter::Initials);
+        PinyinSorter::setReplacements(kSchoolReplacements);
+    }
+};
+
+} // namespace
+
+TEST_F(PinyinSorterTest, InitialsKeysAndSections)
+{
+    QStringList names;
+    for (const KeyCase &c : kKeyCases) {
+        EXPECT_EQ(PinyinSorter::sortKey(QString::fromUtf8(c.name)), QString::fromUtf8(c.initialsKey)) << c.name;
+        names << QString::fromUtf8(c.name);
+    }
+    const PinyinSorter::Grouping grouping = PinyinSorter::group(names);
+    ASSERT_TRUE(grouping.ok);
+    EXPECT_EQ(grouping.titles, QStringList({"#", "A", "B", "C", "E", "O", "S", "X"}));
+    for (int s = 0; s < grouping.titles.size(); ++s)
+        for (int index : grouping.sections.at(s))
+            EXPECT_EQ(grouping.titles.at(s), QString::fromUtf8(kKeyCases[index].title)) << kKeyCases[index].name;
+    // Within a section: by key (ABCSCHOOL < AHZX < AXXX), ties in input order ("#").
+    const QList<int> a = grouping.sections.at(1);
+    EXPECT_EQ(a, QList<int>({9, 5, 6}));
+    EXPECT_EQ(grouping.sections.at(0), QList<int>({10, 11, 12}));
+    const QList<int> c = grouping.sections.at(3);
+    EXPECT_EQ(c, QList<int>({3, 1})) << "CQBZ before CSYZ";
+}
+
+TEST_F(PinyinSorterTest, WithoutReplacementsTheTransformReadingDecides)
+{
+    PinyinSorter::setReplacements({});
+    EXPECT_EQ(PinyinSorter::sortKey("长沙一中"), "ZSYZ");
+    EXPECT_EQ(PinyinSorter::sortKey("厦门大学"), "SMDX");
+    PinyinSorter::setSortMode(PinyinSorter::FullPinyin);
+    EXPECT_EQ(PinyinSorter::sortKey("北京一中"), "BEIJINGYIZHONG");
+}
+
+TEST_F(PinyinSorterTest, SearchKeys)
+{
+    EXPECT_EQ(PinyinSorter::transliterate("北京一中"), "bei jing yi zhong");
+    EXPECT_EQ(PinyinSorter::fullPinyin("北京一中"), "beijingyizhong");
+    EXPECT_EQ(PinyinSorter::initials("北京一中"), "bjyz");
+    EXPECT_EQ(PinyinSorter::initials("安徽"), "ah");
+    EXPECT_EQ(PinyinSorter::fullPinyin("绿"), "lu");
+    EXPECT_EQ(PinyinSorter::initials(""), "");
+    EXPECT_FALSE(PinyinSorter::transliterate("").isNull());
+}
+
+TEST_F(PinyinSorterTest, RecordsGroupedInTheBackgroundReportOnTheMainThread)
+{
+    struct School { QString name; int id; };
+    const QList<School> records = {{"厦门大学", 1}, {"安徽中学", 2}, {"北京一中", 3}};
+    QObject context;
+    bool called = false;
+    QStringList titles;
+    QList<QList<School>> sections;
+    bool onMain = false;
+    PinyinSorter::sortAndGroup(records, [](const School &r) { return r.name; }, &context,
+                               [&](bool ok, const QStringList &t, const QList<QList<School>> &s) {
+                                   called = ok;
+                                   titles = t;
+                                   sections = s;
+                                   onMain = QThread::currentThread() == qApp->thread();
+                               });
+    ASSERT_TRUE(kitstest::waitUntil([&] { return called; }));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(titles, QStringList({"A", "B", "X"}));
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_EQ(sections.at(2).at(0).id, 1);
+
+    bool emptyDone = false;
+    PinyinSorter::groupInBackground({}, &context, [&](const PinyinSorter::Grouping &g) {
+        emptyDone = g.ok && g.titles.isEmpty();
+    });
+    ASSERT_TRUE(kitstest::waitUntil([&] { return emptyDone; }));
+}
+
+TEST_F(PinyinSorterTest, NoReportAfterTheContextIsGone)
+{
+    auto context = std::make_unique<QObject>();
+    bool called = false;
+    PinyinSorter::groupInBackground({"北京"}, context.get(), [&](const PinyinSorter::Grouping &) { called = true; });
+    context.reset();
+    QThreadPool::globalInstance()->waitForDone(); // the run has finished and handed over its report
+    QCoreApplication::processEvents();
+    Clock::advance(0);
+    EXPECT_FALSE(called);
+}
