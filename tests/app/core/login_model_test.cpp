@@ -1,0 +1,135 @@
+#include "app/core/LoginModel.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/RecordMapper.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LoginModel *model() { return LoginModel::sharedInstance(); }
+platform::UserDefaults *defaults() { return platform::UserDefaults::standard(); }
+
+TEST(LoginModel, FreshInstallationReadsEmpty)
+{
+    EXPECT_FALSE(model()->isLogin());
+    EXPECT_TRUE(model()->login_token().isNull());
+    EXPECT_TRUE(model()->school().isNull());
+    EXPECT_FALSE(model()->isLoginOut());
+    EXPECT_EQ(model()->userModel(), nullptr);
+}
+
+TEST(LoginModel, StoredTextsUseTheirKeysAndNilRemoves)
+{
+    struct Case { void (LoginModel::*set)(const QString &); QString (LoginModel::*get)() const; const char *key; };
+    const Case cases[] = {
+        {&LoginModel::setSiteCode, &LoginModel::siteCode, "siteCodeForST"},
+        {&LoginModel::setUserName, &LoginModel::userName, "userNameForST"},
+        {&LoginModel::setSchool, &LoginModel::school, "schoolForST"},
+        {&LoginModel::setLocalUrlKp, &LoginModel::localUrlKp, "localUrlKpForST"},
+        {&LoginModel::setC_id, &LoginModel::c_id, "cid"},
+        {&LoginModel::setKpCDN, &LoginModel::kpCDN, "kpCdn"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        (model()->*c.set)(QStringLiteral("值"));
+        EXPECT_EQ((model()->*c.get)(), QStringLiteral("值"));
+        EXPECT_EQ(defaults()->objectForKey(QLatin1String(c.key)).toString(), QStringLiteral("值"));
+        (model()->*c.set)(QString());
+        EXPECT_FALSE(defaults()->contains(QLatin1String(c.key)));
+        EXPECT_TRUE((model()->*c.get)().isNull());
+    }
+}
+
+TEST(LoginModel, SecretsLiveInTheKeychainNotInDefaults)
+{
+    model()->setPassword(QStringLiteral("s3cret"));
+    model()->setLogin_token(QStringLiteral("tok-1"));
+    EXPECT_EQ(model()->password(), QStringLiteral("s3cret"));
+    EXPECT_EQ(model()->login_token(), QStringLiteral("tok-1"));
+    EXPECT_FALSE(defaults()->contains(QStringLiteral("passwordForST")));
+    EXPECT_FALSE(defaults()->contains(QStringLiteral("loginTokenForST")));
+    const QVariantMap all = defaults()->dictionaryRepresentation();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        EXPECT_FALSE(it.value().toString().contains(QStringLiteral("s3cret")));
+
+    // Empty text stays empty text; nil removes.
+    model()->setPassword(QString(""));
+    EXPECT_FALSE(model()->password().isNull());
+    EXPECT_TRUE(model()->password().isEmpty());
+    model()->setLogin_token(QString());
+    EXPECT_TRUE(model()->login_token().isNull());
+}
+
+TEST(LoginModel, StateSurvivesARestart)
+{
+    model()->setIsLogin(true);
+    model()->setLogin_token(QStringLiteral("tok"));
+    model()->setSchool(QStringLiteral("长沙一中"));
+    model()->setIsLocal(true);
+    model()->setUserModel(std::make_shared<UserModel>());
+    testsupport::restart();
+    EXPECT_TRUE(model()->isLogin());
+    EXPECT_EQ(model()->login_token(), QStringLiteral("tok"));
+    EXPECT_EQ(model()->school(), QStringLiteral("长沙一中"));
+    EXPECT_TRUE(model()->isLocal());
+    EXPECT_EQ(model()->userModel(), nullptr) << "records live in memory only";
+}
+
+TEST(LoginModel, IsLoginOutAnswersPresenceOfTheKey)
+{
+    EXPECT_FALSE(model()->isLoginOut());
+    model()->setIsLoginOut(false);
+    EXPECT_TRUE(model()->isLoginOut());
+}
+
+TEST(LoginModel, EverySetOfIsLoginIsObservedAfterTheCurrentValue)
+{
+    QObject context;
+    QList<bool> seen;
+    platform::observe(model(), QStringLiteral("isLogin"), &context,
+                      [&](const QVariant &value) { seen << value.toBool(); });
+    model()->setIsLogin(true);
+    model()->setIsLogin(true);
+    model()->setIsLogin(false);
+    EXPECT_EQ(seen, (QList<bool>{false, true, true, false}));
+}
+
+TEST(LoginModel, LogoutClearsFlagFirstThenNameAndPasswordButKeepsToken)
+{
+    model()->setIsLogin(true);
+    model()->setUserName(QStringLiteral("parent"));
+    model()->setPassword(QStringLiteral("pw"));
+    model()->setLogin_token(QStringLiteral("tok"));
+    QObject context;
+    QString nameWhenFlagCleared;
+    platform::observe(model(), QStringLiteral("isLogin"), &context, [&](const QVariant &value) {
+        if (!value.toBool())
+            nameWhenFlagCleared = model()->userName();
+    });
+    model()->logout();
+    EXPECT_FALSE(model()->isLogin());
+    EXPECT_EQ(nameWhenFlagCleared, QStringLiteral("parent"));
+    EXPECT_EQ(model()->userName(), QString(""));
+    EXPECT_EQ(model()->password(), QString(""));
+    EXPECT_EQ(model()->login_token(), QStringLiteral("tok"));
+}
+
+TEST(RecordMapper, FillsKeyForKeyAndIgnoresTheRest)
+{
+    const QVariantMap user{{"user_id", 1234}, {"user_name", "王芳"}, {"user_type", "5"},
+                           {"unknown", "x"}, {"email", QVariant::fromValue(nullptr)}};
+    const auto record = platform::RecordMapper::map<UserModel>(user);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->user_id, QStringLiteral("1234"));
+    EXPECT_EQ(record->user_name, QStringLiteral("王芳"));
+    EXPECT_EQ(record->user_type, 5);
+    EXPECT_TRUE(record->email.isNull());
+    EXPECT_TRUE(record->mobile.isNull());
+
+    EXPECT_EQ(platform::RecordMapper::map<SiteModel>(QVariant()), nullptr);
+    EXPECT_EQ(platform::RecordMapper::map<SsoModel>(QVariantList{1, 2}), nullptr);
+}
+
+} // namespace
