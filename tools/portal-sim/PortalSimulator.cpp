@@ -1,0 +1,323 @@
+#include "tools/portal-sim/PortalSimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+
+// The resources live in a static library: make sure they are registered.
+static void initPortalResources()
+{
+    Q_INIT_RESOURCE(portal_sim);
+}
+
+namespace portalsim {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    default: return "OTHER";
+    }
+}
+
+QByteArray randomHex(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (char &byte : data)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return data.toHex();
+}
+
+QByteArray contentTypeFor(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".html"))) return "text/html;charset=UTF-8";
+    if (path.endsWith(QLatin1String(".js"))) return "application/javascript;charset=UTF-8";
+    if (path.endsWith(QLatin1String(".css"))) return "text/css;charset=UTF-8";
+    if (path.endsWith(QLatin1String(".svg"))) return "image/svg+xml";
+    if (path.endsWith(QLatin1String(".png"))) return "image/png";
+    if (path.endsWith(QLatin1String(".json"))) return "application/json;charset=UTF-8";
+    return "application/octet-stream";
+}
+
+const QString kUserAgreement = QStringLiteral(
+    "<h3>用户协议</h3><p>欢迎使用本平台。使用前请仔细阅读本协议，您的使用即视为同意本协议的全部内容。</p>"
+    "<p>一、账号由学校统一开通，请妥善保管账号和密码。</p><p>二、请勿利用本平台发布违法信息。</p>");
+const QString kPrivacyPolicy = QStringLiteral(
+    "<h3>隐私政策</h3><p>我们仅为提供成长记录服务而收集必要的信息，包括账号、学校和设备标识。</p>"
+    "<p>我们不会向第三方出售您的个人信息。您可以随时联系学校管理员查询、更正或删除您的信息。</p>");
+
+} // namespace
+
+PortalSimulator::PortalSimulator(QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_schools((initPortalResources(), SchoolDirectory()))
+{
+}
+
+quint16 PortalSimulator::start(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QString PortalSimulator::baseUrl(quint16 port)
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+QVariantMap PortalSimulator::configuration(quint16 port)
+{
+    const QString base = baseUrl(port);
+    return {
+        {QStringLiteral("growthPortalBaseURL"), base + QStringLiteral("gp/")},
+        {QStringLiteral("evaluationPlatformBaseURL"), base + QStringLiteral("kp/")},
+        {QStringLiteral("basePlatformBaseURL"), base + QStringLiteral("base/")},
+        {QStringLiteral("mainSiteBaseURL"), base + QStringLiteral("main/")},
+        {QStringLiteral("downloadPageURL"), base + QStringLiteral("download")},
+    };
+}
+
+void PortalSimulator::setHandler(const QString &start, Handler handler)
+{
+    m_handlers.insert(start, std::move(handler));
+}
+
+void PortalSimulator::clearHandlers()
+{
+    m_handlers.clear();
+}
+
+QList<PortalRequest> PortalSimulator::requests(const QString &start) const
+{
+    QList<PortalRequest> found;
+    for (const PortalRequest &request : m_requests) {
+        if (request.start() == start)
+            found.append(request);
+    }
+    return found;
+}
+
+void PortalSimulator::setLatestBuild(int buildNumber, bool forced)
+{
+    m_latestBuild = buildNumber;
+    m_forcedUpdate = forced;
+}
+
+bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    PortalRequest received{methodName(request.method()), request.url(), request.headers(), request.body()};
+    m_requests.append(received);
+
+    const Handler handler = m_handlers.value(received.start());
+    const PortalReply reply = handler ? handler(received) : builtInReply(received);
+    emit requestReceived(received.start());
+    if (reply.hold)
+        return true;
+
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto &field : reply.headers)
+        responder.writeHeader(field.first, field.second);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+    return true;
+}
+
+void PortalSimulator::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+PortalReply PortalSimulator::builtInReply(const PortalRequest &request)
+{
+    const QString path = request.path();
+    if (path.endsWith(QLatin1String("/do")) || path.endsWith(QLatin1String("do")))
+        return operation(request);
+    if (path.startsWith(QLatin1String("/site/")) || path.startsWith(QLatin1String("/static/")))
+        return staticFile(path.mid(1));
+    if (path == QLatin1String("/download"))
+        return PortalReply::raw(QStringLiteral("<html><body><h3>下载最新版本</h3></body></html>").toUtf8(),
+                                "text/html;charset=UTF-8");
+    return PortalReply::raw("not found", "text/plain", 404);
+}
+
+PortalReply PortalSimulator::operation(const PortalRequest &request)
+{
+    const QString start = request.start();
+    if (start == QLatin1String("login4H5"))
+        return login(request);
+    if (start == QLatin1String("login4AppWeixin"))
+        return wechatLogin(request);
+    if (start == QLatin1String("bindGeTui"))
+        return bindPush(request);
+    if (start == QLatin1String("getSetting4App"))
+        return schoolLogo(request);
+    if (start == QLatin1String("listAd4App"))
+        return advert(request);
+    if (start == QLatin1String("agreement"))
+        return agreement(request);
+    if (start == QLatin1String("cndSite"))
+        return PortalReply::success(m_schools.listData(baseUrl()));
+    if (start == QLatin1String("appUpdateInfo"))
+        return updateInfo(request);
+    return PortalReply::failure(404, QStringLiteral("未知的操作：%1").arg(start));
+}
+
+const SchoolDirectory::School *PortalSimulator::schoolOf(const PortalRequest &request) const
+{
+    return m_schools.bySiteCode(request.organization());
+}
+
+PortalReply PortalSimulator::login(const PortalRequest &request)
+{
+    const SchoolDirectory::School *school = schoolOf(request);
+    if (!school)
+        return PortalReply::failure(1003, QStringLiteral("学校不存在，请重新选择学校"));
+
+    if (request.value(QStringLiteral("login_type")) == QLatin1String("3")) {
+        if (request.value(QStringLiteral("login_token")) != demoToken())
+            return PortalReply::failure(1002, QStringLiteral("登录已失效，请重新登录"));
+        return loginSuccess(*school);
+    }
+    if (request.value(QStringLiteral("user_code")) != demoAccount()
+        || request.value(QStringLiteral("user_pwd")) != demoPassword())
+        return PortalReply::failure(1001, QStringLiteral("账号或密码错误"));
+    const bool binding = request.value(QStringLiteral("bind_type")) == QLatin1String("WEIXIN");
+    if (binding && request.value(QStringLiteral("union_id")).isEmpty())
+        return PortalReply::failure(1004, QStringLiteral("微信信息不完整，请重新授权"));
+    return loginSuccess(*school);
+}
+
+PortalReply PortalSimulator::wechatLogin(const PortalRequest &request)
+{
+    const SchoolDirectory::School *school = schoolOf(request);
+    if (!school)
+        return PortalReply::failure(1003, QStringLiteral("学校不存在，请重新选择学校"));
+    const QString code = request.value(QStringLiteral("code"));
+    if (code == boundWechatCode())
+        return loginSuccess(*school);
+    if (code == unboundWechatCode()) {
+        return PortalReply::envelope(8888, QVariantMap{
+            {QStringLiteral("union_id"), QStringLiteral("oUnion-demo-01")},
+            {QStringLiteral("open_id"), QStringLiteral("oOpen-demo-01")},
+            {QStringLiteral("nick"), QStringLiteral("微信用户")},
+            {QStringLiteral("timestamp"), QStringLiteral("1700000000")},
+            {QStringLiteral("sign"), QString::fromLatin1(randomHex(16))},
+        }, QStringLiteral("该微信尚未绑定账号"));
+    }
+    return PortalReply::failure(1005, QStringLiteral("微信授权已失效，请重试"));
+}
+
+PortalReply PortalSimulator::loginSuccess(const SchoolDirectory::School &school)
+{
+    const QString home = baseUrl() + QStringLiteral("site/index.html?site=") + school.siteCode;
+    const QVariantMap user{
+        {QStringLiteral("card_no"), QStringLiteral("110101********0021")},
+        {QStringLiteral("email"), QStringLiteral("parent@school.test")},
+        {QStringLiteral("organ_id"), school.siteId},
+        {QStringLiteral("user_id"), QStringLiteral("u%1").arg(school.siteId)},
+        {QStringLiteral("user_code"), demoAccount()},
+        {QStringLiteral("user_name"), QStringLiteral("王晓明家长")},
+        {QStringLiteral("user_no"), QStringLiteral("P%1").arg(school.siteId)},
+        {QStringLiteral("user_sex"), QStringLiteral("1")},
+        {QStringLiteral("full_head_url"), baseUrl() + QStringLiteral("static/logo.svg")},
+        {QStringLiteral("head_url"), QStringLiteral("static/logo.svg")},
+        {QStringLiteral("mobile"), QStringLiteral("138****0021")},
+        {QStringLiteral("site_id"), school.siteId},
+        {QStringLiteral("user_type"), 3},
+    };
+    const QVariantMap data{
+        {QStringLiteral("user_type"), 3},
+        {QStringLiteral("login_token"), demoToken()},
+        {QStringLiteral("redirect_url"), home},
+        {QStringLiteral("user"), user},
+        {QStringLiteral("siteInfo"), QVariantMap{
+             {QStringLiteral("global_ctx"), baseUrl() + QStringLiteral("gp/") + school.siteCode},
+             {QStringLiteral("global_ctx_dt"), baseUrl() + QStringLiteral("kp/") + school.siteCode},
+             {QStringLiteral("site_code"), school.siteCode},
+             {QStringLiteral("redirect_url"), home}}},
+        {QStringLiteral("ssoinfo"), QVariantMap{
+             {QStringLiteral("ck_LoginId"), user.value(QStringLiteral("user_id"))},
+             {QStringLiteral("ck_LoginName"), demoAccount()},
+             {QStringLiteral("ck_RoleIds"), QStringLiteral("3")},
+             {QStringLiteral("ck_roleNames"), QStringLiteral("家长")}}},
+    };
+    PortalReply reply = PortalReply::success(data);
+    reply.headers.append({"Set-Cookie", "za=" + randomHex(16) + "; Path=/; HttpOnly"});
+    reply.headers.append({"Set-Cookie", "tza=" + randomHex(16) + "; Path=/"});
+    return reply;
+}
+
+PortalReply PortalSimulator::bindPush(const PortalRequest &request)
+{
+    if (request.value(QStringLiteral("c_id")).isEmpty())
+        return PortalReply::failure(1006, QStringLiteral("缺少推送标识"));
+    return PortalReply::success(QVariantMap{{QStringLiteral("bound"), true}});
+}
+
+PortalReply PortalSimulator::schoolLogo(const PortalRequest &request)
+{
+    const SchoolDirectory::School *school = m_schools.bySiteId(request.value(QStringLiteral("site_id")));
+    if (!school)
+        return PortalReply::failure(1003, QStringLiteral("学校不存在"));
+    return PortalReply::success(QVariantMap{
+        {QStringLiteral("h5_logo"), baseUrl() + QStringLiteral("static/logo.svg")},
+        {QStringLiteral("name"), school->name},
+    });
+}
+
+PortalReply PortalSimulator::advert(const PortalRequest &)
+{
+    // The portal gives image addresses without a scheme; the program puts "http:" in front.
+    const QString hostPath = baseUrl().mid(QStringLiteral("http:").size());
+    return PortalReply::success(QVariantList{QVariantMap{
+        {QStringLiteral("img_url"), hostPath + QStringLiteral("static/ad.svg")},
+        {QStringLiteral("link_url"), baseUrl() + QStringLiteral("site/index.html")},
+    }});
+}
+
+PortalReply PortalSimulator::agreement(const PortalRequest &request)
+{
+    const QString type = request.value(QStringLiteral("type"));
+    if (type == QLatin1String("1"))
+        return PortalReply::success(kUserAgreement);
+    if (type == QLatin1String("2"))
+        return PortalReply::success(kPrivacyPolicy);
+    return PortalReply::failure(1007, QStringLiteral("协议类型错误"));
+}
+
+PortalReply PortalSimulator::updateInfo(const PortalRequest &)
+{
+    return PortalReply::success(QVariantMap{
+        {QStringLiteral("bulid_no"), m_latestBuild},
+        {QStringLiteral("is_force"), m_forcedUpdate ? 1 : 0},
+        {QStringLiteral("version_content"), QStringLiteral("1. 优化登录体验\n2. 修复已知问题")},
+    });
+}
+
+PortalReply PortalSimulator::staticFile(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean.startsWith(QLatin1String("..")) || clean.contains(QLatin1String("/..")))
+        return PortalReply::raw("not found", "text/plain", 404);
+    QString resource = QStringLiteral(":/portal-sim/") + clean;
+    if (QFileInfo(resource).isDir())
+        resource += QStringLiteral("/index.html");
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return PortalReply::raw("not found", "text/plain", 404);
+    return PortalReply::raw(file.readAll(), contentTypeFor(resource));
+}
+
+} // namespace portalsim

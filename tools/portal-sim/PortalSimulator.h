@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tools/portal-sim/PortalReply.h"
+#include "tools/portal-sim/PortalRequest.h"
+#include "tools/portal-sim/SchoolDirectory.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <functional>
+
+namespace portalsim {
+
+// The local portal on 127.0.0.1: the operations the program calls (by "start"), the school
+// site whose home page a login reply names, the advert and logo images and the download page.
+// Addresses: <base>gp/ growth portal, <base>kp/ evaluation platform, <base>base/ base platform,
+// <base>main/ main site, <base>local/<code> and <base>localkp/<code> a local school's own
+// deployment, <base>site/ the school site, <base>static/ images, <base>download the download page.
+//
+// Demo account: demoAccount() / demoPassword(); its login token is demoToken(). WeChat codes:
+// boundWechatCode() signs the demo account in, unboundWechatCode() answers 8888 with binding
+// parameters. Tests replace any operation's reply with setHandler().
+class PortalSimulator : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<PortalReply(const PortalRequest &request)>;
+
+    explicit PortalSimulator(QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 (port 0: a free one). Returns the port, 0 when it cannot listen.
+    quint16 start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString baseUrl() const { return baseUrl(m_port); }
+    static QString baseUrl(quint16 port);
+
+    // The configuration overrides that point the program at a portal on this port.
+    static QVariantMap configuration(quint16 port);
+
+    void setHandler(const QString &start, Handler handler);
+    void clearHandlers();
+    // The built-in answer, for handlers that change only some requests.
+    PortalReply builtInReply(const PortalRequest &request);
+
+    const QList<PortalRequest> &requests() const { return m_requests; }
+    QList<PortalRequest> requests(const QString &start) const;
+    const SchoolDirectory &schools() const { return m_schools; }
+
+    // The newest build the update check reports (default 1: no update) and whether it is forced.
+    void setLatestBuild(int buildNumber, bool forced = false);
+
+    static QString demoAccount() { return QStringLiteral("demo"); }
+    static QString demoPassword() { return QStringLiteral("demo1234"); }
+    static QString demoToken() { return QStringLiteral("demo-token-7f3a9c"); }
+    static QString boundWechatCode() { return QStringLiteral("wx-bound-code"); }
+    static QString unboundWechatCode() { return QStringLiteral("wx-unbound-code"); }
+
+signals:
+    void requestReceived(const QString &start);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    PortalReply operation(const PortalRequest &request);
+    PortalReply login(const PortalRequest &request);
+    PortalReply wechatLogin(const PortalRequest &request);
+    PortalReply loginSuccess(const SchoolDirectory::School &school);
+    PortalReply bindPush(const PortalRequest &request);
+    PortalReply schoolLogo(const PortalRequest &request);
+    PortalReply advert(const PortalRequest &request);
+    PortalReply agreement(const PortalRequest &request);
+    PortalReply updateInfo(const PortalRequest &request);
+    PortalReply staticFile(const QString &path);
+    const SchoolDirectory::School *schoolOf(const PortalRequest &request) const;
+
+    quint16 m_port = 0;
+    SchoolDirectory m_schools;
+    QHash<QString, Handler> m_handlers;
+    QList<PortalRequest> m_requests;
+    int m_latestBuild = 1;
+    bool m_forcedUpdate = false;
+};
+
+} // namespace portalsim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace portalsim {
+
+// The schools of the local portal: every city of data/schools.json combined with every school
+// kind ("北京" + "第一中学"), a few of them running their own deployment.
+class SchoolDirectory
+{
+public:
+    struct School
+    {
+        QString name;
+        QString siteCode;   // city code + kind number, "bj01"
+        QString siteId;     // "10001"
+        bool local = false;
+    };
+
+    SchoolDirectory();
+
+    const QList<School> &schools() const { return m_schools; }
+    const School *bySiteCode(const QString &siteCode) const;
+    const School *bySiteId(const QString &siteId) const;
+
+    // One entry of the school-list reply, addresses under baseUrl ("http://127.0.0.1:<port>/").
+    QVariantMap entry(const School &school, const QString &baseUrl) const;
+    // The data of the school-list reply: the content roots and "list".
+    QVariantMap listData(const QString &baseUrl) const;
+
+private:
+    QList<School> m_schools;
+};
+
+} // namespace portalsim
