@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace platform {
+
+// Loads images from http(s) addresses for any object that shows one, through a setter callback.
+// The placeholder is shown at once; the image replaces it when it is found in the memory cache,
+// in the disk cache (<container>/Library/Caches/images, one file per address) or on the network.
+// A failed load (bad address, transport error, status outside 2xx, data that is no image) keeps
+// the placeholder and is logged; nothing is cached for it.
+//
+// Everything is reported on the main thread. Only the latest load of a target may set its
+// image, and nothing is set on a target that has been destroyed. One network request serves
+// every target waiting for the same address.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    using Setter = std::function<void(const QImage &image)>;
+    // image: what the target shows now; loaded: whether it is the address's image.
+    using Completion = std::function<void(const QImage &image, bool loaded)>;
+
+    static ImageLoader *shared();
+
+    explicit ImageLoader(QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    void loadImage(QObject *target, const QString &address, const QImage &placeholder, Setter setImage,
+                   Completion completed = {});
+
+    // The cached image of an address (memory, then disk); null when none.
+    QImage cachedImage(const QString &address);
+    void clearMemory();
+
+    static QString cacheDirectory();
+
+private:
+    struct Waiter
+    {
+        QPointer<QObject> target;
+        bool hasTarget = false;
+        quint64 ticket = 0;
+        QImage placeholder;
+        Setter setImage;
+        Completion completed;
+    };
+
+    void fetch(const QString &address);
+    void finish(const QString &address, const QImage &image, const QString &failure);
+    bool isCurrent(const Waiter &waiter) const;
+    void deliver(const Waiter &waiter, const QImage &image, bool loaded) const;
+    QImage readDisk(const QString &address);
+    static QString diskPath(const QString &address);
+
+    QCache<QString, QImage> m_memory;
+    QHash<QString, QList<Waiter>> m_waiting;
+    QHash<QObject *, quint64> m_latest;
+    quint64 m_nextTicket = 1;
+};
+
+} // namespace platform
