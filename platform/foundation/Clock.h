@@ -13,7 +13,10 @@ public:
     static double now();
 
     static bool isManual();
-    // Entering manual mode freezes the clock at its current value; leaving it resumes real time.
+    // Entering manual mode freezes the clock at its current value, rounded up to a whole second
+    // so that times computed from it in tests are exact; leaving it resumes real time from
+    // there (the clock never runs backwards). Time is kept in whole nanoseconds.
+    // In real mode advance() does nothing but log.
     static void setManual(bool manual);
 
     // Manual mode only: moves time forward step by step, running every piece of main-queue work

@@ -15,20 +15,32 @@ MainQueueScheduler &MainQueueScheduler::instance()
     return scheduler;
 }
 
+namespace {
+constexpr qint64 kSecond = 1000000000;
+
+// Delays beyond a century are treated as a century, which keeps the arithmetic in range.
+qint64 nanoseconds(double seconds)
+{
+    if (!(seconds > 0)) // also NaN
+        return 0;
+    return qint64(std::llround(std::min(seconds, 100.0 * 365 * 24 * 3600) * 1e9));
+}
+} // namespace
+
 MainQueueScheduler::MainQueueScheduler()
 {
     m_elapsed.start();
 }
 
-double MainQueueScheduler::nowLocked() const
+qint64 MainQueueScheduler::nowLocked() const
 {
-    return m_manual ? m_manualNow : m_elapsed.nsecsElapsed() / 1e9 + m_offset;
+    return m_manual ? m_manualNow : m_elapsed.nsecsElapsed() + m_offset;
 }
 
 double MainQueueScheduler::now() const
 {
     QMutexLocker lock(&m_mutex);
-    return nowLocked();
+    return double(nowLocked()) / kSecond;
 }
 
 bool MainQueueScheduler::isManual() const
@@ -44,10 +56,11 @@ void MainQueueScheduler::setManual(bool manual)
         if (manual == m_manual)
             return;
         if (manual) {
-            m_manualNow = nowLocked();
+            // Frozen at the next whole second: times that tests compute from it stay exact.
+            m_manualNow = (nowLocked() / kSecond + 1) * kSecond;
         } else {
             // Real time resumes from where manual time stood, so the clock never runs backwards.
-            m_offset = m_manualNow - m_elapsed.nsecsElapsed() / 1e9;
+            m_offset = m_manualNow - m_elapsed.nsecsElapsed();
         }
         m_manual = manual;
     }
@@ -58,14 +71,12 @@ MainQueueScheduler::Token MainQueueScheduler::schedule(double seconds, QObject *
 {
     if (!work)
         return 0;
-    if (!(seconds > 0)) // also NaN
-        seconds = 0;
     Token token;
     {
         QMutexLocker lock(&m_mutex);
         token = m_next++;
         Item item;
-        item.due = nowLocked() + seconds;
+        item.due = nowLocked() + nanoseconds(seconds);
         item.hasContext = context != nullptr;
         item.context = context;
         item.work = std::move(work);
@@ -120,7 +131,7 @@ void MainQueueScheduler::clear()
     requestRearm();
 }
 
-bool MainQueueScheduler::takeFirstDue(double limit, Token tokenLimit, Item &out)
+bool MainQueueScheduler::takeFirstDue(qint64 limit, Token tokenLimit, Item &out)
 {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_items.begin(); it != m_items.end() && it->first.first <= limit; ++it) {
@@ -148,7 +159,7 @@ void MainQueueScheduler::run(Item &item)
 // work schedules, even with no delay, waits for the next turn.
 void MainQueueScheduler::drain()
 {
-    double limit;
+    qint64 limit;
     Token tokenLimit;
     {
         QMutexLocker lock(&m_mutex);
@@ -165,7 +176,7 @@ void MainQueueScheduler::drain()
 
 void MainQueueScheduler::advance(double seconds)
 {
-    double target;
+    qint64 target;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_manual) {
@@ -173,7 +184,7 @@ void MainQueueScheduler::advance(double seconds)
             Log::write(QStringLiteral("Clock: advance() ignored outside manual mode"));
             return;
         }
-        target = m_manualNow + (seconds > 0 ? seconds : 0);
+        target = m_manualNow + nanoseconds(seconds);
     }
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -226,11 +237,11 @@ void MainQueueScheduler::rearm()
     {
         QMutexLocker lock(&m_mutex);
         if (!m_items.empty()) {
-            const double wait = m_items.begin()->first.first - nowLocked();
+            const qint64 wait = m_items.begin()->first.first - nowLocked();
             if (wait <= 0)
                 interval = 0;
             else if (!m_manual)
-                interval = int(std::min(std::ceil(wait * 1000), double(std::numeric_limits<int>::max())));
+                interval = int(std::min<qint64>((wait + 999999) / 1000000, std::numeric_limits<int>::max()));
         }
     }
     if (interval < 0)

@@ -35,16 +35,18 @@ private:
 
     struct Item
     {
-        double due = 0;
+        qint64 due = 0; // nanoseconds of clock time
         bool hasContext = false;
         QPointer<QObject> context;
         QMetaObject::Connection contextWatch;
         std::function<void()> work;
     };
-    using Key = std::pair<double, Token>; // (due, token): tokens grow, so ties keep their order
+    // (due, token): tokens grow, so ties keep their order. Time is counted in whole nanoseconds so
+    // that equal delays reached by different routes compare equal.
+    using Key = std::pair<qint64, Token>;
 
-    double nowLocked() const;
-    bool takeFirstDue(double limit, Token tokenLimit, Item &out);
+    qint64 nowLocked() const;
+    bool takeFirstDue(qint64 limit, Token tokenLimit, Item &out);
     void run(Item &item);
     void drain();
     void ensureTimer();
@@ -53,11 +55,11 @@ private:
 
     mutable QMutex m_mutex;
     QElapsedTimer m_elapsed;
-    double m_offset = 0;
+    qint64 m_offset = 0;
     bool m_manual = false;
-    double m_manualNow = 0;
+    qint64 m_manualNow = 0;
     std::map<Key, Item> m_items;
-    std::unordered_map<Token, double> m_dueOf;
+    std::unordered_map<Token, qint64> m_dueOf;
     Token m_next = 1;
     QObject *m_host = nullptr;
     QTimer *m_timer = nullptr;
