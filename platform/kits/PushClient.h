@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/kits/PushClientDelegate.h"
+#include "platform/kits/ServerSentEventParser.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QNetworkReply;
+
+namespace platform {
+
+// The push client: registers this installation with a push gateway, keeps a stream of its
+// notifications open and reports them to its delegate on the main thread.
+//
+// The gateway's base address is the configuration value "pushGateway" (http or https). When it
+// is empty the client stays idle and says so once in the log.
+//
+// Gateway protocol (all paths below the base address):
+//   POST register   form fields appId, appKey, timestamp (milliseconds since the epoch) and
+//                   sign = lowercase hex HMAC-SHA256, keyed with the application secret, of
+//                   "<appId>\n<appKey>\n<timestamp>" (the secret itself is never sent).
+//                   200 with {"clientId": "<id>"} registers; anything else is retried later.
+//   GET stream?cid=<clientId>
+//                   Accept: text/event-stream. Events:
+//                     event: notification   data: the notification's user info, a JSON object
+//                     event: message        data: {"payload": "<text>", "taskId": "<id>",
+//                                                  "msgId": "<id>", "offline": false}
+//                   An event that is not of this form is refused with a log line; the stream
+//                   goes on. When the stream ends it is opened again later; a 401, 403 or 404
+//                   answer means the client id is no longer known and the client registers again.
+//   POST badge      form fields clientId and badge (the count the gateway keeps for the
+//                   installation); a failure is only logged.
+// Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock.
+//
+// A notification goes to willPresentNotification when the application is in the foreground,
+// else to didReceiveNotification; a message goes to didReceivePayload.
+class PushClient : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Registering, Connecting, Connected, Waiting };
+    Q_ENUM(State)
+
+    static PushClient *shared();
+
+    explicit PushClient(QObject *parent = nullptr);
+    ~PushClient() override;
+
+    // The delegate is not owned; when it is a QObject, reports stop once it is destroyed.
+    void start(const QString &appId, const QString &appKey, const QString &appSecret, PushClientDelegate *delegate);
+    void stop();
+
+    void registerRemoteNotifications(int options);
+    int notificationOptions() const { return m_options; }
+
+    void setBadge(int badge);
+    void resetBadge() { setBadge(0); }
+    int badge() const { return m_badge; }
+
+    QString clientId() const { return m_clientId; }
+    State state() const { return m_state; }
+
+    // How the client tells whether the application is in the foreground; by default the Qt
+    // application state is active.
+    void setForegroundProbe(std::function<bool()> probe);
+
+signals:
+    void stateChanged(platform::PushClient::State state);
+
+private:
+    void setState(State state);
+    void registerClient();
+    void openStream();
+    void streamReadyRead();
+    void streamFinished();
+    void handleEvent(const ServerSentEventParser::Event &event);
+    void handleNotification(const QString &data);
+    void handleMessage(const QString &data);
+    void retryLater(bool registerAgain);
+    void cancelWork();
+    PushClientDelegate *liveDelegate() const;
+    QString endpoint(const QString &path) const;
+
+    QString m_gateway;
+    QString m_appId;
+    QString m_appKey;
+    QString m_appSecret;
+    PushClientDelegate *m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    QString m_clientId;
+    int m_options = 0;
+    int m_badge = 0;
+    State m_state = State::Idle;
+    bool m_loggedIdle = false;
+    double m_retryDelay = 2;
+    quint64 m_retryToken = 0;
+    quint64 m_generation = 0; // outdated replies are ignored after stop() or a restart
+    QPointer<QNetworkReply> m_stream;
+    std::unique_ptr<ServerSentEventParser> m_parser;
+    std::function<bool()> m_isForeground;
+};
+
+} // namespace platform

@@ -1,0 +1,199 @@
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/PushClient.h"
+#include "support/TestHttpServer.h"
+
+#include <QMessageAuthenticationCode>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testsupport::CannedReply;
+using testsupport::ReceivedRequest;
+using testsupport::TestHttpServer;
+
+namespace {
+
+// The gateway: registration and badge answered as canned replies, the event stream kept open on
+// its socket so that the test can write events into it.
+class Gateway : public TestHttpServer
+{
+public:
+    Gateway()
+    {
+        setHandler([this](const ReceivedRequest &request) {
+            if (request.path() == "/register")
+                return CannedReply::json(R"({"clientId":"cid-1"})");
+            if (request.path() == "/stream")
+                return CannedReply{streamStatus, "text/plain", "unknown client", {}, streamStatus == 200};
+            return CannedReply::json("{}");
+        });
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        ASSERT_TRUE(stream);
+        stream->write(bytes);
+        stream->flush();
+    }
+    void closeStream() { stream->disconnectFromHost(); }
+    QList<ReceivedRequest> requestsTo(const QString &path) const
+    {
+        QList<ReceivedRequest> found;
+        for (const ReceivedRequest &request : requests())
+            if (request.path() == path)
+                found << request;
+        return found;
+    }
+
+    int streamStatus = 200;
+    QPointer<QTcpSocket> stream;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        TestHttpServer::handleRequest(request, socket);
+        if (requests().last().path() == "/stream" && streamStatus == 200) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                          "Connection: close\r\n\r\n: open\n\n");
+            stream = socket;
+        }
+        return true;
+    }
+};
+
+class Recorder : public PushClientDelegate
+{
+public:
+    void didRegisterClient(const QString &clientId) override { calls << "client:" + clientId; }
+    void willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion) override
+    {
+        calls << "present:" + userInfo.value("payload").toString();
+        completion(0);
+    }
+    void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int)> completion) override
+    {
+        calls << "receive:" + userInfo.value("payload").toString();
+        completion(1);
+    }
+    void didReceivePayload(const QByteArray &payload, const QString &taskId, const QString &messageId, bool offline,
+                           const QString &appId, std::function<void(int)> completion) override
+    {
+        calls << QStringLiteral("payload:%1/%2/%3/%4/%5").arg(QString::fromUtf8(payload), taskId, messageId).arg(offline).arg(appId);
+        completion(1);
+    }
+    QStringList calls;
+};
+
+class PushClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Configuration::instance().setValue("pushGateway", gateway.baseUrl());
+        sink = Log::addSink([this](const QString &line) { logged << line; });
+        client.setForegroundProbe([this] { return foreground; });
+    }
+    void TearDown() override { Log::removeSink(sink); }
+
+    void startAndConnect()
+    {
+        client.start("app-id", "app-key", "app-secret", &delegate);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.stream && client.state() == PushClient::State::Connected; }));
+    }
+    bool waitForCalls(int count) { return testsupport::waitUntil([&] { return delegate.calls.size() >= count; }); }
+
+    Gateway gateway;
+    Recorder delegate;
+    PushClient client;
+    bool foreground = true;
+    QStringList logged;
+    int sink = 0;
+};
+
+} // namespace
+
+TEST_F(PushClientTest, RegistersWithASignatureAndReportsStreamedEvents)
+{
+    startAndConnect();
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1"}));
+    EXPECT_EQ(client.clientId(), "cid-1");
+
+    const ReceivedRequest registration = gateway.requestsTo("/register").value(0);
+    const QUrlQuery form(QString::fromUtf8(registration.body));
+    EXPECT_EQ(form.queryItemValue("appId"), "app-id");
+    EXPECT_EQ(form.queryItemValue("appKey"), "app-key");
+    const QByteArray signedText = "app-id\napp-key\n" + form.queryItemValue("timestamp").toUtf8();
+    EXPECT_EQ(form.queryItemValue("sign").toUtf8(),
+              QMessageAuthenticationCode::hash(signedText, "app-secret", QCryptographicHash::Sha256).toHex());
+    EXPECT_FALSE(registration.body.contains("app-secret"));
+    const ReceivedRequest stream = gateway.requestsTo("/stream").value(0);
+    EXPECT_EQ(stream.queryValue("cid"), "cid-1");
+    EXPECT_EQ(stream.header("Accept"), "text/event-stream");
+
+    gateway.send("event: notification\ndata: {\"payload\":\"https://school/page1\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    foreground = false;
+    gateway.send("event: notification\r\ndata: {\"payload\":");
+    gateway.send("\"https://school/page2\"}\r\n\r\n");
+    ASSERT_TRUE(waitForCalls(3));
+
+    gateway.send("event: notification\ndata: {not json\n\nevent: notification\ndata: [1]\n\nevent: message\ndata: {}\n\n");
+    gateway.send("event: message\ndata: {\"payload\":\"hello\",\"taskId\":\"t1\",\"msgId\":\"m1\",\"offline\":true}\n\n");
+    ASSERT_TRUE(waitForCalls(4));
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "present:https://school/page1", "receive:https://school/page2",
+                                           "payload:hello/t1/m1/1/app-id"}));
+    EXPECT_EQ(logged.filter("refused").size(), 3) << logged.join("\n").toStdString();
+    for (const QString &line : std::as_const(logged))
+        EXPECT_FALSE(line.contains("app-secret") || line.contains("app-key")) << line.toStdString();
+}
+
+TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotten)
+{
+    startAndConnect();
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(1.9);
+    EXPECT_EQ(gateway.requestsTo("/stream").size(), 1) << "the retry waits its 2 s";
+    Clock::advance(0.1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1);
+
+    gateway.streamStatus = 404; // the gateway lost this client: register again
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/stream").size() == 3; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    gateway.streamStatus = 200;
+    Clock::advance(4); // the second retry in a row waits twice as long
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 2);
+}
+
+TEST_F(PushClientTest, BadgeGoesToTheGateway)
+{
+    startAndConnect();
+    client.registerRemoteNotifications(7);
+    EXPECT_EQ(client.notificationOptions(), 7);
+    client.setBadge(3);
+    client.resetBadge();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/badge").size() == 2; }));
+    const QList<ReceivedRequest> badges = gateway.requestsTo("/badge");
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(badges.at(0).body)).queryItemValue("badge"), "3");
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(badges.at(1).body)).queryItemValue("badge"), "0");
+    EXPECT_EQ(client.badge(), 0);
+}
+
+TEST_F(PushClientTest, WithoutAGatewayTheClientStaysIdleAndSaysSoOnce)
+{
+    Configuration::instance().setValue("pushGateway", "");
+    client.start("app-id", "app-key", "app-secret", &delegate);
+    client.start("app-id", "app-key", "app-secret", &delegate);
+    EXPECT_EQ(client.state(), PushClient::State::Idle);
+    EXPECT_EQ(logged.filter("no push gateway").size(), 1);
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
