@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueueScheduler.h"
 #include "platform/foundation/ValueHelpers.h"
 
 #include <QEventLoop>
@@ -72,7 +73,11 @@ JobResult runJob(Job &job)
     job.start();
     if (!done) {
         timeout.start(kJobTimeoutMs);
+        // The caller expects a plain synchronous call: none of the program's queued work may run
+        // inside it.
+        MainQueueScheduler::instance().hold();
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        MainQueueScheduler::instance().release();
     }
     JobResult result;
     if (!done) {

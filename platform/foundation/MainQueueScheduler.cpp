@@ -111,6 +111,22 @@ void MainQueueScheduler::cancel(Token token)
     // `removed.work` is destroyed here, outside the lock: its captures may schedule or cancel.
 }
 
+void MainQueueScheduler::hold()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_holds;
+}
+
+void MainQueueScheduler::release()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_holds > 0)
+            --m_holds;
+    }
+    requestRearm();
+}
+
 int MainQueueScheduler::pendingCount() const
 {
     QMutexLocker lock(&m_mutex);
@@ -163,6 +179,8 @@ void MainQueueScheduler::drain()
     Token tokenLimit;
     {
         QMutexLocker lock(&m_mutex);
+        if (m_holds > 0)
+            return; // release() arms the timer again
         limit = nowLocked();
         tokenLimit = m_next;
     }

@@ -25,6 +25,11 @@ public:
     void setManual(bool manual);
     void advance(double seconds);
 
+    // While held, the event loop runs no main-queue work (a synchronous call that turns a
+    // local event loop must not have the program's own work run in the middle of it).
+    void hold();
+    void release();
+
     Token schedule(double seconds, QObject *context, std::function<void()> work);
     void cancel(Token token);
     int pendingCount() const;
@@ -61,6 +66,7 @@ private:
     std::map<Key, Item> m_items;
     std::unordered_map<Token, qint64> m_dueOf;
     Token m_next = 1;
+    int m_holds = 0;
     QObject *m_host = nullptr;
     QTimer *m_timer = nullptr;
 };

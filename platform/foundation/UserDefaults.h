@@ -11,6 +11,9 @@ namespace platform {
 // Unflushed writes are flushed at normal exit. A file that cannot be parsed is moved aside
 // (".corrupt-<time>") with a log line and an empty store is used.
 // Stored under <container>/Library/Preferences/<domain>.json.
+// Values are kept and read back in one Qt type per kind: bool, qint64, double, QDateTime,
+// QByteArray, QString, QVariantList, QVariantMap (a JSON null only inside a collection). Any
+// other value is refused with a log line and the key is left as it was.
 class UserDefaults : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/MainQueue.h"
 
 #include <QFileInfo>
 #include "FileModes.h"
@@ -66,6 +68,19 @@ TEST_P(KeychainBackends, ServiceAndAccountPairsAreDistinct)
     EXPECT_EQ(Keychain::password(a.first, a.second), std::optional<QByteArray>("first"));
     EXPECT_EQ(Keychain::password(b.first, b.second), std::optional<QByteArray>("second"));
     EXPECT_EQ(Keychain::password(kService, QStringLiteral("never-set")), std::nullopt);
+}
+
+TEST_P(KeychainBackends, QueuedWorkDoesNotRunInsideACall)
+{
+    const auto [service, account] = item(kService, QStringLiteral("queued"));
+    bool ran = false;
+    platform::MainQueue::async([&] { ran = true; });
+    Keychain::setPassword(service, account, "x");
+    Keychain::clearCache();
+    Keychain::password(service, account);
+    EXPECT_FALSE(ran);
+    platform::Clock::advance(0);
+    EXPECT_TRUE(ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(, KeychainBackends,
