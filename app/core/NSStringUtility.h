@@ -70,3 +70,9 @@ bool match(const QString &text, const QString &pattern);
 // The UTF-8 contents of the named application resource ("name.ext"); null when it is missing
 // or not UTF-8.
 QString fromResource(const QString &fileName);
+
+// The device identifiers kept in the keychain: the parent variant (item "com.kova.epzanqp") and
+// the student/teacher variant ("com.kova.epzanqst"). The first call stores the vendor
+// identifier; later calls return the stored text.
+QString getUUIDkp();
+QString getUUIDst();

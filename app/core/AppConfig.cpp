@@ -1,0 +1,38 @@
+#include "app/core/AppConfig.h"
+
+#include "platform/foundation/Configuration.h"
+
+QVariantMap AppConfig::defaults()
+{
+    return {
+        {GrowthPortalBaseURL, QStringLiteral("https://growth.portal.example/")},
+        {EvaluationPlatformBaseURL, QStringLiteral("https://eval.portal.example/")},
+        {BasePlatformBaseURL, QStringLiteral("https://base.portal.example/")},
+        {MainSiteBaseURL, QStringLiteral("https://www.portal.example/")},
+        {DownloadPageURL, QStringLiteral("https://www.portal.example/download/zanq_p.html")},
+        {QQSupportURL, QStringLiteral("mqq://im/chat?chat_type=wpa&uin=800000000&version=1&src_type=web")},
+        {PushAppId, QStringLiteral("zanqPushAppId")},
+        {PushAppKey, QStringLiteral("zanqPushAppKey")},
+        {PushAppSecret, QStringLiteral("zanqPushAppSecret")},
+        {PushGatewayURL, QStringLiteral("https://push.portal.example/")},
+        {WechatAppId, QStringLiteral("wx00000000zanqp00")},
+        {WechatUniversalLink, QStringLiteral("https://www.portal.example/zanq_p/")},
+        {ShareKitAppKey, QStringLiteral("zanqShareKitKey")},
+        {ShareKitAppSecret, QStringLiteral("zanqShareKitSecret")},
+        {ReverseGeocodingURL, QStringLiteral("https://geo.portal.example/reverse")},
+        {LocationSource, QStringLiteral("system")},
+    };
+}
+
+QString AppConfig::value(const char *key)
+{
+    return platform::Configuration::instance().string(QString::fromLatin1(key));
+}
+
+namespace {
+// Registered before main() so that every reader, static ones included, finds the defaults.
+const bool g_registered = [] {
+    platform::Configuration::instance().registerDefaults(AppConfig::defaults());
+    return true;
+}();
+} // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The application's configuration values with their compiled-in defaults, registered into the
+// platform configuration before main() runs. A JSON file named by $ZANQ_CONFIG overrides any of
+// them (tests and scripts/run point the program at the local portal this way).
+class AppConfig
+{
+public:
+    // Keys of the configuration file.
+    static constexpr const char GrowthPortalBaseURL[] = "growthPortalBaseURL";
+    static constexpr const char EvaluationPlatformBaseURL[] = "evaluationPlatformBaseURL";
+    static constexpr const char BasePlatformBaseURL[] = "basePlatformBaseURL";
+    static constexpr const char MainSiteBaseURL[] = "mainSiteBaseURL";
+    static constexpr const char DownloadPageURL[] = "downloadPageURL";
+    static constexpr const char QQSupportURL[] = "qqSupportURL";
+    static constexpr const char PushAppId[] = "pushAppId";
+    static constexpr const char PushAppKey[] = "pushAppKey";
+    static constexpr const char PushAppSecret[] = "pushAppSecret";
+    static constexpr const char PushGatewayURL[] = "pushGatewayURL";
+    static constexpr const char WechatAppId[] = "wechatAppId";
+    static constexpr const char WechatUniversalLink[] = "wechatUniversalLink";
+    static constexpr const char ShareKitAppKey[] = "shareKitAppKey";
+    static constexpr const char ShareKitAppSecret[] = "shareKitAppSecret";
+    static constexpr const char ReverseGeocodingURL[] = "reverseGeocodingURL";
+    static constexpr const char LocationSource[] = "locationSource";
+
+    static QVariantMap defaults();
+    static QString value(const char *key);
+
+    // The portal's four base addresses; each ends in "/".
+    static QString growthPortalBaseURL() { return value(GrowthPortalBaseURL); }
+    static QString evaluationPlatformBaseURL() { return value(EvaluationPlatformBaseURL); }
+    static QString basePlatformBaseURL() { return value(BasePlatformBaseURL); }
+    static QString mainSiteBaseURL() { return value(MainSiteBaseURL); }
+
+    static QString downloadPageURL() { return value(DownloadPageURL); }
+    static QString qqSupportURL() { return value(QQSupportURL); }
+    static QString pushAppId() { return value(PushAppId); }
+    static QString pushAppKey() { return value(PushAppKey); }
+    static QString pushAppSecret() { return value(PushAppSecret); }
+    static QString pushGatewayURL() { return value(PushGatewayURL); }
+    static QString wechatAppId() { return value(WechatAppId); }
+    static QString wechatUniversalLink() { return value(WechatUniversalLink); }
+    static QString shareKitAppKey() { return value(ShareKitAppKey); }
+    static QString shareKitAppSecret() { return value(ShareKitAppSecret); }
+    static QString reverseGeocodingURL() { return value(ReverseGeocodingURL); }
+    // "system" for the platform's position source, or the path of an NMEA file.
+    static QString locationSource() { return value(LocationSource); }
+};
