@@ -14,7 +14,7 @@ QVariantMap AppConfig::defaults()
         {PushAppId, QStringLiteral("zanqPushAppId")},
         {PushAppKey, QStringLiteral("zanqPushAppKey")},
         {PushAppSecret, QStringLiteral("zanqPushAppSecret")},
-        {PushGatewayURL, QStringLiteral("https://push.portal.example/")},
+        {PushGateway, QString()},
         {WechatAppId, QStringLiteral("wx00000000zanqp00")},
         {WechatUniversalLink, QStringLiteral("https://www.portal.example/zanq_p/")},
         {ShareKitAppKey, QStringLiteral("zanqShareKitKey")},

@@ -19,7 +19,8 @@ public:
     static constexpr const char PushAppId[] = "pushAppId";
     static constexpr const char PushAppKey[] = "pushAppKey";
     static constexpr const char PushAppSecret[] = "pushAppSecret";
-    static constexpr const char PushGatewayURL[] = "pushGatewayURL";
+    // The push gateway the push client registers with; empty = no gateway (the client stays idle).
+    static constexpr const char PushGateway[] = "pushGateway";
     static constexpr const char WechatAppId[] = "wechatAppId";
     static constexpr const char WechatUniversalLink[] = "wechatUniversalLink";
     static constexpr const char ShareKitAppKey[] = "shareKitAppKey";
@@ -41,7 +42,7 @@ public:
     static QString pushAppId() { return value(PushAppId); }
     static QString pushAppKey() { return value(PushAppKey); }
     static QString pushAppSecret() { return value(PushAppSecret); }
-    static QString pushGatewayURL() { return value(PushGatewayURL); }
+    static QString pushGateway() { return value(PushGateway); }
     static QString wechatAppId() { return value(WechatAppId); }
     static QString wechatUniversalLink() { return value(WechatUniversalLink); }
     static QString shareKitAppKey() { return value(ShareKitAppKey); }

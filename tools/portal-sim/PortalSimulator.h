@@ -51,6 +51,8 @@ public:
     static QString demoAccount() { return QStringLiteral("demo"); }
     static QString demoPassword() { return QStringLiteral("demo1234"); }
     static QString demoToken() { return QStringLiteral("demo-token-7f3a9c"); }
+    // The school of the demo login that scripts/run stores (北京第一中学).
+    static QString demoSiteCode() { return QStringLiteral("bj01"); }
     static QString boundWechatCode() { return QStringLiteral("wx-bound-code"); }
     static QString unboundWechatCode() { return QStringLiteral("wx-unbound-code"); }
 

@@ -1,6 +1,7 @@
 // The local portal for running the program without any outside service.
 //   portal-sim --port N                 serve on 127.0.0.1:N until stopped
 //   portal-sim --print-config --port N  print the configuration that points the program at it
+//   portal-sim --print-demo-login        print "<site code> <token>" of the demo account's login
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QCommandLineParser>
@@ -20,9 +21,18 @@ int main(int argc, char **argv)
                                         QStringLiteral("port"), QStringLiteral("8765"));
     const QCommandLineOption printOption(QStringLiteral("print-config"),
                                          QStringLiteral("Print the program's configuration for this portal and exit."));
+    const QCommandLineOption demoLoginOption(QStringLiteral("print-demo-login"),
+                                             QStringLiteral("Print the site code and login token of a demo login and exit."));
     parser.addOption(portOption);
     parser.addOption(printOption);
+    parser.addOption(demoLoginOption);
     parser.process(app);
+
+    if (parser.isSet(demoLoginOption)) {
+        QTextStream(stdout) << portalsim::PortalSimulator::demoSiteCode() << ' '
+                            << portalsim::PortalSimulator::demoToken() << '\n';
+        return 0;
+    }
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
