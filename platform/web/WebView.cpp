@@ -1,0 +1,210 @@
+#include "platform/web/WebView.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/web/WebCookieStore.h"
+#include "platform/web/WebNavigationDelegate.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebProfilePool.h"
+
+#include <QChildEvent>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace platform {
+
+namespace {
+
+NavigationType navigationTypeOf(QWebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case QWebEnginePage::NavigationTypeLinkClicked: return NavigationType::LinkActivated;
+    case QWebEnginePage::NavigationTypeFormSubmitted: return NavigationType::FormSubmitted;
+    case QWebEnginePage::NavigationTypeBackForward: return NavigationType::BackForward;
+    case QWebEnginePage::NavigationTypeReload: return NavigationType::Reload;
+    default: return NavigationType::Other;
+    }
+}
+
+} // namespace
+
+WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
+    : QWidget(parent)
+    , m_configuration(configuration)
+{
+    QWebEngineProfile *profile = WebProfilePool::profile(m_configuration.pageClass);
+    m_hasProfile = profile != nullptr;
+    if (m_hasProfile)
+        WebProfilePool::retain(m_configuration.pageClass);
+    else
+        profile = new QWebEngineProfile(this); // private, kept in memory only
+
+    m_page = new WebPage(profile, [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return decideNavigation(url, type, isMainFrame);
+    }, this);
+    applyUserAgent();
+    installUserScripts();
+
+    m_view = new QWebEngineView(this);
+    m_view->setPage(m_page);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    watchInput(m_view);
+
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebView::urlChanged);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_loading = true;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            m_loading = false;
+            if (m_navigationDelegate)
+                m_navigationDelegate->didFinishNavigation(this);
+            emit loadFinished(true);
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            m_loading = false;
+            if (m_navigationDelegate)
+                m_navigationDelegate->didFailNavigation(this, info.errorString());
+            emit loadFinished(false);
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            m_loading = false;
+            emit loadFinished(false);
+            break;
+        }
+    });
+}
+
+WebView::~WebView()
+{
+    // The page must go before its profile, and the view before its page.
+    delete m_view;
+    m_view = nullptr;
+    delete m_page;
+    m_page = nullptr;
+    if (m_hasProfile)
+        WebProfilePool::release(m_configuration.pageClass);
+}
+
+WebCookieStore *WebView::cookieStore() const
+{
+    return m_hasProfile ? WebProfilePool::cookieStore(m_configuration.pageClass) : nullptr;
+}
+
+void WebView::load(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty()) {
+        log(QStringLiteral("Web view: refused to load an empty or malformed address"));
+        return;
+    }
+    m_page->load(url);
+}
+
+void WebView::loadHTMLString(const QString &html, const QUrl &baseURL)
+{
+    m_page->setHtml(html, baseURL);
+}
+
+void WebView::reload()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+QUrl WebView::url() const
+{
+    return m_page->url();
+}
+
+QString WebView::title() const
+{
+    return m_page->title();
+}
+
+void WebView::evaluateJavaScript(const QString &script)
+{
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+void WebView::evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> completion)
+{
+    QPointer<WebView> self(this);
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld,
+                          [self, completion = std::move(completion)](const QVariant &result) {
+                              if (self && completion)
+                                  completion(result);
+                          });
+}
+
+QWidget *WebView::contentWidget() const
+{
+    return m_view->focusProxy() ? m_view->focusProxy() : m_view;
+}
+
+bool WebView::decideNavigation(const QUrl &url, int type, bool isMainFrame)
+{
+    if (!m_navigationDelegate)
+        return true;
+    const NavigationAction action{url, navigationTypeOf(QWebEnginePage::NavigationType(type)), isMainFrame};
+    return m_navigationDelegate->decidePolicyForNavigationAction(this, action) == NavigationActionPolicy::Allow;
+}
+
+void WebView::applyUserAgent()
+{
+    QWebEngineProfile *profile = m_page->profile();
+    if (!m_configuration.customUserAgent.isEmpty()) {
+        profile->setHttpUserAgent(m_configuration.customUserAgent);
+        return;
+    }
+    const QString base = m_hasProfile ? WebProfilePool::defaultUserAgent(m_configuration.pageClass)
+                                      : profile->httpUserAgent();
+    const QString &name = m_configuration.applicationNameForUserAgent;
+    profile->setHttpUserAgent(name.isEmpty() ? base : base + u' ' + name);
+}
+
+void WebView::installUserScripts()
+{
+    int index = 0;
+    for (const UserScript &userScript : m_configuration.userScripts) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("userScript%1").arg(index++));
+        script.setSourceCode(userScript.source);
+        script.setInjectionPoint(userScript.injectionTime == UserScript::InjectionTime::AtDocumentStart
+                                     ? QWebEngineScript::DocumentCreation
+                                     : QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(!userScript.forMainFrameOnly);
+        m_page->scripts().insert(script);
+    }
+}
+
+// The engine puts the widget that takes the page's input in as a child of the view, possibly
+// only once a page is shown, so children are watched as they come.
+void WebView::watchInput(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType())
+            watchInput(child);
+    }
+}
+
+bool WebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            watchInput(child);
+    } else if (event->type() == QEvent::Wheel && !m_scrollEnabled) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace platform

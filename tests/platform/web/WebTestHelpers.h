@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/web/WebView.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariant>
+
+// Waits for the engine, never for wall-clock time: every wait ends as soon as its condition holds.
+namespace webtest {
+
+constexpr int kEngineTimeoutMs = 60000;
+
+inline bool loadAndWait(platform::WebView &view, const QUrl &url)
+{
+    QSignalSpy finished(&view, &platform::WebView::loadFinished);
+    view.load(url);
+    return finished.wait(kEngineTimeoutMs) && finished.last().value(0).toBool();
+}
+
+inline QVariant evaluate(platform::WebView &view, const QString &script)
+{
+    bool done = false;
+    QVariant result;
+    view.evaluateJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    static_cast<void>(QTest::qWaitFor([&] { return done; }, kEngineTimeoutMs));
+    return result;
+}
+
+inline bool waitForTitle(platform::WebView &view, const QString &title)
+{
+    return QTest::qWaitFor([&] { return view.title() == title; }, kEngineTimeoutMs);
+}
+
+} // namespace webtest

@@ -1,0 +1,238 @@
+#include "WebTestHelpers.h"
+#include "WebTestServer.h"
+
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/web/LongPressRecognizer.h"
+#include "platform/web/WebCookieStore.h"
+#include "platform/web/WebNavigationDelegate.h"
+#include "platform/web/WebView.h"
+
+#include <QDir>
+#include <QNetworkCookie>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using webtest::evaluate;
+using webtest::loadAndWait;
+
+namespace {
+
+WebViewConfiguration configuration(const QString &pageClass)
+{
+    WebViewConfiguration config;
+    config.pageClass = pageClass;
+    return config;
+}
+
+class RecordingDelegate : public WebNavigationDelegate
+{
+public:
+    NavigationActionPolicy decidePolicyForNavigationAction(WebView *, const NavigationAction &action) override
+    {
+        actions.append(action);
+        return action.url.path().contains(QLatin1String("blocked")) ? NavigationActionPolicy::Cancel
+                                                                    : NavigationActionPolicy::Allow;
+    }
+    void didFinishNavigation(WebView *) override { ++finished; }
+    void didFailNavigation(WebView *, const QString &) override { ++failed; }
+
+    QList<NavigationAction> actions;
+    int finished = 0;
+    int failed = 0;
+};
+
+class WebViewTest : public ::testing::Test
+{
+protected:
+    WebTestServer server;
+};
+
+} // namespace
+
+TEST_F(WebViewTest, UserScriptsRunAtDocumentEndInEveryFrame)
+{
+    server.addPage(QStringLiteral("/frame"), QStringLiteral("<html><body><p id='inner'>inner</p></body></html>"));
+    server.addPage(QStringLiteral("/page"), QStringLiteral(
+        "<html><body><script>window.parsedBeforeScript = !!document.getElementById('last');</script>"
+        "<iframe src='/frame'></iframe><p id='last'>end</p></body></html>"));
+    WebViewConfiguration config = configuration(QStringLiteral("ScriptPage"));
+    // Records whether the whole document had been parsed when the script ran.
+    config.userScripts.append({QStringLiteral("document.documentElement.dataset.sawEnd ="
+                                              " String(!!document.getElementById('last') || !!document.getElementById('inner'));"),
+                               UserScript::InjectionTime::AtDocumentEnd, false});
+    WebView view(config);
+
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/page"))));
+    EXPECT_EQ(evaluate(view, QStringLiteral("window.parsedBeforeScript")).toBool(), false);
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.documentElement.dataset.sawEnd")).toString(), QStringLiteral("true"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return evaluate(view, QStringLiteral("document.querySelector('iframe').contentDocument.documentElement.dataset.sawEnd"))
+                   .toString() == QStringLiteral("true");
+    }, webtest::kEngineTimeoutMs));
+}
+
+TEST_F(WebViewTest, UserAgentCarriesTheApplicationName)
+{
+    server.addPage(QStringLiteral("/ua"), QStringLiteral("<html><body>ua</body></html>"));
+    WebViewConfiguration config = configuration(QStringLiteral("AgentPage"));
+    config.applicationNameForUserAgent = QStringLiteral("Sample-App phone");
+    WebView view(config);
+
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/ua"))));
+    const QString agent = evaluate(view, QStringLiteral("navigator.userAgent")).toString();
+    EXPECT_TRUE(agent.endsWith(QStringLiteral(" Sample-App phone"))) << agent.toStdString();
+    EXPECT_TRUE(agent.startsWith(QStringLiteral("Mozilla/5.0"))) << agent.toStdString();
+    EXPECT_EQ(server.lastUserAgent(), agent.toUtf8());
+
+    // A second view of the class does not append the name twice.
+    WebView again(config);
+    ASSERT_TRUE(loadAndWait(again, server.url(QStringLiteral("/ua"))));
+    EXPECT_EQ(evaluate(again, QStringLiteral("navigator.userAgent")).toString(), agent);
+
+    WebViewConfiguration custom = configuration(QStringLiteral("CustomAgentPage"));
+    custom.customUserAgent = QStringLiteral("Whole/1.0");
+    WebView customView(custom);
+    ASSERT_TRUE(loadAndWait(customView, server.url(QStringLiteral("/ua"))));
+    EXPECT_EQ(evaluate(customView, QStringLiteral("navigator.userAgent")).toString(), QStringLiteral("Whole/1.0"));
+}
+
+TEST_F(WebViewTest, CookieStoreIsSharedByThePageClassAndReachesThePage)
+{
+    server.addPage(QStringLiteral("/cookies"), QStringLiteral("<html><body>cookies</body></html>"));
+    WebView first(configuration(QStringLiteral("HomePage")));
+    WebView second(configuration(QStringLiteral("HomePage")));
+    WebView other(configuration(QStringLiteral("OtherPage")));
+    ASSERT_EQ(first.cookieStore(), second.cookieStore());
+    ASSERT_NE(first.cookieStore(), other.cookieStore());
+    EXPECT_TRUE(QDir(AppContainer::home() + QStringLiteral("/Library/WebKit/HomePage")).exists());
+
+    QNetworkCookie cookie("za", "token-1");
+    cookie.setDomain(QStringLiteral("127.0.0.1"));
+    cookie.setPath(QStringLiteral("/"));
+    bool set = false;
+    first.cookieStore()->setCookie(cookie, [&] { set = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set; }, webtest::kEngineTimeoutMs));
+
+    ASSERT_TRUE(loadAndWait(second, server.url(QStringLiteral("/cookies"))));
+    EXPECT_EQ(evaluate(second, QStringLiteral("document.cookie")).toString(), QStringLiteral("za=token-1"));
+    ASSERT_TRUE(loadAndWait(other, server.url(QStringLiteral("/cookies"))));
+    EXPECT_EQ(evaluate(other, QStringLiteral("document.cookie")).toString(), QString());
+
+    // A cookie written by the page shows up in the store's list.
+    evaluate(second, QStringLiteral("document.cookie = 'fromPage=1; path=/'"));
+    QList<QNetworkCookie> all;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bool listed = false;
+        first.cookieStore()->getAllCookies([&](const QList<QNetworkCookie> &cookies) { all = cookies; listed = true; });
+        static_cast<void>(QTest::qWaitFor([&] { return listed; }, webtest::kEngineTimeoutMs));
+        return all.size() == 2;
+    }, webtest::kEngineTimeoutMs));
+
+    bool deleted = false;
+    first.cookieStore()->deleteCookie(cookie, [&] { deleted = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(loadAndWait(second, server.url(QStringLiteral("/cookies"))));
+    EXPECT_EQ(evaluate(second, QStringLiteral("document.cookie")).toString(), QStringLiteral("fromPage=1"));
+}
+
+TEST_F(WebViewTest, CookieWithoutDomainIsRefused)
+{
+    WebView view(configuration(QStringLiteral("HomePage")));
+    bool done = false;
+    view.cookieStore()->setCookie(QNetworkCookie("za", "1"), [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, webtest::kEngineTimeoutMs));
+    QList<QNetworkCookie> all{QNetworkCookie("placeholder")};
+    bool listed = false;
+    view.cookieStore()->getAllCookies([&](const QList<QNetworkCookie> &cookies) { all = cookies; listed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, webtest::kEngineTimeoutMs));
+    EXPECT_TRUE(all.isEmpty());
+}
+
+TEST_F(WebViewTest, NavigationDelegateDecidesAndHearsTheEnd)
+{
+    server.addPage(QStringLiteral("/start"), QStringLiteral("<html><body><a id='go' href='/blocked'>go</a></body></html>"));
+    server.addPage(QStringLiteral("/next"), QStringLiteral("<html><head><title>next</title></head><body></body></html>"));
+    WebView view(configuration(QStringLiteral("PolicyPage")));
+    RecordingDelegate delegate;
+    view.setNavigationDelegate(&delegate);
+
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/start"))));
+    ASSERT_FALSE(delegate.actions.isEmpty());
+    EXPECT_EQ(delegate.actions.first().url, server.url(QStringLiteral("/start")));
+    EXPECT_TRUE(delegate.actions.first().isMainFrame);
+    EXPECT_EQ(delegate.finished, 1);
+
+    // A cancelled link leaves the page where it was.
+    evaluate(view, QStringLiteral("document.getElementById('go').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.actions.size() == 2; }, webtest::kEngineTimeoutMs));
+    EXPECT_EQ(delegate.actions.last().url, server.url(QStringLiteral("/blocked")));
+    EXPECT_EQ(delegate.actions.last().navigationType, NavigationType::LinkActivated);
+    evaluate(view, QStringLiteral("location.href = '/next'"));
+    ASSERT_TRUE(webtest::waitForTitle(view, QStringLiteral("next")));
+    EXPECT_EQ(view.url(), server.url(QStringLiteral("/next")));
+    EXPECT_EQ(delegate.failed, 0);
+}
+
+TEST_F(WebViewTest, LoadsHtmlTextsAndRefusesEmptyAddresses)
+{
+    WebView view(configuration(QStringLiteral("TextPage")));
+    QSignalSpy finished(&view, &WebView::loadFinished);
+    view.loadHTMLString(QStringLiteral("<html><head><title>文本</title></head><body>x</body></html>"));
+    ASSERT_TRUE(webtest::waitForTitle(view, QStringLiteral("文本")));
+
+    view.load(QUrl());
+    EXPECT_EQ(view.title(), QStringLiteral("文本"));
+    EXPECT_EQ(evaluate(view, QStringLiteral("1 + 2")).toInt(), 3);
+    EXPECT_FALSE(evaluate(view, QStringLiteral("throw new Error('x')")).isValid());
+}
+
+namespace {
+
+struct PressCase
+{
+    const char *name;
+    double heldSeconds;
+    QPoint moveTo;       // (0,0) = no move
+    bool releaseEarly;
+    bool recognised;
+};
+
+} // namespace
+
+TEST_F(WebViewTest, LongPressNeedsHalfASecondHeldStill)
+{
+    const PressCase cases[] = {
+        {"held long enough", 0.5, {}, false, true},
+        {"too short", 0.49, {}, false, false},
+        {"released before the time", 0.6, {}, true, false},
+        {"moved away", 0.6, {80, 60}, false, false},
+        {"small wobble", 0.6, {52, 63}, false, true},
+    };
+    server.addPage(QStringLiteral("/press"), QStringLiteral("<html><body style='height:2000px'>press</body></html>"));
+    WebView view(configuration(QStringLiteral("PressPage")));
+    view.resize(375, 600);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/press"))));
+    LongPressRecognizer recognizer;
+    recognizer.attach(&view);
+    QSignalSpy began(&recognizer, &LongPressRecognizer::began);
+
+    for (const PressCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        began.clear();
+        QWidget *target = view.contentWidget();
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(50, 60));
+        if (!c.moveTo.isNull())
+            QTest::mouseMove(target, c.moveTo);
+        if (c.releaseEarly)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(50, 60));
+        Clock::advance(c.heldSeconds);
+        if (!c.releaseEarly)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(50, 60));
+        ASSERT_EQ(began.size(), c.recognised ? 1 : 0);
+        if (c.recognised)
+            EXPECT_EQ(began.first().value(0).toPointF(), QPointF(50, 60));
+    }
+}
