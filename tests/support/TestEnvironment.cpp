@@ -24,6 +24,7 @@ void prepareProcessEnvironment()
     if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     qunsetenv("ZANQ_CONFIG");
+    qunsetenv("ZANQ_DEMO_LOGIN");
 }
 
 void FreshRunListener::OnTestStart(const ::testing::TestInfo &)
