@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QNetworkCookie>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -235,4 +236,31 @@ TEST_F(WebViewTest, LongPressNeedsHalfASecondHeldStill)
         if (c.recognised)
             EXPECT_EQ(began.first().value(0).toPointF(), QPointF(50, 60));
     }
+}
+
+TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePage)
+{
+    server.addPage(QStringLiteral("/long"), QStringLiteral("<html><body style='height:5000px'>long</body></html>"));
+    WebView view(configuration(QStringLiteral("ScrollPage")));
+    view.resize(375, 600);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/long"))));
+    auto wheel = [&] {
+        QWidget *target = view.contentWidget();
+        const QPointF at(100, 100);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    auto scrollY = [&] { return evaluate(view, QStringLiteral("window.scrollY")).toInt(); };
+
+    view.setScrollEnabled(false);
+    wheel();
+    evaluate(view, QStringLiteral("0"));
+    EXPECT_EQ(scrollY(), 0);
+    EXPECT_TRUE(evaluate(view, QStringLiteral("window.scrollTo(0, 50); window.scrollY")).toInt() == 50);
+
+    view.setScrollEnabled(true);
+    wheel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() > 50; }, webtest::kEngineTimeoutMs));
 }
