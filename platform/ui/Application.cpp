@@ -1,0 +1,198 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestHooks.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+
+namespace platform {
+
+namespace {
+
+bool openWithDesktop(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+void quitLoop(int status)
+{
+    // Queued, so that an exit asked for before the loop runs still ends it.
+    QMetaObject::invokeMethod(qApp, [status] { QCoreApplication::exit(status); },
+                              Qt::QueuedConnection);
+}
+
+// Every test case starts with an application that only records what it would open or end.
+// Registered at start-up so that the first case is covered too.
+const bool g_resetsWithEachTest = [] {
+    TestHooks::onReset([] { Application::shared()->resetForTests(); });
+    return true;
+}();
+
+} // namespace
+
+Application::Application()
+    : m_opener(openWithDesktop)
+    , m_exitHandler(quitLoop)
+{
+}
+
+Application *Application::shared()
+{
+    static Application *instance = new Application;
+    return instance;
+}
+
+void Application::resetForTests()
+{
+    m_delegate = nullptr;
+    m_launchOptions.clear();
+    m_state = State::Inactive;
+    m_badgeNumber = 0;
+    m_statusBarStyle = StatusBarStyleDefault;
+    m_openedURLs.clear();
+    m_registeredSchemes.clear();
+    m_opener = [](const QUrl &) { return true; };
+    m_exitStatus.reset();
+    m_exitHandler = [](int) {};
+    m_keyWindow = nullptr;
+}
+
+bool Application::launch(const QVariantMap &launchOptions)
+{
+    m_launchOptions = launchOptions;
+    bool answer = true;
+    if (m_delegate)
+        answer = m_delegate->didFinishLaunching(launchOptions);
+    else
+        log(QStringLiteral("Application: launched without a delegate"));
+    NotificationCenter::defaultCenter()->post(DidFinishLaunchingNotification, QVariant(),
+                                              launchOptions);
+    becomeActive();
+    return answer;
+}
+
+int Application::run(const QVariantMap &launchOptions)
+{
+    launch(launchOptions);
+    return QApplication::exec();
+}
+
+void Application::becomeActive()
+{
+    m_state = State::Active;
+    if (m_delegate)
+        m_delegate->didBecomeActive();
+    NotificationCenter::defaultCenter()->post(DidBecomeActiveNotification);
+}
+
+void Application::resignActive()
+{
+    m_state = State::Inactive;
+    if (m_delegate)
+        m_delegate->willResignActive();
+}
+
+bool Application::handleOpenURL(const QUrl &url, const QVariantMap &options)
+{
+    if (!url.isValid()) {
+        log(QStringLiteral("Application: refused an invalid opened address"));
+        return false;
+    }
+    return m_delegate ? m_delegate->openURL(url, options) : false;
+}
+
+bool Application::handleUserActivity(const UserActivity &activity)
+{
+    return m_delegate ? m_delegate->continueUserActivity(activity) : false;
+}
+
+void Application::setApplicationIconBadgeNumber(qint64 number)
+{
+    m_badgeNumber = number;
+    emit applicationIconBadgeNumberChanged(number);
+}
+
+void Application::setStatusBarStyle(int style)
+{
+    m_statusBarStyle = style;
+    emit statusBarStyleChanged(style);
+}
+
+QRectF Application::statusBarFrame() const
+{
+    const Screen screen = Screen::mainScreen();
+    return QRectF(0, 0, screen.bounds().width(), screen.statusBarHeight());
+}
+
+bool Application::openURL(const QUrl &url, const QVariantMap &options,
+                          const std::function<void(bool)> &completion)
+{
+    Q_UNUSED(options);
+    bool opened = false;
+    if (url.isValid() && !url.scheme().isEmpty()) {
+        m_openedURLs.append(url);
+        opened = m_opener ? m_opener(url) : false;
+    }
+    if (!opened)
+        log(QStringLiteral("Application: could not open an address with the scheme \"%1\"")
+                .arg(url.scheme()));
+    if (completion)
+        completion(opened);
+    return opened;
+}
+
+bool Application::canOpenURL(const QUrl &url) const
+{
+    static const QSet<QString> known = {QStringLiteral("http"), QStringLiteral("https"),
+                                        QStringLiteral("tel"), QStringLiteral("mailto")};
+    const QString scheme = url.scheme().toLower();
+    return !scheme.isEmpty() && (known.contains(scheme) || m_registeredSchemes.contains(scheme));
+}
+
+void Application::registerURLScheme(const QString &scheme)
+{
+    m_registeredSchemes.insert(scheme.toLower());
+}
+
+void Application::exit(int status)
+{
+    m_exitStatus = status;
+    log(QStringLiteral("Application: exit with status %1").arg(status));
+    if (m_exitHandler)
+        m_exitHandler(status);
+}
+
+QList<Window *> Application::windows() const
+{
+    QList<Window *> sorted = m_windows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Window *a, Window *b) {
+        return a->windowLevel() < b->windowLevel();
+    });
+    return sorted;
+}
+
+Window *Application::keyWindow() const { return m_keyWindow.data(); }
+
+void Application::addWindow(Window *window)
+{
+    if (!m_windows.contains(window))
+        m_windows.append(window);
+}
+
+void Application::removeWindow(Window *window)
+{
+    m_windows.removeAll(window);
+    if (m_keyWindow == window)
+        setKeyWindow(nullptr);
+}
+
+void Application::setKeyWindow(Window *window)
+{
+    if (m_keyWindow == window)
+        return;
+    m_keyWindow = window;
+    emit keyWindowChanged(window);
+}
+
+} // namespace platform

@@ -1,0 +1,264 @@
+#include "platform/ui/Label.h"
+
+#include "platform/ui/Font.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QtMath>
+
+namespace platform {
+
+namespace {
+
+Qt::TextElideMode elideMode(LineBreakMode mode)
+{
+    switch (mode) {
+    case LineBreakMode::TruncatingHead: return Qt::ElideLeft;
+    case LineBreakMode::TruncatingMiddle: return Qt::ElideMiddle;
+    case LineBreakMode::TruncatingTail: return Qt::ElideRight;
+    default: return Qt::ElideNone;
+    }
+}
+
+} // namespace
+
+Label::Label(const QRectF &frame)
+    : View(frame)
+    , m_font(Font::systemFont(17))
+{
+    setUserInteractionEnabled(false);
+}
+
+QString Label::text() const { return m_attributed ? m_attributed->text() : m_text; }
+
+void Label::setText(const QString &text)
+{
+    m_text = text;
+    m_attributed.reset();
+    textDidChange();
+}
+
+void Label::setAttributedText(const AttributedString &text)
+{
+    m_attributed = text;
+    m_text = text.text();
+    textDidChange();
+}
+
+void Label::setFont(const QFont &font)
+{
+    m_font = font;
+    textDidChange();
+}
+
+void Label::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    update();
+}
+
+void Label::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    m_numberOfLines = qMax(0, lines);
+    textDidChange();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    m_lineBreakMode = mode;
+    textDidChange();
+}
+
+void Label::setPreferredMaxLayoutWidth(double width)
+{
+    m_preferredMaxLayoutWidth = width;
+    textDidChange();
+}
+
+void Label::textDidChange()
+{
+    // Constraints that size the label by its text need a new layout of its superview.
+    if (superview())
+        superview()->setNeedsLayout();
+    update();
+}
+
+bool Label::isPlainSingleLine() const
+{
+    return m_numberOfLines == 1 && !m_attributed;
+}
+
+std::unique_ptr<QTextDocument> Label::layoutDocument(double width) const
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(0);
+    document->setDefaultFont(m_font);
+    const TextAlignment alignment =
+        m_attributed && m_attributed->alignment() ? *m_attributed->alignment() : m_alignment;
+    QTextOption option;
+    option.setAlignment(toQtAlignment(alignment));
+    if (m_numberOfLines == 1)
+        option.setWrapMode(QTextOption::NoWrap);
+    else if (m_lineBreakMode == LineBreakMode::CharWrapping)
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    else
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+
+    QTextCursor cursor(document.get());
+    QTextBlockFormat block;
+    block.setAlignment(toQtAlignment(alignment));
+    if (m_attributed && m_attributed->lineSpacing() > 0)
+        block.setLineHeight(m_attributed->lineSpacing(), QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(block);
+
+    QTextCharFormat base;
+    base.setFont(m_font);
+    base.setForeground(m_textColor);
+    const QString content = text();
+    if (!m_attributed) {
+        cursor.insertText(content, base);
+    } else {
+        // Consecutive positions with the same attributes form one fragment.
+        int start = 0;
+        while (start < content.size()) {
+            const AttributedString::Run first = m_attributed->attributesAt(start);
+            int end = start + 1;
+            while (end < content.size()) {
+                const AttributedString::Run next = m_attributed->attributesAt(end);
+                if (next.foregroundColor != first.foregroundColor || next.font != first.font
+                    || next.underline != first.underline || next.link != first.link)
+                    break;
+                ++end;
+            }
+            QTextCharFormat format = base;
+            if (first.font)
+                format.setFont(*first.font);
+            if (first.foregroundColor.isValid())
+                format.setForeground(first.foregroundColor);
+            if (first.underline)
+                format.setFontUnderline(*first.underline);
+            if (!first.link.isEmpty())
+                format.setAnchorHref(first.link);
+            cursor.insertText(content.mid(start, end - start), format);
+            start = end;
+        }
+    }
+    document->setTextWidth(width);
+    return document;
+}
+
+double Label::heightOfLines(QTextDocument &document, int lines) const
+{
+    auto *layout = document.documentLayout();
+    double height = 0;
+    int counted = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF blockRect = layout->blockBoundingRect(block);
+        QTextLayout *textLayout = block.layout();
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            const QTextLine line = textLayout->lineAt(i);
+            height = blockRect.top() + line.y() + line.height();
+            if (lines > 0 && ++counted >= lines)
+                return height;
+        }
+    }
+    return height;
+}
+
+QSizeF Label::measure(double width) const
+{
+    const QString content = text();
+    if (content.isEmpty())
+        return QSizeF(0, 0);
+    if (isPlainSingleLine()) {
+        const QFontMetricsF metrics(m_font);
+        double w = 0;
+        for (const QString &line : content.split(QLatin1Char('\n')))
+            w = qMax(w, metrics.horizontalAdvance(line));
+        return QSizeF(qCeil(w), qCeil(metrics.height()));
+    }
+    auto document = layoutDocument(m_numberOfLines == 1 ? -1 : width);
+    const double height = heightOfLines(*document, m_numberOfLines);
+    return QSizeF(qCeil(document->idealWidth()), qCeil(height));
+}
+
+QSizeF Label::sizeThatFits(const QSizeF &size) const
+{
+    const double width = size.width() > 0 ? size.width() : -1;
+    QSizeF fit = measure(width);
+    if (size.width() > 0)
+        fit.setWidth(qMin(fit.width(), size.width()));
+    return fit;
+}
+
+QSizeF Label::intrinsicContentSize() const
+{
+    double width = -1;
+    if (m_numberOfLines != 1) {
+        if (m_preferredMaxLayoutWidth > 0)
+            width = m_preferredMaxLayoutWidth;
+        else if (frame().width() > 0)
+            width = frame().width();
+    }
+    return measure(width);
+}
+
+QRectF Label::textRect() const
+{
+    const QRectF area(QPointF(0, 0), frame().size());
+    const QSizeF size = measure(area.width() > 0 ? area.width() : -1);
+    const double height = qMin(size.height(), area.height());
+    return QRectF(0, (area.height() - height) / 2, area.width(), height);
+}
+
+void Label::drawContent(QPainter &painter)
+{
+    const QString content = text();
+    if (content.isEmpty() || frame().width() <= 0)
+        return;
+    const QRectF rect = textRect();
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    if (isPlainSingleLine()) {
+        painter.setFont(m_font);
+        painter.setPen(m_textColor);
+        QString line = content;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QFontMetricsF metrics(m_font);
+        if (elideMode(m_lineBreakMode) != Qt::ElideNone)
+            line = metrics.elidedText(line, elideMode(m_lineBreakMode), rect.width());
+        painter.drawText(QRectF(rect.x(), rect.y(), rect.width(), qMax(rect.height(), metrics.height())),
+                         int(toQtAlignment(m_alignment) | Qt::AlignTop) | Qt::TextSingleLine, line);
+    } else {
+        auto document = layoutDocument(m_numberOfLines == 1 ? -1 : rect.width());
+        painter.translate(rect.topLeft());
+        if (m_numberOfLines == 1) {
+            // An attributed single line: aligned as a whole within the width.
+            const double w = document->idealWidth();
+            const TextAlignment a = m_attributed && m_attributed->alignment() ? *m_attributed->alignment()
+                                                                              : m_alignment;
+            if (a == TextAlignment::Center)
+                painter.translate((rect.width() - w) / 2, 0);
+            else if (a == TextAlignment::Right)
+                painter.translate(rect.width() - w, 0);
+        }
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, m_textColor);
+        context.clip = QRectF(0, 0, rect.width() + 1000, rect.height());
+        document->documentLayout()->draw(&painter, context);
+    }
+    painter.restore();
+}
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/TouchRouter.h"
+#include "platform/ui/ViewController.h"
+
+#include <QCoreApplication>
+
+namespace platform {
+
+Window::Window(const QRectF &frame)
+    : View(frame)
+{
+    // A window is hidden until it is made visible.
+    setHidden(true);
+    setWindowTitle(QCoreApplication::applicationName());
+    setFocusPolicy(Qt::StrongFocus);
+    Application::shared()->addWindow(this);
+}
+
+Window::~Window()
+{
+    Application::shared()->removeWindow(this);
+}
+
+void Window::makeKeyAndVisible()
+{
+    makeKeyWindow();
+    setHidden(false);
+}
+
+void Window::makeKeyWindow()
+{
+    Application::shared()->setKeyWindow(this);
+}
+
+ViewController *Window::rootViewController() const { return m_root.data(); }
+
+bool Window::isKeyWindow() const { return Application::shared()->keyWindow() == this; }
+
+void Window::setRootViewController(ViewController *controller)
+{
+    if (controller == m_root)
+        return;
+    QPointer<ViewController> old = m_root;
+    const bool shown = !isHidden();
+    if (shown && old)
+        old->beginAppearanceTransition(false, false);
+    if (old && old->isViewLoaded() && old->view()->superview() == this)
+        old->view()->removeFromSuperview();
+    if (old)
+        old->setHostWindow(nullptr);
+    m_root = controller;
+    if (controller) {
+        controller->setHostWindow(this);
+        View *view = controller->view();
+        view->setFrame(bounds());
+        insertSubview(view, 0);
+        if (shown)
+            controller->beginAppearanceTransition(true, false);
+    }
+    if (shown && old)
+        old->endAppearanceTransition();
+    if (shown && controller)
+        controller->endAppearanceTransition();
+    setNeedsLayout();
+}
+
+void Window::tapAt(const QPointF &point) { TouchRouter::tapAt(this, point); }
+
+void Window::layoutSubviews()
+{
+    if (m_root && m_root->isViewLoaded() && m_root->view()->superview() == this)
+        m_root->view()->setFrame(bounds());
+    View::layoutSubviews();
+}
+
+void Window::hiddenDidChange()
+{
+    if (!m_root)
+        return;
+    m_root->beginAppearanceTransition(!isHidden(), false);
+    m_root->endAppearanceTransition();
+}
+
+} // namespace platform
