@@ -216,7 +216,7 @@ QVariant View::shownValue(Property property) const
 
 void View::syncGeometry()
 {
-    if (isWindow()) {
+    if (qobject_cast<Window *>(this)) {
         // A top-level window keeps its place on the desktop; only its size follows the frame.
         const QSize size = m_shownFrame.size().toSize();
         if (size.isValid() && size != QWidget::size())
