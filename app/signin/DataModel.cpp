@@ -1,0 +1,64 @@
+#include "app/signin/DataModel.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ValueHelpers.h"
+
+namespace {
+
+QString textOf(const QVariant &value)
+{
+    if (platform::isString(value))
+        return value.toString();
+    if (platform::isNumber(value))
+        return platform::describe(value);
+    return QString();
+}
+
+} // namespace
+
+DataModel DataModel::fromSchool(const SchoolModel &school)
+{
+    DataModel record;
+    record.isLocal = school.is_local;
+    record.url = textOf(school.url);
+    record.aName = textOf(school.full_name);
+    record.aSiteCode = textOf(school.site_code);
+    record.url_kp = textOf(school.url_kp);
+    record.site_id = textOf(school.site_id);
+    return record;
+}
+
+QList<DataModel> DataModel::recordsFromList(const QVariant &list)
+{
+    QList<SchoolModel> schools;
+    int refused = 0;
+    for (const QVariant &entry : list.toList()) {
+        if (!platform::isDictionary(entry)) {
+            ++refused;
+            continue;
+        }
+        const QVariantMap member = entry.toMap();
+        SchoolModel school;
+        school.full_name = member.value(QStringLiteral("full_name"));
+        school.site_code = member.value(QStringLiteral("site_code"));
+        school.is_local = member.value(QStringLiteral("is_local"));
+        school.url = member.value(QStringLiteral("url"));
+        school.url_kp = member.value(QStringLiteral("url_kp"));
+        school.site_id = member.value(QStringLiteral("site_id"));
+        schools.append(school);
+    }
+    if (refused > 0)
+        platform::log(QStringLiteral("DataModel: %1 school entries that are not dictionaries were skipped").arg(refused));
+    QList<DataModel> records;
+    records.reserve(schools.size());
+    for (const SchoolModel &school : std::as_const(schools))
+        records.append(fromSchool(school));
+    return records;
+}
+
+bool DataModel::marksLocal(const QVariant &isLocal)
+{
+    if (platform::isNil(isLocal) || platform::isNull(isLocal))
+        return false;
+    return platform::integerValue(isLocal) != 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/signin/DataModel.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+// Groups the school list by the pinyin initials of the names, "#" first and then A to Z, with
+// the readings this application corrects: 重庆 -> CQ, 厦门 -> XM, 长 -> C and 沈 -> S.
+class SchoolGrouping
+{
+public:
+    using Sections = QList<QList<DataModel>>;
+    using Done = std::function<void(bool ok, const QStringList &titles, const Sections &sections)>;
+
+    // Sets the shared sorter to initials with the application's replacements.
+    static void configureSorter();
+
+    // In the background; `done` runs on the main thread unless `context` is gone by then.
+    static void group(const QList<DataModel> &records, QObject *context, Done done);
+    // On the calling thread (benchmarks, tests).
+    static bool groupNow(const QList<DataModel> &records, QStringList *titles, Sections *sections);
+};

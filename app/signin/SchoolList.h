@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/signin/DataModel.h"
+
+#include <QObject>
+#include <QStringList>
+
+// What the school list shows: the full list grouped by initial, and the search result for the
+// current search text. Every non-empty text starts one filter run in the background over the
+// full list as it is at that moment; a run's result is installed on the main thread only when
+// its text is still the current one, so a slower run for an older text can never replace a
+// newer result or bring a cleared search back.
+class SchoolList : public QObject
+{
+    Q_OBJECT
+public:
+    using Sections = QList<QList<DataModel>>;
+
+    explicit SchoolList(QObject *parent = nullptr);
+
+    // The full list, replaced together with its titles.
+    void setFullList(const QStringList &titles, const Sections &sections);
+    QStringList firstLetterArray() const { return m_firstLetterArray; }
+    Sections sortedModelArr() const { return m_sortedModelArr; }
+
+    void searchTextDidChange(const QString &text);
+    QString searchText() const { return m_searchText; }
+
+    bool searchActive() const { return m_searchActive; }
+    Sections resultData() const { return m_resultData; }
+    QStringList resultIndexData() const { return m_resultIndexData; }
+
+    // What the table shows now: the search result while searching, else the full list.
+    Sections shownSections() const { return m_searchActive ? m_resultData : m_sortedModelArr; }
+    QStringList shownTitles() const { return m_searchActive ? m_resultIndexData : m_firstLetterArray; }
+    // The record at a position of what is shown; false when there is none.
+    bool recordAt(int section, int row, DataModel *record) const;
+
+signals:
+    // The shown content changed: the table reloads.
+    void changed();
+
+private:
+    QStringList m_firstLetterArray;
+    Sections m_sortedModelArr;
+    QString m_searchText;
+    bool m_searchActive = false;
+    Sections m_resultData;
+    QStringList m_resultIndexData;
+};
