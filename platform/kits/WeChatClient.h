@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+namespace platform {
+
+class WeChatClientDelegate;
+
+// The messenger's client library. Requests leave through the messenger's own address scheme,
+// opened by the desktop; answers come back as addresses opened in this program
+// ("<app id>://oauth?code=..&state=..") or as universal links under the registered link
+// ("<universal link><app id>/oauth?code=..&state=..").
+class WeChatClient
+{
+public:
+    // The app id must be usable as an address scheme (letters and digits); the universal link
+    // an https address ending in "/". Refused with a log line otherwise.
+    static bool registerApp(const QString &appId, const QString &universalLink);
+    static bool isRegistered();
+    static QString appId();
+    static QString universalLink();
+
+    // Whether some program takes the messenger's addresses.
+    static bool isAppInstalled();
+
+    // Opens "weixin://app/<app id>/auth/?scope=..&state=..". False, with a log line, when the
+    // program is not registered or no program takes the address. The completion, when given,
+    // gets the same answer.
+    static bool sendAuthRequest(const QString &scope, const QString &state,
+                                const std::function<void(bool)> &completion = {});
+
+    // Answers whether the address was the messenger's answer to this program; a recognised
+    // answer reaches the delegate before this returns. Malformed answers are refused with a
+    // log line.
+    static bool handleOpenURL(const QUrl &url, WeChatClientDelegate *delegate);
+    // The same for a universal link (the web page address of the opened activity).
+    static bool handleOpenUniversalLink(const QUrl &link, WeChatClientDelegate *delegate);
+};
+
+} // namespace platform
