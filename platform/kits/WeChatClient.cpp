@@ -62,7 +62,7 @@ bool deliver(const QUrl &url, WeChatClientDelegate *delegate)
         return false;
     }
     if (delegate)
-        delegate->onAuthResponse(*response);
+        delegate->onResp(*response);
     return true;
 }
 
@@ -105,8 +105,20 @@ bool WeChatClient::isAppInstalled()
     return Application::shared()->canOpenURL(QUrl(kMessengerScheme + QStringLiteral("://")));
 }
 
-bool WeChatClient::sendAuthRequest(const QString &scope, const QString &state,
-                                   const std::function<void(bool)> &completion)
+QUrl WeChatClient::authRequestURL(const WeChatAuthRequest &request)
+{
+    QUrl url;
+    url.setScheme(kMessengerScheme);
+    url.setHost(QStringLiteral("app"));
+    url.setPath(QStringLiteral("/%1/auth/").arg(appId()));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("scope"), QString::fromUtf8(QUrl::toPercentEncoding(request.scope)));
+    query.addQueryItem(QStringLiteral("state"), QString::fromUtf8(QUrl::toPercentEncoding(request.state)));
+    url.setQuery(query);
+    return url;
+}
+
+bool WeChatClient::sendAuthRequest(const WeChatAuthRequest &request, const std::function<void(bool)> &completion)
 {
     auto answer = [&completion](bool sent) {
         if (completion)
@@ -117,14 +129,7 @@ bool WeChatClient::sendAuthRequest(const QString &scope, const QString &state,
         log(QStringLiteral("WeChat client: authorisation request before registration"));
         return answer(false);
     }
-    QUrl url;
-    url.setScheme(kMessengerScheme);
-    url.setHost(QStringLiteral("app"));
-    url.setPath(QStringLiteral("/%1/auth/").arg(appId()));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("scope"), QString::fromUtf8(QUrl::toPercentEncoding(scope)));
-    query.addQueryItem(QStringLiteral("state"), QString::fromUtf8(QUrl::toPercentEncoding(state)));
-    url.setQuery(query);
+    const QUrl url = authRequestURL(request);
     if (!Application::shared()->canOpenURL(url)) {
         log(QStringLiteral("WeChat client: no program takes the messenger's addresses"));
         return answer(false);

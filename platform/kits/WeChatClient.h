@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kits/WeChatAuthRequest.h"
+
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -25,11 +27,12 @@ public:
     // Whether some program takes the messenger's addresses.
     static bool isAppInstalled();
 
-    // Opens "weixin://app/<app id>/auth/?scope=..&state=..". False, with a log line, when the
-    // program is not registered or no program takes the address. The completion, when given,
-    // gets the same answer.
-    static bool sendAuthRequest(const QString &scope, const QString &state,
-                                const std::function<void(bool)> &completion = {});
+    // The messenger's address for a request: "weixin://app/<app id>/auth/?scope=..&state=..".
+    static QUrl authRequestURL(const WeChatAuthRequest &request);
+    // Opens the messenger with the request. False, with a log line, when the program is not
+    // registered or no program takes the address; the completion, when given, gets the same.
+    static bool sendAuthRequest(const WeChatAuthRequest &request,
+                                const std::function<void(bool sent)> &completion = {});
 
     // Answers whether the address was the messenger's answer to this program; a recognised
     // answer reaches the delegate before this returns. Malformed answers are refused with a

@@ -9,7 +9,7 @@ class WeChatClientDelegate
 {
 public:
     virtual ~WeChatClientDelegate() = default;
-    virtual void onAuthResponse(const WeChatAuthResponse &response) = 0;
+    virtual void onResp(const WeChatAuthResponse &response) = 0;
 };
 
 } // namespace platform

@@ -16,7 +16,7 @@ const QString kLink = QStringLiteral("https://links.example.com/app/");
 class RecordingDelegate : public WeChatClientDelegate
 {
 public:
-    void onAuthResponse(const WeChatAuthResponse &response) override { responses.append(response); }
+    void onResp(const WeChatAuthResponse &response) override { responses.append(response); }
     QList<WeChatAuthResponse> responses;
 };
 
@@ -84,7 +84,7 @@ TEST_F(WeChatClientTest, RegistrationRefusesUnusableValues)
 TEST_F(WeChatClientTest, AuthRequestOpensTheMessengerWhenSomeProgramTakesIt)
 {
     bool answered = true;
-    EXPECT_FALSE(WeChatClient::sendAuthRequest(QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34"),
+    EXPECT_FALSE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34")},
                                                [&](bool sent) { answered = sent; }));
     EXPECT_FALSE(answered);
     EXPECT_FALSE(WeChatClient::isAppInstalled());
@@ -92,7 +92,7 @@ TEST_F(WeChatClientTest, AuthRequestOpensTheMessengerWhenSomeProgramTakesIt)
 
     Application::shared()->registerURLScheme(QStringLiteral("weixin"));
     EXPECT_TRUE(WeChatClient::isAppInstalled());
-    ASSERT_TRUE(WeChatClient::sendAuthRequest(QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34&x")));
+    ASSERT_TRUE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34&x")}));
     ASSERT_EQ(Application::shared()->openedURLs().size(), 1);
     const QUrl opened = Application::shared()->openedURLs().first();
     EXPECT_EQ(opened.scheme(), QStringLiteral("weixin"));
