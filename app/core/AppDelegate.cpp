@@ -1,0 +1,188 @@
+#include "app/core/AppDelegate.h"
+
+#include "app/core/AppConfig.h"
+#include "app/core/LoginModel.h"
+#include "app/firstrun/UserGuideViewController.h"
+#include "app/signin/LoginViewController2.h"
+#include "app/web/PHomeViewController.h"
+#include "app/web/QXShareKitTool.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Observable.h"
+#include "platform/kits/LocationService.h"
+#include "platform/kits/PushClient.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Alert, badge and sound.
+constexpr int kRemoteNotificationTypes = 7;
+constexpr double kHomeSwitchDelay = 0.25;
+constexpr double kLaunchPayloadDelay = 2.0;
+
+QColor themeColor() { return QColor(61, 209, 135); }
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_window;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return dynamic_cast<AppDelegate *>(platform::Application::shared()->delegate());
+}
+
+bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
+{
+    auto *application = platform::Application::shared();
+    application->setStatusBarStyle(platform::Application::StatusBarStyleLightContent);
+
+    m_window = new platform::Window;
+    m_window->setBackgroundColor(Qt::white);
+
+    m_regidFailedCount = 0;
+
+    LoginModel *login = LoginModel::sharedInstance();
+    if (!login->isFirstInstall()) {
+        login->setIsFirstInstall(true);
+        login->setIsLoginOut(true);
+    }
+
+    if (login->isLogin() && !login->login_token().isNull()) {
+        setRoot(new platform::ViewController(this));
+        backGroundloginIn([] {});
+    } else {
+        startLoginObservation();
+    }
+
+    m_window->makeKeyAndVisible();
+
+    platform::LocationService::setSecureTransportEnabled(true);
+
+    startPushClient();
+
+    QXShareKitTool::registerShareKit();
+
+    const QVariant launchPayload = launchOptions.value(platform::Application::LaunchOptionsRemoteNotificationKey);
+    platform::MainQueue::after(kLaunchPayloadDelay, [launchPayload] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), launchPayload);
+    });
+
+    if (UserGuideViewController::shouldShowWelcomeViewController()) {
+        auto *guide = new UserGuideViewController;
+        m_window->addSubview(guide->view());
+    }
+
+    checkAppUpdate();
+    return true;
+}
+
+void AppDelegate::didBecomeActive()
+{
+    platform::Application::shared()->setApplicationIconBadgeNumber(0);
+    resetPushBadge();
+}
+
+PHomeViewController *AppDelegate::homeNavViewController()
+{
+    if (!m_homeViewController)
+        m_homeViewController = new PHomeViewController(this);
+    return m_homeViewController;
+}
+
+LoginViewController2 *AppDelegate::loginVC()
+{
+    if (!m_loginVC) {
+        m_loginVC = new LoginViewController2(this);
+        m_loginVC->setIsPatriarch(true);
+    }
+    return m_loginVC;
+}
+
+platform::NavigationController *AppDelegate::loginViewController()
+{
+    if (m_loginNavigationController)
+        return m_loginNavigationController;
+
+    auto *navigation = new platform::NavigationController(loginVC(), this);
+    navigation->setDelegate(this);
+    platform::NavigationBar *bar = navigation->navigationBar();
+    if (platform::Configuration::instance().systemMajorVersion() >= 15) {
+        platform::NavigationBarAppearance appearance;
+        appearance.titleTextAttributes.foregroundColor = Qt::white;
+        appearance.backgroundColor = themeColor();
+        bar->setScrollEdgeAppearance(appearance);
+        bar->setStandardAppearance(appearance);
+    } else {
+        bar->setBackgroundColor(themeColor());
+    }
+    bar->setTranslucent(false);
+    m_loginNavigationController = navigation;
+    return navigation;
+}
+
+void AppDelegate::willShowViewController(platform::NavigationController *navigationController,
+                                               platform::ViewController *viewController, bool)
+{
+    const bool isSignIn = qobject_cast<LoginViewController2 *>(viewController) != nullptr;
+    navigationController->setNavigationBarHidden(isSignIn, false);
+}
+
+void AppDelegate::startLoginObservation()
+{
+    if (m_observingLogin)
+        return;
+    m_observingLogin = true;
+    platform::observe(LoginModel::sharedInstance(), QStringLiteral("isLogin"), this,
+                      [this](const QVariant &value) { applyLoginFlag(value.toBool()); });
+}
+
+void AppDelegate::applyLoginFlag(bool isLogin)
+{
+    if (isLogin && !LoginModel::sharedInstance()->login_token().isNull())
+        scheduleHomeSwitch();
+    else
+        setRoot(loginViewController());
+}
+
+void AppDelegate::scheduleHomeSwitch()
+{
+    platform::MainQueue::after(kHomeSwitchDelay, this, [this] {
+        // A sign-out inside the delay wins: the switch only happens while still signed in.
+        LoginModel *login = LoginModel::sharedInstance();
+        if (!login->isLogin() || login->login_token().isNull())
+            return;
+        setRoot(homeNavViewController());
+        login->setIsNotBeforeVersion(true);
+    });
+}
+
+void AppDelegate::setRoot(platform::ViewController *controller)
+{
+    m_window->setRootViewController(controller);
+}
+
+void AppDelegate::startPushClient()
+{
+    platform::PushClient *push = platform::PushClient::shared();
+    push->start(AppConfig::pushAppId(), AppConfig::pushAppKey(), AppConfig::pushAppSecret(), this);
+    push->registerRemoteNotifications(kRemoteNotificationTypes);
+}
+
+void AppDelegate::resetPushBadge()
+{
+    platform::PushClient::shared()->resetBadge();
+}
+
+void AppDelegate::checkAppUpdate()
+{
+    // The portal's update check comes with the update alert; until then a launch asks nothing.
+}

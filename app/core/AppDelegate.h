@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/kits/PushClientDelegate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationControllerDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+
+namespace platform {
+class Window;
+class ViewController;
+}
+class LoginViewController2;
+class PHomeViewController;
+
+// The application delegate: runs the launch sequence, owns the window and the two screens that
+// take turns as its root, and switches between them on the login flag alone.
+class AppDelegate : public QObject,
+                    public platform::ApplicationDelegate,
+                    public platform::NavigationControllerDelegate,
+                    public platform::PushClientDelegate
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running application's delegate (nullptr before the application loop has one).
+    static AppDelegate *shared();
+
+    bool didFinishLaunching(const QVariantMap &launchOptions) override;
+    void didBecomeActive() override;
+
+    PHomeViewController *homeNavViewController();
+    platform::NavigationController *loginViewController();
+    LoginViewController2 *loginVC();
+    platform::Window *window() const { return m_window; }
+
+    void willShowViewController(platform::NavigationController *navigationController,
+                                platform::ViewController *viewController, bool animated) override;
+
+    // Starts the one observation of the login flag, at most once per run.
+    void startLoginObservation();
+    bool isObservingLogin() const { return m_observingLogin; }
+
+    // Token sign-in in the background; the completion runs once, right after a successful reply.
+    void backGroundloginIn(std::function<void()> completion);
+    void gotoLoginVC();
+    void handleLoginResult(const QVariantMap &data);
+    void handleCookie();
+    void clearCookies();
+    void bindGeTui();
+
+    void checkAppUpdate();
+
+    // Push client reports: the client id is kept for the next binding; arrivals become the
+    // in-process notifications that the web home turns into page loads.
+    void didRegisterClient(const QString &clientId) override;
+    void willPresentNotification(const QVariantMap &userInfo, std::function<void(int options)> completion) override;
+    void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int fetchResult)> completion) override;
+    void didReceivePayload(const QByteArray &payload, const QString &taskId, const QString &messageId,
+                           bool offline, const QString &appId, std::function<void(int fetchResult)> completion) override;
+
+    qint64 regidFailedCount() const { return m_regidFailedCount; }
+    void setRegidFailedCount(qint64 count) { m_regidFailedCount = count; }
+
+    bool isAppBackground() const { return m_isAppBackground; }
+    QVariantMap pushDictionary() const { return m_pushDictionary; }
+    QString urlStr() const { return m_urlStr; }
+    void setUrlStr(const QString &url) { m_urlStr = url; }
+    QString pushJson() const { return m_pushJson; }
+
+private:
+    void applyLoginFlag(bool isLogin);
+    void setRoot(platform::ViewController *controller);
+    void scheduleHomeSwitch();
+    void startPushClient();
+    void resetPushBadge();
+
+    QPointer<PHomeViewController> m_homeViewController;
+    QPointer<platform::NavigationController> m_loginNavigationController;
+    QPointer<LoginViewController2> m_loginVC;
+    bool m_isAppBackground = false;
+    QVariantMap m_pushDictionary;
+    platform::Window *m_window = nullptr;
+    QString m_urlStr;
+    QString m_pushJson;
+    qint64 m_regidFailedCount = 0;
+    bool m_observingLogin = false;
+};

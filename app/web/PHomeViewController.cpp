@@ -1,0 +1,6 @@
+#include "app/web/PHomeViewController.h"
+
+PHomeViewController::PHomeViewController(QObject *parent)
+    : platform::ViewController(parent)
+{
+}

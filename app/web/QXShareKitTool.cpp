@@ -1,0 +1,5 @@
+#include "app/web/QXShareKitTool.h"
+
+void QXShareKitTool::registerShareKit()
+{
+}

@@ -1,0 +1,192 @@
+#include "app/core/AppDelegate.h"
+#include "app/core/LoginModel.h"
+#include "app/signin/LoginViewController2.h"
+#include "app/web/PHomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/LocationService.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    void launch(const QVariantMap &options = {})
+    {
+        delegate = std::make_unique<AppDelegate>();
+        platform::Application::shared()->setDelegate(delegate.get());
+        ASSERT_TRUE(platform::Application::shared()->launch(options));
+    }
+    void TearDown() override
+    {
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+    platform::ViewController *root() const { return delegate->window()->rootViewController(); }
+    bool signInIsRoot() const { return root() == delegate->loginViewController(); }
+    bool homeIsRoot() const { return qobject_cast<PHomeViewController *>(root()) != nullptr; }
+
+    LoginModel *login() const { return LoginModel::sharedInstance(); }
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, FirstStartMarksTheInstallationAndShowsSignInAtOnce)
+{
+    launch();
+    EXPECT_TRUE(login()->isFirstInstall());
+    EXPECT_TRUE(login()->isLoginOut());
+    EXPECT_FALSE(login()->isLogin());
+    EXPECT_TRUE(signInIsRoot());
+    EXPECT_TRUE(delegate->window()->isKeyWindow());
+    EXPECT_EQ(delegate->window()->backgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(platform::Application::shared()->statusBarStyle(), 1);
+    EXPECT_TRUE(platform::LocationService::isSecureTransportEnabled());
+    EXPECT_TRUE(delegate->loginViewController()->isNavigationBarHidden())
+        << "the bar is hidden while the sign-in screen is on top";
+    EXPECT_TRUE(delegate->loginVC()->isPatriarch());
+    EXPECT_FALSE(delegate->window()->subviews().isEmpty()) << "first-run guide laid over the window";
+}
+
+TEST_F(AppDelegateTest, GuideIsNotShownOnceLaunchedIsStored)
+{
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
+    launch();
+    const auto subviews = delegate->window()->subviews();
+    for (platform::View *view : subviews)
+        EXPECT_EQ(view, root()->view()) << "nothing but the root lies in the window";
+}
+
+TEST_F(AppDelegateTest, RootChoiceFollowsFlagAndToken)
+{
+    struct Case { bool flag; const char *token; bool blankRoot; };
+    const Case cases[] = {
+        {false, nullptr, false},
+        {false, "tok", false},
+        {true, nullptr, false},
+        {true, "tok", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " token " << (c.token ? c.token : "nil"));
+        login()->setIsLogin(c.flag);
+        login()->setLogin_token(c.token ? QString::fromLatin1(c.token) : QString());
+        bool blankSeen = false;
+        delegate = std::make_unique<AppDelegate>();
+        platform::Application::shared()->setDelegate(delegate.get());
+        // Watch the first root: a restored login shows a plain screen until the sign-in answers.
+        QObject context;
+        auto *app = platform::Application::shared();
+        QObject::connect(app, &platform::Application::keyWindowChanged, &context, [&](platform::Window *window) {
+            if (!window)
+                return;
+            auto *first = window->rootViewController();
+            blankSeen = first && !qobject_cast<LoginViewController2 *>(first)
+                        && first != delegate->loginViewController() && !qobject_cast<PHomeViewController *>(first);
+        });
+        app->launch();
+        EXPECT_EQ(blankSeen, c.blankRoot);
+        platform::Clock::advance(1);
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+}
+
+TEST_F(AppDelegateTest, FlagDecidesTheRootAndSignOutInsideTheDelayWins)
+{
+    launch();
+    login()->setLogin_token(QStringLiteral("tok"));
+
+    login()->setIsLogin(true);
+    EXPECT_TRUE(signInIsRoot()) << "the web home follows only after 0.25 s";
+    platform::Clock::advance(0.2);
+    EXPECT_TRUE(signInIsRoot());
+    platform::Clock::advance(0.05);
+    EXPECT_TRUE(homeIsRoot());
+    EXPECT_TRUE(login()->isNotBeforeVersion());
+
+    login()->setIsLogin(false);
+    EXPECT_TRUE(signInIsRoot()) << "NO switches at once";
+
+    login()->setIsLogin(true);
+    platform::Clock::advance(0.1);
+    login()->setIsLogin(false);
+    platform::Clock::advance(1);
+    EXPECT_TRUE(signInIsRoot()) << "a NO inside the delay is not overridden by the earlier YES";
+
+    login()->setLogin_token(QString());
+    login()->setIsLogin(true);
+    platform::Clock::advance(1);
+    EXPECT_TRUE(signInIsRoot()) << "YES without a token counts as signed out";
+}
+
+TEST_F(AppDelegateTest, ScreensAreKeptWhileTheyTakeTurns)
+{
+    launch();
+    login()->setLogin_token(QStringLiteral("tok"));
+    PHomeViewController *home = delegate->homeNavViewController();
+    auto *signIn = delegate->loginViewController();
+    login()->setIsLogin(true);
+    platform::Clock::advance(0.25);
+    login()->setIsLogin(false);
+    login()->setIsLogin(true);
+    platform::Clock::advance(0.25);
+    EXPECT_EQ(root(), home);
+    EXPECT_EQ(delegate->loginViewController(), signIn);
+}
+
+TEST_F(AppDelegateTest, LaunchPayloadIsPostedTwoSecondsLater)
+{
+    QList<QVariant> objects;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("backGeTuiPushLoadNewWeb"), nullptr,
+        [&](const platform::Notification &n) { objects << n.object; });
+    const QVariantMap payload{{"payload", "https://school.example/notice/1"}};
+    launch({{platform::Application::LaunchOptionsRemoteNotificationKey, payload}});
+    platform::Clock::advance(1.9);
+    EXPECT_TRUE(objects.isEmpty());
+    platform::Clock::advance(0.1);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_EQ(objects.first().toMap(), payload);
+}
+
+TEST_F(AppDelegateTest, LaunchWithoutPayloadPostsNoObject)
+{
+    QList<QVariant> objects;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("backGeTuiPushLoadNewWeb"), nullptr,
+        [&](const platform::Notification &n) { objects << n.object; });
+    launch();
+    platform::Clock::advance(2);
+    ASSERT_EQ(objects.size(), 1);
+    EXPECT_FALSE(objects.first().isValid());
+}
+
+TEST_F(AppDelegateTest, BecomingActiveClearsTheBadge)
+{
+    launch();
+    platform::Application::shared()->setApplicationIconBadgeNumber(5);
+    delegate->didBecomeActive();
+    EXPECT_EQ(platform::Application::shared()->applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(AppDelegateTest, SignInBarTakesTheThemeColourOnBothSystemBranches)
+{
+    for (const char *version : {"16.0", "13.0"}) {
+        SCOPED_TRACE(version);
+        platform::Configuration::instance().setValue(QStringLiteral("systemVersion"), QString::fromLatin1(version));
+        launch();
+        platform::NavigationBar *bar = delegate->loginViewController()->navigationBar();
+        EXPECT_EQ(bar->effectiveBackgroundColor(), QColor(61, 209, 135));
+        EXPECT_FALSE(bar->isTranslucent());
+        TearDown();
+    }
+}
+
+} // namespace
