@@ -1,0 +1,54 @@
+#pragma once
+
+// A portal on 127.0.0.1 for the sign-in tests: the four base addresses of the program point at
+// it, and each operation ("start") answers what the case sets.
+#include "app/core/AppConfig.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "support/TestHttpServer.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+class SigninPortal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Configuration::instance().setOverrides({
+            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
+            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
+            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
+            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
+        });
+        server.setHandler([this](const testsupport::ReceivedRequest &request) {
+            const QString start = request.queryValue("start");
+            return replies.contains(start) ? replies.value(start) : testsupport::CannedReply::json("{}", 404);
+        });
+        m_sink = platform::Log::addSink([this](const QString &line) { logLines.append(line); });
+    }
+    void TearDown() override { platform::Log::removeSink(m_sink); }
+
+    QList<testsupport::ReceivedRequest> requestsFor(const QString &start) const
+    {
+        QList<testsupport::ReceivedRequest> found;
+        for (const auto &request : server.requests())
+            if (request.queryValue("start") == start)
+                found.append(request);
+        return found;
+    }
+    int logCount(const QString &text) const
+    {
+        int count = 0;
+        for (const QString &line : logLines)
+            count += line.contains(text) ? 1 : 0;
+        return count;
+    }
+
+    testsupport::TestHttpServer server;
+    QHash<QString, testsupport::CannedReply> replies;
+    QStringList logLines;
+
+private:
+    int m_sink = -1;
+};
