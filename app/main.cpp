@@ -1,5 +1,6 @@
 #include "app/core/AppDelegate.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/InstanceChannel.h"
 
 #include <QApplication>
 
@@ -8,7 +9,22 @@ int main(int argc, char **argv)
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanq_p"));
 
+    // Replies from other programs arrive as addresses; a second start hands them over and ends.
+    const QList<QUrl> openedURLs = platform::InstanceChannel::urlsFromArguments(QApplication::arguments());
+    platform::InstanceChannel channel;
+    if (channel.forwardToRunningInstance(openedURLs))
+        return 0;
+    channel.listen();
+
     AppDelegate delegate;
     platform::Application::shared()->setDelegate(&delegate);
-    return platform::Application::shared()->run();
+    QVariantMap launchOptions;
+    if (!openedURLs.isEmpty())
+        launchOptions.insert(platform::Application::LaunchOptionsURLKey, openedURLs.first());
+    const bool launched = platform::Application::shared()->launch(launchOptions);
+    for (const QUrl &url : openedURLs)
+        platform::Application::shared()->handleOpenURL(url);
+    if (!launched)
+        return 1;
+    return QApplication::exec();
 }

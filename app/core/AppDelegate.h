@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/PushClientDelegate.h"
+#include "platform/kits/WeChatClientDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationControllerDelegate.h"
@@ -23,7 +24,8 @@ class PHomeViewController;
 class AppDelegate : public QObject,
                     public platform::ApplicationDelegate,
                     public platform::NavigationControllerDelegate,
-                    public platform::PushClientDelegate
+                    public platform::PushClientDelegate,
+                    public platform::WeChatClientDelegate
 {
     Q_OBJECT
 public:
@@ -57,6 +59,12 @@ public:
     void bindGeTui();
 
     void checkAppUpdate();
+
+    // Addresses and links opened by other programs go to the WeChat client; its authorisation
+    // replies become "WechatAuthCode" half a second later.
+    bool openURL(const QUrl &url, const QVariantMap &options) override;
+    bool continueUserActivity(const platform::UserActivity &activity) override;
+    void onResp(const platform::WeChatAuthResponse &response) override;
 
     // Push client reports: the client id is kept for the next binding; arrivals become the
     // in-process notifications that the web home turns into page loads.

@@ -1,3 +1,4 @@
+#include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/LoginModel.h"
 #include "app/signin/LoginViewController2.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LocationService.h"
+#include "platform/kits/WeChatClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
@@ -187,6 +189,58 @@ TEST_F(AppDelegateTest, SignInBarTakesTheThemeColourOnBothSystemBranches)
         EXPECT_FALSE(bar->isTranslucent());
         TearDown();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppDelegateTest, WechatReplyBecomesAuthCodeHalfASecondLater)
+{
+    launch();
+    platform::WeChatClient::registerApp(AppConfig::wechatAppId(), AppConfig::wechatUniversalLink());
+    QList<QVariantMap> posted;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("WechatAuthCode"), nullptr,
+        [&](const platform::Notification &n) { posted << n.object.toMap(); });
+
+    const QUrl reply(AppConfig::wechatAppId() + QStringLiteral("://oauth?code=C0DE&state=s-1"));
+    EXPECT_TRUE(platform::Application::shared()->handleOpenURL(reply));
+    platform::Clock::advance(0.4);
+    EXPECT_TRUE(posted.isEmpty());
+    platform::Clock::advance(0.1);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.first(), (QVariantMap{{"code", "C0DE"}, {"state", "s-1"}}));
+
+    EXPECT_FALSE(platform::Application::shared()->handleOpenURL(QUrl(QStringLiteral("other://oauth?code=x"))));
+    platform::Clock::advance(1);
+    EXPECT_EQ(posted.size(), 1) << "an address the WeChat client does not know is refused";
+}
+
+TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
+{
+    launch();
+    QStringList names;
+    QList<QVariant> objects;
+    for (const char *name : {"GeTuiPushLoadNewWeb", "backGeTuiPushLoadNewWeb"})
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QString::fromLatin1(name), nullptr, [&](const platform::Notification &n) {
+                names << n.name;
+                objects << n.object;
+            });
+    const QVariantMap userInfo{{"payload", "https://school.example/p"}};
+    int presentation = -1, fetch = -1, silentFetch = -1;
+    delegate->willPresentNotification(userInfo, [&](int options) { presentation = options; });
+    delegate->didReceiveNotification(userInfo, [&](int result) { fetch = result; });
+    delegate->didReceivePayload("{}", "t", "m", false, "a", [&](int result) { silentFetch = result; });
+    EXPECT_EQ(names, (QStringList{"GeTuiPushLoadNewWeb", "backGeTuiPushLoadNewWeb"}));
+    EXPECT_EQ(objects.value(0).toMap(), userInfo);
+    EXPECT_EQ(presentation, 0) << "nothing is presented in front";
+    EXPECT_EQ(fetch, 1);
+    EXPECT_EQ(silentFetch, 1);
+
+    delegate->didRegisterClient(QStringLiteral("cid-42"));
+    EXPECT_EQ(login()->c_id(), QStringLiteral("cid-42"));
 }
 
 } // namespace

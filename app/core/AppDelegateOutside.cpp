@@ -1,11 +1,15 @@
+// What reaches the application from outside: push client reports and the WeChat hand-off.
 #include "app/core/AppDelegate.h"
 
 #include "app/core/LoginModel.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/ui/UserActivity.h"
 
 namespace {
 constexpr int kNoPresentation = 0;
 constexpr int kFetchResultNoData = 1;
+constexpr double kWechatReplyDelay = 0.5;
 }
 
 void AppDelegate::didRegisterClient(const QString &clientId)
@@ -32,4 +36,23 @@ void AppDelegate::didReceivePayload(const QByteArray &, const QString &, const Q
 {
     if (completion)
         completion(kFetchResultNoData);
+}
+
+bool AppDelegate::openURL(const QUrl &url, const QVariantMap &)
+{
+    return platform::WeChatClient::handleOpenURL(url, this);
+}
+
+bool AppDelegate::continueUserActivity(const platform::UserActivity &activity)
+{
+    return platform::WeChatClient::handleOpenUniversalLink(activity.webpageURL, this);
+}
+
+void AppDelegate::onResp(const platform::WeChatAuthResponse &response)
+{
+    const QVariantMap reply{{QStringLiteral("code"), response.code.isNull() ? QString("") : response.code},
+                            {QStringLiteral("state"), response.state.isNull() ? QString("") : response.state}};
+    platform::MainQueue::after(kWechatReplyDelay, [reply] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("WechatAuthCode"), reply);
+    });
 }
