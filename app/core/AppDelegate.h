@@ -54,9 +54,15 @@ public:
     void backGroundloginIn(std::function<void()> completion);
     void gotoLoginVC();
     void handleLoginResult(const QVariantMap &data);
+    // The same with the organization that the login request was sent with.
+    void handleLoginResult(const QVariantMap &data, const QString &organization);
     void handleCookie();
     void clearCookies();
     void bindGeTui();
+    // After a failed push binding: schedules `bind` an hour later while fewer than 10 retries
+    // have been scheduled in this run (one counter for every binding path); a retry that falls
+    // due while nobody is signed in sends nothing.
+    void scheduleBindRetry(std::function<void()> bind);
 
     void checkAppUpdate();
 
