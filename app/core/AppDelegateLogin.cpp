@@ -49,6 +49,8 @@ void AppDelegate::backGroundloginIn(std::function<void()> completion)
             self->gotoLoginVC();
             return;
         }
+        if (!data.isValid() || !platform::isDictionary(data))
+            platform::log(QStringLiteral("token sign-in: the reply's data is not a dictionary; nothing of it is stored"));
         self->handleCookie();
         self->handleLoginResult(data.toMap(), organization);
         if (hasClientId(LoginModel::sharedInstance()->c_id()))

@@ -162,8 +162,12 @@ void RequestItem::sendGet(const QVariantMap &parameters)
             ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
         platform::log(QStringLiteral("cookieStr:%1").arg(maskedCookieText(cookieText)));
         QVariant object;
-        if (response.statusCode == 200)
-            object = platform::jsonToVariant(response.body, nullptr, /*allowFragments=*/true);
+        if (response.statusCode == 200) {
+            bool json = false;
+            object = platform::jsonToVariant(response.body, &json, /*allowFragments=*/true);
+            if (!json)
+                platform::log(QStringLiteral("reply of %1 is not JSON (%2 bytes); refused").arg(self->start()).arg(response.body.size()));
+        }
         self->setResponseObject(object);
         self->finish(platform::HttpError{});
     });
