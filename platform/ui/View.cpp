@@ -1,7 +1,9 @@
 #include "platform/ui/View.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/LayoutConstraints.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/ViewEffect.h"
 #include "platform/ui/Window.h"
@@ -56,6 +58,8 @@ View::~View()
 
 void View::setFrame(const QRectF &frame)
 {
+    if (frame == m_frame && m_shownFrame == frame)
+        return;
     const bool resized = frame.size() != m_frame.size();
     const QRectF before = m_shownFrame;
     m_frame = frame;
@@ -65,8 +69,18 @@ void View::setFrame(const QRectF &frame)
         setNeedsLayout();
         boundsDidChange();
     }
-    if (m_superview && m_superview->layoutConstraints())
+    // Siblings may be placed relative to this view.
+    if (m_superview && !m_superview->m_resolvingConstraints && m_superview->hasConstrainedSubviews())
         m_superview->setNeedsLayout();
+}
+
+bool View::hasConstrainedSubviews() const
+{
+    for (const View *child : m_subviews) {
+        if (child->m_constraints && !child->m_constraints->isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void View::setBounds(const QRectF &bounds)
@@ -391,8 +405,48 @@ const View *View::rootView() const
 
 void View::layoutSubviews()
 {
-    if (m_constraints || !m_subviews.isEmpty())
-        LayoutConstraints::resolveSubviews(this);
+    if (!hasConstrainedSubviews())
+        return;
+    m_resolvingConstraints = true;
+    LayoutConstraints::resolveSubviews(this);
+    m_resolvingConstraints = false;
+}
+
+void View::makeConstraints(const std::function<void(ConstraintMaker &)> &block)
+{
+    ConstraintMaker maker(this);
+    block(maker);
+    layoutConstraints(true)->add(maker.specs());
+    if (m_superview)
+        m_superview->setNeedsLayout();
+}
+
+void View::remakeConstraints(const std::function<void(ConstraintMaker &)> &block)
+{
+    layoutConstraints(true)->clear();
+    makeConstraints(block);
+}
+
+void View::updateConstraints(const std::function<void(ConstraintMaker &)> &block)
+{
+    ConstraintMaker maker(this);
+    block(maker);
+    layoutConstraints(true)->update(maker.specs());
+    if (m_superview)
+        m_superview->setNeedsLayout();
+}
+
+EdgeInsets View::safeAreaInsets() const
+{
+    const Screen screen = Screen::mainScreen();
+    const QRectF inWindow = convertRectToView(bounds(), nullptr);
+    const double windowHeight = window() ? window()->bounds().height() : screen.bounds().height();
+    EdgeInsets insets;
+    insets.top = qMax(0.0, screen.safeAreaTop() - inWindow.top());
+    insets.bottom = qMax(0.0, inWindow.bottom() - (windowHeight - screen.safeAreaBottom()));
+    insets.top = qMin(insets.top, bounds().height());
+    insets.bottom = qMin(insets.bottom, bounds().height());
+    return insets;
 }
 
 void View::setNeedsLayout()

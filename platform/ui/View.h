@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/EdgeInsets.h"
+#include "platform/ui/LayoutAttribute.h"
 
 #include <QColor>
 #include <QPointer>
@@ -15,6 +16,7 @@ namespace platform {
 class Window;
 class ViewEffect;
 class LayoutConstraints;
+class ConstraintMaker;
 
 // The base of every view. Geometry is in points (one Qt logical pixel per point): the frame is
 // the view's rectangle in its superview's coordinates, the bounds its own coordinate space (the
@@ -97,6 +99,32 @@ public:
     void sizeToFit();
     // Constraint-based layout of this view (see LayoutConstraints); null until first used.
     LayoutConstraints *layoutConstraints(bool create = false);
+    // Constraint blocks: make adds, remake replaces all, update changes the constants of
+    // matching constraints. They take effect in the superview's next layout pass.
+    void makeConstraints(const std::function<void(ConstraintMaker &)> &block);
+    void remakeConstraints(const std::function<void(ConstraintMaker &)> &block);
+    void updateConstraints(const std::function<void(ConstraintMaker &)> &block);
+    ViewAttribute mas_left() const { return attribute(LayoutAttribute::Left); }
+    ViewAttribute mas_right() const { return attribute(LayoutAttribute::Right); }
+    ViewAttribute mas_top() const { return attribute(LayoutAttribute::Top); }
+    ViewAttribute mas_bottom() const { return attribute(LayoutAttribute::Bottom); }
+    ViewAttribute mas_leading() const { return attribute(LayoutAttribute::Leading); }
+    ViewAttribute mas_trailing() const { return attribute(LayoutAttribute::Trailing); }
+    ViewAttribute mas_width() const { return attribute(LayoutAttribute::Width); }
+    ViewAttribute mas_height() const { return attribute(LayoutAttribute::Height); }
+    ViewAttribute mas_centerX() const { return attribute(LayoutAttribute::CenterX); }
+    ViewAttribute mas_centerY() const { return attribute(LayoutAttribute::CenterY); }
+    ViewAttribute mas_safeAreaLayoutGuideTop() const { return attribute(LayoutAttribute::SafeAreaTop); }
+    ViewAttribute mas_safeAreaLayoutGuideBottom() const
+    {
+        return attribute(LayoutAttribute::SafeAreaBottom);
+    }
+    ViewAttribute attribute(LayoutAttribute attribute) const
+    {
+        return ViewAttribute{const_cast<View *>(this), attribute};
+    }
+    // The parts of the view that the screen's status area and home indicator cover.
+    EdgeInsets safeAreaInsets() const;
 
     // Coordinates. A null view means the coordinates of the root of the hierarchy (the window).
     QPointF convertPointToView(const QPointF &point, const View *view) const;
@@ -181,6 +209,7 @@ private:
     void detach();
     void notifyMovedToWindow();
     void scheduleLayout();
+    bool hasConstrainedSubviews() const;
     QPointF toSuperview(const QPointF &point) const;
     QPointF fromSuperview(const QPointF &point) const;
     const View *rootView() const;
@@ -207,6 +236,7 @@ private:
     bool m_acceptsNativeInput = false;
     bool m_needsLayout = true;
     bool m_layoutScheduled = false;
+    bool m_resolvingConstraints = false;
     QPointer<View> m_superview;
     QList<View *> m_subviews;
     QList<std::function<void()>> m_tapHandlers;
