@@ -181,8 +181,3 @@ void AppDelegate::resetPushBadge()
 {
     platform::PushClient::shared()->resetBadge();
 }
-
-void AppDelegate::checkAppUpdate()
-{
-    // The portal's update check comes with the update alert; until then a launch asks nothing.
-}

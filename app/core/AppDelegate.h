@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/PushClientDelegate.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/kits/WeChatClientDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -25,7 +26,8 @@ class AppDelegate : public QObject,
                     public platform::ApplicationDelegate,
                     public platform::NavigationControllerDelegate,
                     public platform::PushClientDelegate,
-                    public platform::WeChatClientDelegate
+                    public platform::WeChatClientDelegate,
+                    public platform::AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -64,7 +66,10 @@ public:
     // due while nobody is signed in sends nothing.
     void scheduleBindRetry(std::function<void()> bind);
 
+    // Asks the portal for a newer build; a newer one opens the update alert.
     void checkAppUpdate();
+    void showUpdate(const QString &notes, bool isForce);
+    void clickedButtonAtIndex(platform::AlertView *alertView, int buttonIndex) override;
 
     // Addresses and links opened by other programs go to the WeChat client; its authorisation
     // replies become "WechatAuthCode" half a second later.

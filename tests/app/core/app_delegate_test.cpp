@@ -1,5 +1,6 @@
 #include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
+#include "app/core/BaseRequestManager.h"
 #include "app/core/LoginModel.h"
 #include "app/signin/LoginViewController2.h"
 #include "app/web/PHomeViewController.h"
@@ -12,8 +13,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
+#include "support/TestHttpServer.h"
+
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/ui/AlertView.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -21,6 +27,18 @@ namespace {
 class AppDelegateTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        // Every portal call of the launch goes to a local server, never out of the machine.
+        platform::Configuration::instance().setOverrides({
+            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
+            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
+            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
+            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
+            {AppConfig::DownloadPageURL, "https://download.example/pages/official/h5/download.jsp"},
+            {"buildNumber", "120"},
+        });
+    }
     void launch(const QVariantMap &options = {})
     {
         delegate = std::make_unique<AppDelegate>();
@@ -37,6 +55,7 @@ protected:
     bool homeIsRoot() const { return qobject_cast<PHomeViewController *>(root()) != nullptr; }
 
     LoginModel *login() const { return LoginModel::sharedInstance(); }
+    testsupport::TestHttpServer server;
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -241,6 +260,107 @@ TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
 
     delegate->didRegisterClient(QStringLiteral("cid-42"));
     EXPECT_EQ(login()->c_id(), QStringLiteral("cid-42"));
+}
+
+} // namespace
+
+namespace {
+
+class UpdateCheckTest : public AppDelegateTest
+{
+protected:
+    // Launches against a portal whose update reply carries the given build and force mark, and
+    // answers the alert shown, or null.
+    platform::AlertView *launchWithUpdate(const QVariant &build, const QVariant &force)
+    {
+        const QVariantMap data{{"bulid_no", build}, {"is_force", force}, {"version_content", "修复了已知问题"}};
+        const QByteArray body = platform::variantToJson(QVariantMap{{"code", 200}, {"data", data}});
+        server.setHandler([body](const testsupport::ReceivedRequest &request) {
+            if (request.queryValue("start") == "appUpdateInfo")
+                return testsupport::CannedReply::json(body);
+            return testsupport::CannedReply::json("{}", 404);
+        });
+        launch();
+        // Every reply of the launch delivered: the update check has answered.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return std::any_of(server.requests().cbegin(), server.requests().cend(),
+                               [](const auto &r) { return r.queryValue("start") == "appUpdateInfo"; })
+                && BaseRequestManager::sharedInstance()->connectItems().isEmpty();
+        }));
+        return shownAlert();
+    }
+    platform::AlertView *shownAlert() const
+    {
+        const auto alerts = delegate->window()->findChildren<platform::AlertView *>();
+        for (platform::AlertView *alert : alerts)
+            if (alert->isShowing())
+                return alert;
+        return nullptr;
+    }
+};
+
+TEST_F(UpdateCheckTest, RequestCarriesOwnBuildAndAppName)
+{
+    launchWithUpdate(120, 0);
+    const auto it = std::find_if(server.requests().cbegin(), server.requests().cend(),
+                                 [](const auto &r) { return r.queryValue("start") == "appUpdateInfo"; });
+    ASSERT_NE(it, server.requests().cend());
+    EXPECT_EQ(it->queryValue("cur_bulid_no"), QStringLiteral("120"));
+    EXPECT_EQ(it->queryValue("app_name"), QStringLiteral("kova_zanq_p"));
+    EXPECT_EQ(it->queryValue("app_os"), QStringLiteral("IOS"));
+}
+
+TEST_F(UpdateCheckTest, SameBuildShowsNothing)
+{
+    EXPECT_EQ(launchWithUpdate(120, 0), nullptr);
+}
+
+TEST_F(UpdateCheckTest, OptionalUpdateOpensDownloadOnConfirmAndCloses)
+{
+    platform::AlertView *alert = launchWithUpdate(121, 0);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), QStringLiteral("版本更新"));
+    EXPECT_EQ(alert->message(), QStringLiteral("修复了已知问题"));
+    EXPECT_EQ(alert->tag(), 102);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("取消"));
+    alert->clickButtonAtIndex(1);
+    EXPECT_EQ(platform::Application::shared()->openedURLs().size(), 1);
+    EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, OptionalUpdateCancelledDoesNothingElse)
+{
+    platform::AlertView *alert = launchWithUpdate("121", "0");
+    ASSERT_NE(alert, nullptr);
+    alert->clickButtonAtIndex(0);
+    EXPECT_TRUE(platform::Application::shared()->openedURLs().isEmpty());
+    EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(UpdateCheckTest, ForcedUpdateSignsOutAndNeverCloses)
+{
+    login()->setUserName(QStringLiteral("parent"));
+    login()->setPassword(QStringLiteral("pw"));
+    platform::UserDefaults::standard()->setObject(QVariantList{QVariantMap{{"Name", "za"}}}, QStringLiteral("kovaCookies"));
+    platform::AlertView *alert = launchWithUpdate(121, "1");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->tag(), 101);
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    login()->setLogin_token(QStringLiteral("tok"));
+    login()->setIsLogin(true);
+    platform::Clock::advance(0.25);
+
+    alert->clickButtonAtIndex(0);
+    EXPECT_EQ(platform::Application::shared()->openedURLs().value(0),
+              QUrl("https://download.example/pages/official/h5/download.jsp"));
+    EXPECT_FALSE(login()->isLogin());
+    EXPECT_TRUE(signInIsRoot());
+    EXPECT_EQ(login()->userName(), QString(""));
+    EXPECT_EQ(login()->password(), QString(""));
+    EXPECT_FALSE(platform::UserDefaults::standard()->contains(QStringLiteral("kovaCookies")));
+    EXPECT_EQ(shownAlert(), alert) << "the forced alert stays";
+    alert->clickButtonAtIndex(0);
+    EXPECT_EQ(platform::Application::shared()->openedURLs().size(), 2) << "each tap repeats the confirm";
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "app/core/KVAlertView.h"
+
+void KVAlertView::dismissWithClickedButtonIndex(int, bool)
+{
+}
