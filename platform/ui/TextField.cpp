@@ -1,0 +1,191 @@
+#include "platform/ui/TextField.h"
+
+#include "platform/ui/Font.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace platform {
+
+TextField::TextField(const QRectF &frame)
+    : View(frame)
+    , m_edit(new QLineEdit(this))
+    , m_placeholderFont(Font::systemFont(17))
+{
+    setAcceptsNativeInput(true);
+    m_edit->setFrame(false);
+    m_edit->setFont(Font::systemFont(17));
+    m_edit->setAttribute(Qt::WA_TranslucentBackground);
+    m_edit->installEventFilter(this);
+    applyPalette();
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        update();
+        emit editingChanged(text);
+    });
+    connect(m_edit, &QLineEdit::returnPressed, this, &TextField::returnPressed);
+}
+
+QString TextField::text() const { return m_edit->text(); }
+
+void TextField::setText(const QString &text)
+{
+    if (m_edit->text() == text)
+        return;
+    m_edit->setText(text);
+    update();
+}
+
+void TextField::typeText(const QString &text)
+{
+    m_edit->setText(text);
+    update();
+    emit editingChanged(text);
+}
+
+void TextField::setPlaceholder(const QString &placeholder)
+{
+    m_placeholder = placeholder;
+    update();
+}
+
+void TextField::setPlaceholderFont(const QFont &font)
+{
+    m_placeholderFont = font;
+    update();
+}
+
+void TextField::setPlaceholderColor(const QColor &color)
+{
+    m_placeholderColor = color;
+    update();
+}
+
+QFont TextField::font() const { return m_edit->font(); }
+
+void TextField::setFont(const QFont &font)
+{
+    m_edit->setFont(font);
+    if (superview())
+        superview()->setNeedsLayout();
+}
+
+void TextField::setTextColor(const QColor &color)
+{
+    m_textColor = color;
+    applyPalette();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment)
+{
+    m_alignment = alignment;
+    m_edit->setAlignment(toQtAlignment(alignment) | Qt::AlignVCenter);
+    update();
+}
+
+void TextField::setSecureTextEntry(bool secure)
+{
+    m_secure = secure;
+    m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TextField::setKeyboardType(KeyboardType type)
+{
+    m_keyboardType = type;
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    switch (type) {
+    case KeyboardType::NumberPad: hints = Qt::ImhDigitsOnly; break;
+    case KeyboardType::DecimalPad: hints = Qt::ImhFormattedNumbersOnly; break;
+    case KeyboardType::PhonePad: hints = Qt::ImhDialableCharactersOnly; break;
+    case KeyboardType::EmailAddress: hints = Qt::ImhEmailCharactersOnly; break;
+    case KeyboardType::URL: hints = Qt::ImhUrlCharactersOnly; break;
+    default: break;
+    }
+    m_edit->setInputMethodHints(hints);
+}
+
+bool TextField::isEnabled() const { return m_edit->isEnabled(); }
+
+void TextField::setEnabled(bool enabled) { m_edit->setEnabled(enabled); }
+
+void TextField::setLeftView(View *view)
+{
+    if (m_leftView == view)
+        return;
+    delete m_leftView.data();
+    m_leftView = view;
+    if (view)
+        addSubview(view);
+    setNeedsLayout();
+}
+
+bool TextField::isEditing() const { return m_edit->hasFocus(); }
+
+bool TextField::becomeFirstResponder()
+{
+    if (!m_edit->isEnabled())
+        return false;
+    m_edit->setFocus(Qt::OtherFocusReason);
+    // Off screen a window may not take focus; the field still counts as editing.
+    if (!m_edit->hasFocus())
+        emit editingDidBegin();
+    return true;
+}
+
+void TextField::resignFirstResponder()
+{
+    if (m_edit->hasFocus())
+        m_edit->clearFocus();
+}
+
+void TextField::applyPalette()
+{
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Text, m_textColor);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(palette);
+}
+
+void TextField::layoutSubviews()
+{
+    View::layoutSubviews();
+    double left = 0;
+    if (m_leftView) {
+        const QSizeF size = m_leftView->frame().size();
+        m_leftView->setFrame(QRectF(0, (frame().height() - size.height()) / 2, size.width(), size.height()));
+        left = size.width();
+    }
+    m_edit->setGeometry(QRectF(left, 0, qMax(0.0, frame().width() - left), frame().height()).toAlignedRect());
+}
+
+void TextField::touchesEnded(const QPointF &) { becomeFirstResponder(); }
+
+QSizeF TextField::intrinsicContentSize() const
+{
+    return QSizeF(-1, QFontMetricsF(m_edit->font()).height() + 4);
+}
+
+void TextField::drawContent(QPainter &painter)
+{
+    if (!m_edit->text().isEmpty() || m_placeholder.isEmpty())
+        return;
+    const QRectF area = QRectF(m_edit->geometry()).adjusted(2, 0, 0, 0);
+    painter.setFont(m_placeholderFont);
+    painter.setPen(m_placeholderColor);
+    painter.drawText(area, int(toQtAlignment(m_alignment) | Qt::AlignVCenter) | Qt::TextSingleLine,
+                     QFontMetricsF(m_placeholderFont).elidedText(m_placeholder, Qt::ElideRight, area.width()));
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn)
+            emit editingDidBegin();
+        else if (event->type() == QEvent::FocusOut)
+            emit editingDidEnd();
+    }
+    return View::eventFilter(watched, event);
+}
+
+} // namespace platform

@@ -1,0 +1,128 @@
+// Scroll views, tables and text fields.
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TouchRouter.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Sections A..Z-like: three sections of 30 rows.
+class Schools : public TableViewDataSource, public TableViewDelegate
+{
+public:
+    QStringList titles{"#", "B", "C"};
+    QList<IndexPath> selected;
+    int made = 0;
+    int numberOfSections(TableView *) override { return titles.size(); }
+    int numberOfRows(TableView *, int) override { return 30; }
+    TableViewCell *cellForRow(TableView *table, const IndexPath &p) override
+    {
+        TableViewCell *cell = table->dequeueReusableCell("CELL");
+        if (!cell) {
+            cell = new TableViewCell("CELL");
+            ++made;
+        }
+        cell->textLabel()->setText(QStringLiteral("%1-%2").arg(titles[p.section]).arg(p.row));
+        return cell;
+    }
+    QString titleForHeaderInSection(TableView *, int section) override { return titles[section]; }
+    QStringList sectionIndexTitles(TableView *) override { return titles; }
+    void didSelectRow(TableView *, const IndexPath &p) override { selected.append(p); }
+};
+
+TEST(TableViewTest, ShowsOnlyTheRowsInSightAndReusesCells)
+{
+    Window window;
+    window.makeKeyAndVisible();
+    auto *table = new TableView(QRectF(0, 0, 375, 440));
+    window.addSubview(table);
+    Schools schools;
+    table->setDataSource(&schools);
+    table->setDelegate(&schools);
+    table->reloadData();
+    EXPECT_EQ(table->contentSize().height(), 3 * 28 + 90 * 44);
+    EXPECT_LE(table->visibleCells().size(), 11);
+    EXPECT_EQ(table->visibleCells().first()->textLabel()->text(), "#-0");
+    const int madeAtFirst = schools.made;
+
+    table->setContentOffset(QPointF(0, 1000));
+    EXPECT_LE(schools.made, madeAtFirst + 1) << "cells that left are reused";
+    EXPECT_EQ(table->cellForRow({0, 0}), nullptr);
+
+    // The index goes to the section of the tapped title.
+    table->tapSectionIndexTitle(2);
+    EXPECT_EQ(table->contentOffset().y(), table->rectForHeaderInSection(2).top());
+    EXPECT_NE(table->cellForRow({2, 0}), nullptr);
+    // ... also by a real tap on the index.
+    table->setContentOffset(QPointF(0, 0));
+    window.tapAt(table->rectForSectionIndexTitle(1).center());
+    EXPECT_EQ(table->contentOffset().y(), table->rectForHeaderInSection(1).top());
+
+    // A real tap on a row selects it.
+    const QRectF row = table->rectForRow({1, 2});
+    window.tapAt(table->convertRectToView(row, nullptr).center());
+    ASSERT_EQ(schools.selected.size(), 1);
+    EXPECT_EQ(schools.selected.first(), (IndexPath{1, 2}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 2}));
+
+    // A drag scrolls instead of selecting.
+    TouchRouter::pressAt(&window, {100, 300});
+    TouchRouter::moveTo(&window, {100, 200});
+    TouchRouter::releaseAt(&window, {100, 200});
+    EXPECT_EQ(schools.selected.size(), 1);
+    EXPECT_EQ(table->contentOffset().y(), table->rectForHeaderInSection(1).top() + 100);
+
+    table->scrollToRow({2, 29}, TableView::ScrollPosition::Bottom, false);
+    EXPECT_EQ(table->contentOffset().y(), table->maximumOffset().y());
+}
+
+TEST(ScrollViewTest, PagingEndsOnAPage)
+{
+    Window window;
+    window.makeKeyAndVisible();
+    auto *pages = new ScrollView(QRectF(0, 0, 375, 812));
+    pages->setContentSize(QSizeF(375 * 3, 812));
+    pages->setPagingEnabled(true);
+    window.addSubview(pages);
+    TouchRouter::pressAt(&window, {300, 400});
+    TouchRouter::moveTo(&window, {100, 400});
+    TouchRouter::releaseAt(&window, {100, 400});
+    EXPECT_EQ(pages->contentOffset(), QPointF(375, 0));
+    TouchRouter::pressAt(&window, {300, 400});
+    TouchRouter::moveTo(&window, {250, 400});
+    TouchRouter::releaseAt(&window, {250, 400});
+    EXPECT_EQ(pages->contentOffset(), QPointF(375, 0)) << "a short drag falls back";
+    pages->setContentOffset(QPointF(5000, 0));
+    pages->setContentSize(QSizeF(375 * 3, 812));
+    EXPECT_EQ(pages->contentOffset(), QPointF(750, 0));
+}
+
+TEST(TextFieldTest, EditsSignalAndKeepsThePlaceholderApart)
+{
+    Window window;
+    window.makeKeyAndVisible();
+    auto *field = new TextField(QRectF(20, 100, 278, 28));
+    field->setPlaceholder(QStringLiteral("请输入密码"));
+    field->setSecureTextEntry(true);
+    window.addSubview(field);
+    QStringList changes;
+    QObject::connect(field, &TextField::editingChanged, [&](const QString &t) { changes << t; });
+    field->typeText(QStringLiteral("secret"));
+    EXPECT_EQ(field->text(), "secret");
+    EXPECT_EQ(changes, QStringList{"secret"});
+    field->setText(QStringLiteral("x"));
+    EXPECT_EQ(changes.size(), 1) << "a change by the program is no edit";
+    EXPECT_TRUE(field->isSecureTextEntry());
+    EXPECT_EQ(field->placeholder(), QStringLiteral("请输入密码"));
+    EXPECT_EQ(window.hitTest({30, 110}), field);
+}
+
+} // namespace
