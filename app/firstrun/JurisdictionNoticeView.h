@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+namespace platform {
+class Button;
+class Label;
+class ViewController;
+}
+
+// The sensitive-data notice laid over the sign-in screen until the parent accepts it once:
+// "同意" reports the consent to the sharing kit, stores "JurisdictionNotice" and removes the
+// notice; "暂不使用" ends the application 0.2 s later and stores nothing.
+class JurisdictionNoticeView : public platform::View
+{
+    Q_OBJECT
+public:
+    // Lays a new notice over the controller's view, sized to the key window.
+    static JurisdictionNoticeView *showInViewController(platform::ViewController *controller);
+
+    explicit JurisdictionNoticeView(const QRectF &frame);
+
+    // Removes the notice from its superview (and frees it).
+    void onHide();
+
+    platform::View *centerView();
+    platform::Label *titleLabel();
+    platform::Label *textView();
+    platform::View *pointView3();
+    platform::Label *titleView3();
+    platform::View *lineView();
+    platform::Label *textView2();
+    platform::Label *titleView6();
+    platform::Button *cancelButton();
+    platform::Button *checkButton();
+    platform::ViewController *vc() const { return m_vc; }
+    void setVc(platform::ViewController *controller) { m_vc = controller; }
+
+    static QString storedKey() { return QStringLiteral("JurisdictionNotice"); }
+
+private:
+    void initPSubViews();
+    void accept();
+    static void decline();
+    platform::Label *panelLabel(platform::Label *&member, const QString &text, double fontSize, const QColor &color);
+    platform::Button *panelButton(platform::Button *&member);
+
+    platform::View *m_centerView = nullptr;
+    platform::Label *m_titleLabel = nullptr;
+    platform::Label *m_textView = nullptr;
+    platform::View *m_pointView3 = nullptr;
+    platform::Label *m_titleView3 = nullptr;
+    platform::View *m_lineView = nullptr;
+    platform::Label *m_textView2 = nullptr;
+    platform::Label *m_titleView6 = nullptr;
+    platform::Button *m_cancelButton = nullptr;
+    platform::Button *m_checkButton = nullptr;
+    QPointer<platform::ViewController> m_vc;
+};

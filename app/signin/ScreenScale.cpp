@@ -1,0 +1,17 @@
+#include "app/signin/ScreenScale.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+double keyWindowWidth()
+{
+    if (platform::Window *window = platform::Application::shared()->keyWindow())
+        return window->bounds().width();
+    return platform::Screen::mainScreen().bounds().width();
+}
+
+double screenScale()
+{
+    return keyWindowWidth() / 375.0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// The sign-in and first-run screens are drawn for a 375-point-wide phone and scaled by the key
+// window's width / 375 (the main screen's when there is no key window yet), read at each call.
+double screenScale();
+// A length given for the 375-point-wide screen, scaled.
+inline double scaled(double length) { return length * screenScale(); }
+// The key window's width (the main screen's when there is none).
+double keyWindowWidth();
