@@ -272,8 +272,19 @@ void View::syncEffect()
     m_effect->setTransform(m_shownTransform);
 }
 
+void View::setMaskPath(const QPainterPath &path)
+{
+    m_maskPath = path;
+    syncMask();
+    update();
+}
+
 void View::syncMask()
 {
+    if (!m_maskPath.isEmpty()) {
+        setMask(QRegion(m_maskPath.toFillPolygon().toPolygon()));
+        return;
+    }
     if (m_clipsToBounds && m_cornerRadius > 0 && width() > 0 && height() > 0) {
         const QPainterPath path = roundedPath(QRectF(QPointF(0, 0), QWidget::size()), m_cornerRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -661,7 +672,9 @@ void View::paintEvent(QPaintEvent *)
     if (m_shownBackgroundColor.isValid() && m_shownBackgroundColor.alpha() > 0)
         painter.fillPath(shape, m_shownBackgroundColor);
     painter.save();
-    if (m_clipsToBounds)
+    if (!m_maskPath.isEmpty())
+        painter.setClipPath(m_maskPath);
+    else if (m_clipsToBounds)
         painter.setClipPath(shape);
     drawContent(painter);
     painter.restore();

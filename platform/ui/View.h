@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutAttribute.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QTransform>
@@ -61,6 +62,9 @@ public:
     void setBorderColor(const QColor &color);
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
+    // Shows the view and its subviews only inside the path (empty: no mask).
+    QPainterPath maskPath() const { return m_maskPath; }
+    void setMaskPath(const QPainterPath &path);
     QColor tintColor() const;
     void setTintColor(const QColor &color);
 
@@ -229,6 +233,7 @@ private:
     double m_borderWidth = 0;
     QColor m_borderColor = Qt::black;
     bool m_clipsToBounds = false;
+    QPainterPath m_maskPath;
     qint64 m_tag = 0;
     bool m_userInteractionEnabled = true;
     bool m_hasTouchMargins = false;
