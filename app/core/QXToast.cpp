@@ -2,6 +2,7 @@
 
 #include "app/core/UIViewFrame.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -91,8 +92,9 @@ Label *makeLoadingLabel(const QString &text)
 
 View *makeSpinner()
 {
-    auto *spinner = new View;
+    auto *spinner = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::WhiteLarge);
     setSize(spinner, QSizeF(37, 37));
+    spinner->startAnimating();
     return spinner;
 }
 
