@@ -1,5 +1,7 @@
 #include "app/core/UIColorExtension.h"
 
+#include "platform/foundation/Log.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,6 +44,13 @@ QColor clearColor()
     return QColor::fromRgbF(0, 0, 0, 0);
 }
 
+QColor refused(const QString &hex)
+{
+    if (!hex.isEmpty())
+        platform::log(QStringLiteral("colorWithHexString: \"%1\" is not a hex colour, the clear colour is used").arg(hex.left(64)));
+    return clearColor();
+}
+
 } // namespace
 
 QColor colorWithHexString(const QString &hex)
@@ -53,13 +62,13 @@ QColor colorWithHexString(const QString &hex, double alpha)
 {
     QString text = hex.trimmed().toUpper();
     if (text.size() <= 5)
-        return clearColor();
+        return refused(hex);
     if (text.startsWith(QLatin1String("0X")))
         text.remove(0, 2);
     if (text.startsWith(QLatin1Char('#')))
         text.remove(0, 1);
     if (text.size() != 6)
-        return clearColor();
+        return refused(hex);
     const QStringView view(text);
     return QColor::fromRgbF(component(view.mid(0, 2)), component(view.mid(2, 2)),
                             component(view.mid(4, 2)), storableAlpha(alpha));
