@@ -113,3 +113,23 @@ TEST(ImagesByName, MissingImagesGiveEmptyViews)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawnFills, AlphaAndScaleShowInRenderingsAtTheScreenScale)
+{
+    View root(QRectF(0, 0, 100, 100));
+    root.setBackgroundColor(Qt::white);
+    auto *box = new View(QRectF(0, 0, 100, 100));
+    box->setBackgroundColor(Qt::black);
+    root.addSubview(box);
+    box->setTransform(QTransform::fromScale(0.5, 0.5));
+    box->setAlpha(0.5);
+    const QImage image = root.renderImage(3);
+    ASSERT_EQ(image.size(), QSize(300, 300));
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::white)) << "outside the scaled box";
+    const QColor middle = image.pixelColor(150, 150);
+    EXPECT_NEAR(middle.red(), 128, 3) << "half-transparent black over white";
+}
+
+} // namespace
