@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/ErrorView.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 namespace platform {
 class Button;
 }
-class ErrorView;
 
 // The common screen: pale-blue background, white navigation titles, an image back button that
 // pops or dismisses the screen, and a full-screen error view with a refresh button.

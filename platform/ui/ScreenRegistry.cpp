@@ -2,11 +2,13 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QPainter>
 
 namespace platform {
 
@@ -46,7 +48,18 @@ QImage ScreenRegistry::render(const QString &name)
     if (Clock::isManual())
         Clock::advance(1.0);
     window.layoutIfNeeded();
-    return window.renderImage(Screen::mainScreen().scale());
+    const double scale = Screen::mainScreen().scale();
+    QImage image = window.renderImage(scale);
+    // Shown windows above the screen's (an alert window) are part of what the screen shows.
+    QPainter painter(&image);
+    bool above = false;
+    for (Window *other : Application::shared()->windows()) {
+        if (other == &window)
+            above = true;
+        else if (above && !other->isHidden())
+            painter.drawImage(other->frame().topLeft(), other->renderImage(scale));
+    }
+    return image;
 }
 
 } // namespace platform
