@@ -1,6 +1,332 @@
 #include "app/web/PHomeViewController.h"
 
-PHomeViewController::PHomeViewController(QObject *parent)
-    : platform::ViewController(parent)
+#include "app/core/AppConfig.h"
+#include "app/core/AppDelegate.h"
+#include "app/core/LoginModel.h"
+#include "app/core/UIColorExtension.h"
+#include "app/web/KeyWindowNotch.h"
+#include "app/web/PageLayoutView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Observable.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStore.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/web/LongPressRecognizer.h"
+#include "platform/web/WebContentView.h"
+#include "platform/web/WebCookieStore.h"
+#include "platform/web/WebView.h"
+
+using platform::CookieStore;
+using platform::UserDefaults;
+
+namespace {
+
+const QString kPageClass = QStringLiteral("PHomeViewController");
+const QString kCookieScript =
+    QStringLiteral("window.webkit.messageHandlers.currentCookies.postMessage(document.cookie);");
+const QString kApplicationName = QStringLiteral("KOVA-IOS iphone");
+const QString kLocalStorageScript = QStringLiteral("window.localStorage.setItem(%1,%2)")
+                                        .arg(QStringLiteral("\"app-jump-url\""), QStringLiteral("\"/mine\""));
+const QString kRedirectURLKey = QStringLiteral("redirect_url");
+const QString kSavedCookiesKey = QStringLiteral("kovaCookies");
+
+bool isPortalCookie(const QNetworkCookie &cookie)
 {
+    return cookie.name() == "za" || cookie.name() == "tza";
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+// The page address of a push: the text under "payload" of the push's user information.
+QUrl pushedPageURL(const platform::Notification &notification)
+{
+    if (notification.object.typeId() != QMetaType::QVariantMap)
+        return QUrl();
+    const QVariant payload = notification.object.toMap().value(QStringLiteral("payload"));
+    if (payload.typeId() != QMetaType::QString || payload.toString().isEmpty())
+        return QUrl();
+    const QUrl url(payload.toString());
+    if (!isWebAddress(url)) {
+        platform::log(QStringLiteral("Web home: refused a pushed page that is not an http or https address"));
+        return QUrl();
+    }
+    return url;
+}
+
+} // namespace
+
+PHomeViewController::PHomeViewController(QObject *parent)
+    : BaseViewController(parent)
+{
+}
+
+PHomeViewController::~PHomeViewController()
+{
+    if (m_webContent && !m_webContent->superview())
+        delete m_webContent.data();
+}
+
+void PHomeViewController::loadView()
+{
+    QPointer<PHomeViewController> self(this);
+    setView(new PageLayoutView(platform::Screen::mainScreen().bounds(), [self](const QRectF &bounds) {
+        if (self)
+            self->layoutPage(bounds);
+    }));
+}
+
+void PHomeViewController::viewDidLoad()
+{
+    BaseViewController::viewDidLoad();
+    observeNotifications();
+    createSubviews();
+    configCookies();
+    configBridge();
+    configWebView();
+    initBlock();
+    initLocation();
+    observeLoginFlag();
+}
+
+void PHomeViewController::observeNotifications()
+{
+    platform::NotificationCenter *center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("GeTuiPushLoadNewWeb"), this,
+                        [this](const platform::Notification &notification) { loadNewWeb(notification); });
+    center->addObserver(QStringLiteral("backGeTuiPushLoadNewWeb"), this,
+                        [this](const platform::Notification &notification) { backloadNewWeb(notification); });
+    center->addObserver(QStringLiteral("WechatAuthCode"), this,
+                        [this](const platform::Notification &notification) { wechatAuthCodeCallback(notification); });
+}
+
+// Every sign-in (the flag set to YES) reloads the start page with the new cookies.
+void PHomeViewController::observeLoginFlag()
+{
+    platform::observe(LoginModel::sharedInstance(), QStringLiteral("isLogin"), this, [this](const QVariant &value) {
+        if (value.toBool())
+            configWebView();
+    });
+}
+
+void PHomeViewController::createSubviews()
+{
+    m_statusBar = new platform::View;
+    m_statusBar->setBackgroundColor(colorWithHexString(QStringLiteral("#3dd187")));
+    view()->addSubview(m_statusBar);
+    webView();
+    view()->addSubview(m_webContent);
+    view()->setBackgroundColor(colorWithHexString(QStringLiteral("#f7f7f7")));
+    view()->setNeedsLayout();
+}
+
+// The strip covers the status area and the bar below it; the web view starts below the status
+// area, over the strip, and ends at the bottom of the safe area.
+void PHomeViewController::layoutPage(const QRectF &bounds)
+{
+    const bool notch = keyWindowHasNotch();
+    if (m_statusBar)
+        m_statusBar->setFrame(QRectF(0, 0, bounds.width(), notch ? 88 : 64));
+    if (m_webContent) {
+        const double top = notch ? 44 : 20;
+        const double bottom = bounds.height() - platform::Screen::mainScreen().safeAreaBottom();
+        m_webContent->setFrame(QRectF(0, top, bounds.width(), qMax(0.0, bottom - top)));
+    }
+}
+
+platform::WebView *PHomeViewController::webView()
+{
+    if (m_webView)
+        return m_webView;
+    platform::WebViewConfiguration configuration;
+    configuration.pageClass = kPageClass;
+    configuration.userScripts.append({kCookieScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
+    configuration.applicationNameForUserAgent = kApplicationName;
+    m_webView = new platform::WebView(configuration);
+    m_webView->setNavigationDelegate(this);
+    m_webView->setScrollEnabled(false);
+    m_webContent = new platform::WebContentView(m_webView);
+    return m_webView;
+}
+
+platform::LongPressRecognizer *PHomeViewController::longPress()
+{
+    if (!m_longPress) {
+        m_longPress = new platform::LongPressRecognizer(this);
+        connect(m_longPress, &platform::LongPressRecognizer::began, this, &PHomeViewController::longPressed);
+    }
+    return m_longPress;
+}
+
+// The portal cookies come back from the saved copy only when the shared store has neither.
+void PHomeViewController::configCookies()
+{
+    CookieStore *store = CookieStore::shared();
+    const QList<QNetworkCookie> cookies = store->cookies();
+    if (std::any_of(cookies.begin(), cookies.end(), isPortalCookie))
+        return;
+    const QVariant saved = UserDefaults::standard()->objectForKey(kSavedCookiesKey);
+    if (!saved.isValid())
+        return;
+    if (saved.typeId() != QMetaType::QVariantList) {
+        platform::log(QStringLiteral("Web home: the saved portal cookies are not a list, ignored"));
+        return;
+    }
+    for (const QVariant &entry : saved.toList()) {
+        const std::optional<QNetworkCookie> cookie = entry.typeId() == QMetaType::QVariantMap
+            ? CookieStore::cookieWithProperties(entry.toMap())
+            : std::nullopt;
+        if (cookie)
+            store->setCookie(*cookie);
+        else
+            platform::log(QStringLiteral("Web home: skipped a saved portal cookie that describes no cookie"));
+    }
+}
+
+// The start-page load. Nothing waits for the cookie copies: the load starts while they may
+// still be on their way.
+void PHomeViewController::configWebView()
+{
+    longPress()->attach(webView());
+    webView()->evaluateJavaScript(kLocalStorageScript);
+    copyCookiesIntoWebView();
+    const QUrl home(UserDefaults::standard()->stringForKey(kRedirectURLKey));
+    if (!isWebAddress(home)) {
+        platform::log(QStringLiteral("Web home: no http or https start page stored, nothing loaded"));
+        return;
+    }
+    webView()->load(home);
+}
+
+void PHomeViewController::copyCookiesIntoWebView()
+{
+    platform::WebCookieStore *pageStore = webView()->cookieStore();
+    if (!pageStore)
+        return;
+    for (const QNetworkCookie &cookie : CookieStore::shared()->cookies())
+        pageStore->setCookie(cookie, [] {});
+}
+
+void PHomeViewController::changeStatusColor(const QString &hex)
+{
+    if (m_statusBar)
+        m_statusBar->setBackgroundColor(colorWithHexString(hex));
+}
+
+void PHomeViewController::viewWillAppear(bool animated)
+{
+    BaseViewController::viewWillAppear(animated);
+    changeStatusColor(m_statusColor);
+}
+
+// The application delegate's address: shown once, then forgotten.
+void PHomeViewController::viewDidAppear(bool animated)
+{
+    BaseViewController::viewDidAppear(animated);
+    AppDelegate *delegate = AppDelegate::shared();
+    m_url = delegate ? QUrl(delegate->urlStr()) : QUrl();
+    if (m_url.isEmpty())
+        return;
+    webView()->load(m_url);
+    delegate->setUrlStr(QString());
+}
+
+void PHomeViewController::logout()
+{
+    UserDefaults::standard()->removeObjectForKey(kSavedCookiesKey);
+    webView()->loadHTMLString(QString());
+    clearCookies();
+    LoginModel::sharedInstance()->logout();
+}
+
+void PHomeViewController::clearCookies()
+{
+    CookieStore *store = CookieStore::shared();
+    const QList<QNetworkCookie> snapshot = store->cookies();
+    for (const QNetworkCookie &cookie : snapshot) {
+        if (isPortalCookie(cookie))
+            store->deleteCookie(cookie);
+    }
+}
+
+void PHomeViewController::loadNewWeb(const platform::Notification &notification)
+{
+    const QUrl url = pushedPageURL(notification);
+    if (url.isEmpty())
+        return;
+    m_url = url;
+    auto *alert = new platform::AlertView(QStringLiteral("提醒"),
+                                          QStringLiteral("%1收到一条消息，是否点击查看？").arg(QStringLiteral("您")),
+                                          this, QStringLiteral("取消"), {QStringLiteral("确定")});
+    alert->show();
+}
+
+void PHomeViewController::backloadNewWeb(const platform::Notification &notification)
+{
+    const QUrl url = pushedPageURL(notification);
+    if (url.isEmpty())
+        return;
+    m_url = url;
+    webView()->load(m_url);
+}
+
+// Every pushed-page question opens the latest pushed page.
+void PHomeViewController::clickedButtonAtIndex(platform::AlertView *alertView, int buttonIndex)
+{
+    Q_UNUSED(alertView);
+    if (buttonIndex == 1)
+        webView()->load(m_url);
+}
+
+void PHomeViewController::errorViewButtonDidPress()
+{
+    BaseViewController::errorViewButtonDidPress();
+    if (!webView()->url().toString().isEmpty())
+        webView()->reload();
+    else
+        configWebView();
+}
+
+QUrl PHomeViewController::supportChatURL()
+{
+    return QUrl(AppConfig::qqSupportURL());
+}
+
+// Support chat links and phone numbers are also handed to the desktop; the page itself always
+// goes on with the navigation.
+platform::NavigationActionPolicy PHomeViewController::decidePolicyForNavigationAction(
+    platform::WebView *webView, const platform::NavigationAction &action)
+{
+    Q_UNUSED(webView);
+    platform::Application *application = platform::Application::shared();
+    const QString address = action.url.toString();
+    const QVariantMap options{{platform::Application::OpenURLOptionsSourceApplicationKey, true}};
+    if (address.contains(QLatin1String("mqq"))) {
+        const QUrl chat = supportChatURL();
+        if (application->canOpenURL(chat))
+            application->openURL(chat, options);
+    } else if (action.url.scheme() == QLatin1String("tel")) {
+        const QUrl prompt(QStringLiteral("telprompt:%1").arg(address.mid(QStringLiteral("tel:").size())));
+        if (application->canOpenURL(prompt))
+            application->openURL(prompt, options);
+    }
+    return platform::NavigationActionPolicy::Allow;
+}
+
+// No text selection and no long-press callout on any page.
+void PHomeViewController::didFinishNavigation(platform::WebView *webView)
+{
+    webView->evaluateJavaScript(QStringLiteral("document.documentElement.style.webkitUserSelect='none'"));
+    webView->evaluateJavaScript(QStringLiteral("document.documentElement.style.webkitTouchCallout='none'"));
+}
+
+void PHomeViewController::didFailNavigation(platform::WebView *webView, const QString &error)
+{
+    Q_UNUSED(webView);
+    Q_UNUSED(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Registration of the WeChat platform with the sharing kit and the WeChat client.
+// Registration of the application's WeChat identity with the sharing kit and with the WeChat
+// client, once at launch. WeChat authorisation requests rely on it.
 class QXShareKitTool
 {
 public:

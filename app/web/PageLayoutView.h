@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/ui/View.h"
+
+#include <functional>
+
+// The root view of a page screen: on every layout pass it asks its screen to place the
+// subviews for the current bounds.
+class PageLayoutView : public platform::View
+{
+    Q_OBJECT
+public:
+    using Placement = std::function<void(const QRectF &bounds)>;
+
+    explicit PageLayoutView(const QRectF &frame, Placement placement);
+
+    void layoutSubviews() override;
+
+private:
+    Placement m_placement;
+};
