@@ -1,4 +1,5 @@
 // School records, grouping by initial and the per-keystroke search of the school list.
+#include "QStringPrinter.h"
 #include "app/signin/DataModel.h"
 #include "app/signin/SchoolGrouping.h"
 #include "app/signin/SchoolList.h"
@@ -11,11 +12,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
