@@ -60,6 +60,7 @@ const QString kPrivacyPolicy = QStringLiteral(
 PortalSimulator::PortalSimulator(QObject *parent)
     : QAbstractHttpServer(parent)
     , m_schools((initPortalResources(), SchoolDirectory()))
+    , m_gateway(new PushGateway(this))
 {
 }
 
@@ -84,6 +85,13 @@ QVariantMap PortalSimulator::configuration(quint16 port)
         {QStringLiteral("mainSiteBaseURL"), base + QStringLiteral("main/")},
         {QStringLiteral("downloadPageURL"), base + QStringLiteral("download")},
     };
+}
+
+QVariantMap PortalSimulator::pushConfiguration(quint16 port)
+{
+    QVariantMap values = configuration(port);
+    values.insert(QStringLiteral("pushGateway"), baseUrl(port) + PushGateway::pathPrefix().mid(1));
+    return values;
 }
 
 void PortalSimulator::setHandler(const QString &start, Handler handler)
@@ -118,7 +126,9 @@ bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocke
     m_requests.append(received);
 
     const Handler handler = m_handlers.value(received.start());
-    const PortalReply reply = handler ? handler(received) : builtInReply(received);
+    const PortalReply reply = PushGateway::handles(received.path()) ? m_gateway->reply(received, socket)
+                              : handler                                  ? handler(received)
+                                                                         : builtInReply(received);
     emit requestReceived(received.start());
     if (reply.hold)
         return true;

@@ -2,6 +2,7 @@
 
 #include "tools/portal-sim/PortalReply.h"
 #include "tools/portal-sim/PortalRequest.h"
+#include "tools/portal-sim/PushGateway.h"
 #include "tools/portal-sim/SchoolDirectory.h"
 
 #include <QAbstractHttpServer>
@@ -14,7 +15,8 @@ namespace portalsim {
 // site whose home page a login reply names, the advert and logo images and the download page.
 // Addresses: <base>gp/ growth portal, <base>kp/ evaluation platform, <base>base/ base platform,
 // <base>main/ main site, <base>local/<code> and <base>localkp/<code> a local school's own
-// deployment, <base>site/ the school site, <base>static/ images, <base>download the download page.
+// deployment, <base>site/ the school site, <base>static/ images, <base>download the download page,
+// <base>push/ the push gateway (see PushGateway).
 //
 // Demo account: demoAccount() / demoPassword(); its login token is demoToken(). WeChat codes:
 // boundWechatCode() signs the demo account in, unboundWechatCode() answers 8888 with binding
@@ -33,8 +35,10 @@ public:
     QString baseUrl() const { return baseUrl(m_port); }
     static QString baseUrl(quint16 port);
 
-    // The configuration overrides that point the program at a portal on this port.
+    // The configuration overrides that point the program at a portal on this port. They leave
+    // the push client idle; pushConfiguration() adds the gateway.
     static QVariantMap configuration(quint16 port);
+    static QVariantMap pushConfiguration(quint16 port);
 
     void setHandler(const QString &start, Handler handler);
     void clearHandlers();
@@ -44,6 +48,7 @@ public:
     const QList<PortalRequest> &requests() const { return m_requests; }
     QList<PortalRequest> requests(const QString &start) const;
     const SchoolDirectory &schools() const { return m_schools; }
+    PushGateway *pushGateway() const { return m_gateway; }
 
     // The newest build the update check reports (default 1: no update) and whether it is forced.
     void setLatestBuild(int buildNumber, bool forced = false);
@@ -78,6 +83,7 @@ private:
 
     quint16 m_port = 0;
     SchoolDirectory m_schools;
+    PushGateway *m_gateway;
     QHash<QString, Handler> m_handlers;
     QList<PortalRequest> m_requests;
     int m_latestBuild = 1;

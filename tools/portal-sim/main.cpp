@@ -1,13 +1,50 @@
 // The local portal for running the program without any outside service.
 //   portal-sim --port N                 serve on 127.0.0.1:N until stopped
 //   portal-sim --print-config --port N  print the configuration that points the program at it
+//                                        (its push gateway included)
 //   portal-sim --print-demo-login        print "<site code> <token>" of the demo account's login
+//   portal-sim --send-push JSON --port N send a notification (its user info) through the push
+//                                        gateway of the portal running on port N
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTextStream>
+
+// Hands a notification to the gateway of a running portal; the exit code says whether it took it.
+static int sendPush(QCoreApplication &app, quint16 port, const QString &userInfo)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(userInfo.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        QTextStream(stderr) << "portal-sim: refused --send-push: the user info is not a JSON object ("
+                            << (error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object"))
+                            << ")\n";
+        return 2;
+    }
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(portalsim::PortalSimulator::baseUrl(port) + QStringLiteral("push/send")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network.post(request, document.toJson(QJsonDocument::Compact));
+    QObject::connect(reply, &QNetworkReply::finished, &app, [&app, reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200) {
+            QTextStream(stdout) << reply->readAll() << '\n';
+            app.exit(0);
+        } else {
+            QTextStream(stderr) << "portal-sim: the gateway did not take the notification: "
+                                << (status ? QString::number(status) + QLatin1Char(' ') + QString::fromUtf8(reply->readAll())
+                                           : reply->errorString())
+                                << '\n';
+            app.exit(1);
+        }
+    });
+    return app.exec();
+}
 
 int main(int argc, char **argv)
 {
@@ -23,7 +60,11 @@ int main(int argc, char **argv)
                                          QStringLiteral("Print the program's configuration for this portal and exit."));
     const QCommandLineOption demoLoginOption(QStringLiteral("print-demo-login"),
                                              QStringLiteral("Print the site code and login token of a demo login and exit."));
+    const QCommandLineOption sendPushOption(QStringLiteral("send-push"),
+                                            QStringLiteral("Send a notification (its user info as a JSON object) through the gateway of the portal on --port, and exit."),
+                                            QStringLiteral("json"));
     parser.addOption(portOption);
+    parser.addOption(sendPushOption);
     parser.addOption(printOption);
     parser.addOption(demoLoginOption);
     parser.process(app);
@@ -40,8 +81,10 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "portal-sim: bad port " << parser.value(portOption) << '\n';
         return 2;
     }
+    if (parser.isSet(sendPushOption))
+        return sendPush(app, quint16(port), parser.value(sendPushOption));
     if (parser.isSet(printOption)) {
-        QTextStream(stdout) << QJsonDocument::fromVariant(portalsim::PortalSimulator::configuration(quint16(port))).toJson();
+        QTextStream(stdout) << QJsonDocument::fromVariant(portalsim::PortalSimulator::pushConfiguration(quint16(port))).toJson();
         return 0;
     }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "tools/portal-sim/PortalReply.h"
+#include "tools/portal-sim/PortalRequest.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+class QTcpSocket;
+
+namespace portalsim {
+
+// The local push gateway, served by the portal below <base>push/ and spoken to by the
+// program's push client:
+//   POST register   form appId, appKey, timestamp, sign (hex HMAC-SHA256 of
+//                   "<appId>\n<appKey>\n<timestamp>" keyed with the application secret)
+//                   -> {"clientId": "<id>"}; a wrong application, an old timestamp or a bad
+//                   signature -> 403.
+//   GET stream?cid= a server-sent event stream kept open; an unknown client id -> 404.
+//   POST badge      form clientId, badge -> {"badge": n}.
+//   POST send       a JSON object, the notification's user info, sent as a "notification"
+//                   event to every open stream -> {"delivered": n}.
+// Anything malformed is refused with a 400 and a log line.
+class PushGateway : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PushGateway(QObject *parent = nullptr);
+    ~PushGateway() override;
+
+    // The path prefix below the portal's base address.
+    static QString pathPrefix() { return QStringLiteral("/push/"); }
+    static bool handles(const QString &path) { return path.startsWith(pathPrefix()); }
+
+    // The demo application the gateway accepts by default; the program's built-in push
+    // identifiers, and what the portal's configuration hands out.
+    static QString demoAppId() { return QStringLiteral("zanqPushAppId"); }
+    static QString demoAppKey() { return QStringLiteral("zanqPushAppKey"); }
+    static QString demoAppSecret() { return QStringLiteral("zanqPushAppSecret"); }
+    void setApplication(const QString &appId, const QString &appKey, const QString &appSecret);
+
+    // Answers a request below pathPrefix(). A stream takes over `socket` and gets a held reply.
+    PortalReply reply(const PortalRequest &request, QTcpSocket *socket);
+
+    // Sends a notification to every open stream; returns how many streams it reached.
+    int send(const QVariantMap &userInfo);
+
+    QStringList clientIds() const { return m_badges.keys(); }
+    int badge(const QString &clientId) const { return m_badges.value(clientId); }
+    int openStreamCount() const;
+
+signals:
+    void clientRegistered(const QString &clientId);
+    void streamOpened(const QString &clientId);
+
+private:
+    PortalReply registerClient(const PortalRequest &request);
+    PortalReply openStream(const PortalRequest &request, QTcpSocket *socket);
+    PortalReply setBadge(const PortalRequest &request);
+    PortalReply sendRequest(const PortalRequest &request);
+    bool signatureIsValid(const QString &appId, const QString &appKey, const QString &timestamp,
+                          const QString &sign) const;
+    void closeStream(const QString &clientId);
+
+    QString m_appId;
+    QString m_appKey;
+    QString m_appSecret;
+    QHash<QString, int> m_badges; // every registered client id and its badge
+    QHash<QString, QPointer<QTcpSocket>> m_streams;
+};
+
+} // namespace portalsim
