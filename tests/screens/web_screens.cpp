@@ -1,0 +1,61 @@
+// Screens of the web pages: the web home showing the local portal's school page, and the in-app
+// page showing an agreement text the way the sign-in screens open it.
+#include "app/core/LoginModel.h"
+#include "app/web/PHomeViewController.h"
+#include "app/web/QXOutLinkViewController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationBarAppearance.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "tools/portal-sim/PortalSimulator.h"
+
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPageTimeoutMs = 30000;
+
+// The engine draws on its own time: the screen waits for the page (never for a fixed time).
+void waitForPage(WebView *webView)
+{
+    QTest::qWaitFor([webView] { return !webView->title().isEmpty() && !webView->isLoading(); }, kPageTimeoutMs);
+}
+
+const bool g_home = ScreenRegistry::add(QStringLiteral("web-home"), [](Window *window) {
+    auto *portal = new portalsim::PortalSimulator(window);
+    portal->start();
+    UserDefaults::standard()->setObject(portal->baseUrl() + QStringLiteral("site/index.html?site=")
+                                            + portalsim::PortalSimulator::demoSiteCode(),
+                                        QStringLiteral("redirect_url"));
+    LoginModel::sharedInstance()->setLogin_token(QStringLiteral("screen-token"));
+    LoginModel::sharedInstance()->setIsLogin(true);
+    auto *home = new PHomeViewController(window);
+    window->setRootViewController(home);
+    waitForPage(home->webView());
+});
+
+const bool g_inAppPage = ScreenRegistry::add(QStringLiteral("in-app-page"), [](Window *window) {
+    auto *page = new QXOutLinkViewController(window);
+    page->setScrollEnabled(true);
+    page->setTitleStr(QStringLiteral("用户协议"));
+    page->setHtmlStr(QStringLiteral(
+        "<html><head><meta name=\"viewport\" content=\"width=device-width\"><title>用户协议</title></head>"
+        "<body style=\"font-family:sans-serif;padding:12px;line-height:1.6\"><h3>用户协议</h3>"
+        "<p>欢迎使用本应用。请您在使用前仔细阅读本协议，特别是有关个人信息保护的条款。</p>"
+        "<p>您点击同意即表示您已阅读并接受本协议的全部内容。</p></body></html>"));
+    auto *navigation = new NavigationController(page, window);
+    NavigationBarAppearance appearance;
+    appearance.titleTextAttributes.foregroundColor = Qt::white;
+    appearance.backgroundColor = Qt::black;
+    navigation->navigationBar()->setStandardAppearance(appearance);
+    navigation->navigationBar()->setScrollEdgeAppearance(appearance);
+    window->setRootViewController(navigation);
+    waitForPage(page->webView());
+});
+
+} // namespace
