@@ -2,6 +2,7 @@
 // binding with its hourly retries.
 #include "app/core/AppDelegate.h"
 
+#include "app/core/LoginCookieCopy.h"
 #include "app/core/LoginModel.h"
 #include "app/core/RequestInterface.h"
 #include "app/signin/LoginViewController2.h"
@@ -16,14 +17,8 @@
 
 namespace {
 
-const QString kKovaCookies = QStringLiteral("kovaCookies");
 constexpr double kBindRetryDelay = 3600.0;
 constexpr qint64 kMaxBindRetries = 10;
-
-bool isPortalCookie(const QNetworkCookie &cookie)
-{
-    return cookie.name() == "za" || cookie.name() == "tza";
-}
 
 bool hasClientId(const QString &clientId)
 {
@@ -93,22 +88,16 @@ void AppDelegate::handleLoginResult(const QVariantMap &data, const QString &orga
 
 void AppDelegate::handleCookie()
 {
-    QVariantList copy;
-    const QList<QNetworkCookie> cookies = platform::CookieStore::shared()->cookies();
-    for (const QNetworkCookie &cookie : cookies) {
-        if (isPortalCookie(cookie))
-            copy.append(platform::CookieStore::properties(cookie));
-    }
-    platform::UserDefaults::standard()->setObject(copy, kKovaCookies);
+    LoginCookieCopy::saveFromSharedStore();
 }
 
 void AppDelegate::clearCookies()
 {
-    platform::UserDefaults::standard()->removeObjectForKey(kKovaCookies);
+    LoginCookieCopy::remove();
     platform::CookieStore *store = platform::CookieStore::shared();
     const QList<QNetworkCookie> snapshot = store->cookies();
     for (const QNetworkCookie &cookie : snapshot) {
-        if (isPortalCookie(cookie))
+        if (LoginCookieCopy::isPortalCookie(cookie))
             store->deleteCookie(cookie);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/AppDelegate.h"
 #include "app/core/BaseRequestManager.h"
+#include "app/core/LoginCookieCopy.h"
 #include "app/core/LoginModel.h"
 #include "app/core/RequestInterface.h"
 #include "platform/foundation/Log.h"
@@ -306,13 +307,7 @@ void LoginViewModel::bindGeTui()
 
 void LoginViewModel::handleCookie()
 {
-    QVariantList copies;
-    for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies()) {
-        const QString name = QString::fromUtf8(cookie.name());
-        if (name == QLatin1String("za") || name == QLatin1String("tza"))
-            copies.append(platform::CookieStore::properties(cookie));
-    }
-    platform::UserDefaults::standard()->setObject(copies, QStringLiteral("kovaCookies"));
+    LoginCookieCopy::saveFromSharedStore();
 }
 
 QString LoginViewModel::messageOf(const Error &error)

@@ -1,3 +1,4 @@
+#include "app/core/LoginCookieCopy.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/BaseRequestManager.h"
 #include "app/core/LoginModel.h"
@@ -99,7 +100,7 @@ TEST_F(TokenSignInTest, StoredTokenSignsInSilently)
     for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
         storeNames << QString::fromUtf8(cookie.name());
     EXPECT_EQ(storeNames, QStringList({"za", "tza"}));
-    EXPECT_EQ(cookieNames(platform::UserDefaults::standard()->objectForKey("kovaCookies").toList()),
+    EXPECT_EQ(cookieNames(LoginCookieCopy::saved()),
               QStringList({"za", "tza"}));
 
     EXPECT_TRUE(login()->isLogin());
@@ -230,7 +231,8 @@ TEST_F(TokenSignInTest, LoginResultKeepsTheRequestOrganizationAndAMissingToken)
     EXPECT_EQ(login()->user_type(), 4);
     EXPECT_FALSE(login()->userModel());
     EXPECT_TRUE(login()->isLogin());
-    EXPECT_EQ(platform::UserDefaults::standard()->objectForKey("kovaCookies"), QVariant(QVariantList{}));
+    EXPECT_TRUE(LoginCookieCopy::exists());
+    EXPECT_EQ(LoginCookieCopy::saved(), QVariantList{});
 }
 
 TEST_F(TokenSignInTest, ClearCookiesDropsTheCopyAndThePortalCookiesOnly)
@@ -242,7 +244,7 @@ TEST_F(TokenSignInTest, ClearCookiesDropsTheCopyAndThePortalCookiesOnly)
     other.setPath("/");
     platform::CookieStore::shared()->setCookie(other);
     delegate->clearCookies();
-    EXPECT_FALSE(platform::UserDefaults::standard()->contains("kovaCookies"));
+    EXPECT_FALSE(LoginCookieCopy::exists());
     const QList<QNetworkCookie> left = platform::CookieStore::shared()->cookies();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().name(), "other");

@@ -1,3 +1,4 @@
+#include "app/core/LoginCookieCopy.h"
 #include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/BaseRequestManager.h"
@@ -341,7 +342,7 @@ TEST_F(UpdateCheckTest, ForcedUpdateSignsOutAndNeverCloses)
 {
     login()->setUserName(QStringLiteral("parent"));
     login()->setPassword(QStringLiteral("pw"));
-    platform::UserDefaults::standard()->setObject(QVariantList{QVariantMap{{"Name", "za"}}}, QStringLiteral("kovaCookies"));
+    LoginCookieCopy::saveFromSharedStore();
     platform::AlertView *alert = launchWithUpdate(121, "1");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->tag(), 101);
@@ -357,7 +358,7 @@ TEST_F(UpdateCheckTest, ForcedUpdateSignsOutAndNeverCloses)
     EXPECT_TRUE(signInIsRoot());
     EXPECT_EQ(login()->userName(), QString(""));
     EXPECT_EQ(login()->password(), QString(""));
-    EXPECT_FALSE(platform::UserDefaults::standard()->contains(QStringLiteral("kovaCookies")));
+    EXPECT_FALSE(LoginCookieCopy::exists());
     EXPECT_EQ(shownAlert(), alert) << "the forced alert stays";
     alert->clickButtonAtIndex(0);
     EXPECT_EQ(platform::Application::shared()->openedURLs().size(), 2) << "each tap repeats the confirm";

@@ -133,3 +133,46 @@ TEST(RecordMapper, FillsKeyForKeyAndIgnoresTheRest)
 }
 
 } // namespace
+
+#include "app/core/LoginCookieCopy.h"
+#include "platform/net/CookieStore.h"
+
+namespace {
+
+TEST(LoginCookieCopy, KeepsOnlyPortalCookiesInTheKeychain)
+{
+    QNetworkCookie za("za", "secret-za"), tza("tza", "secret-tza"), other("other", "x");
+    for (QNetworkCookie *cookie : {&za, &tza, &other}) {
+        cookie->setDomain(QStringLiteral("portal.example"));
+        cookie->setPath(QStringLiteral("/"));
+        cookie->setExpirationDate(QDateTime::currentDateTimeUtc().addDays(7));
+        platform::CookieStore::shared()->setCookie(*cookie);
+    }
+    LoginCookieCopy::saveFromSharedStore();
+    const QVariantList saved = LoginCookieCopy::saved();
+    ASSERT_EQ(saved.size(), 2);
+    QStringList names;
+    for (const QVariant &entry : saved) {
+        names << entry.toMap().value("Name").toString();
+        const auto rebuilt = platform::CookieStore::cookieWithProperties(entry.toMap());
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_TRUE(rebuilt->expirationDate().isValid()) << "the expiry survives the copy";
+    }
+    EXPECT_EQ(names, (QStringList{"za", "tza"}));
+    const QVariantMap all = platform::UserDefaults::standard()->dictionaryRepresentation();
+    EXPECT_FALSE(all.contains(QStringLiteral("kovaCookies")));
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        EXPECT_FALSE(platform::variantToJson(it.value()).contains("secret-za"));
+
+    LoginCookieCopy::remove();
+    EXPECT_FALSE(LoginCookieCopy::exists());
+    EXPECT_TRUE(LoginCookieCopy::saved().isEmpty());
+}
+
+TEST(LoginCookieCopy, UnreadableCopyIsIgnored)
+{
+    platform::Keychain::setPassword(LoginModel::secretService(), QStringLiteral("kovaCookies"), "{not json");
+    EXPECT_TRUE(LoginCookieCopy::saved().isEmpty());
+}
+
+} // namespace

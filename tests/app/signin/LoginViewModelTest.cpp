@@ -1,5 +1,6 @@
 // The sign-in view model against a portal on 127.0.0.1: outcomes of every road, the order in
 // which a sign-in is finished, and the push-binding attempts on the manual clock.
+#include "app/core/LoginCookieCopy.h"
 #include "SigninPortal.h"
 
 #include "app/core/AppDelegate.h"
@@ -113,7 +114,7 @@ TEST_F(LoginViewModelTest, OutcomesOfEveryRoad)
         SCOPED_TRACE(c.name);
         LoginModel::sharedInstance()->setIsLogin(false);
         LoginModel::sharedInstance()->setLogin_token(QString());
-        platform::UserDefaults::standard()->removeObjectForKey("kovaCookies");
+        LoginCookieCopy::remove();
         LoginModel::sharedInstance()->setC_id("cid-1");
         replies["login4H5"] = c.reply;
         replies["login4AppWeixin"] = c.reply;
@@ -134,7 +135,7 @@ TEST_F(LoginViewModelTest, OutcomesOfEveryRoad)
             ASSERT_EQ(outcome.next.size(), 1);
             EXPECT_EQ(outcome.next.first().toMap().value("union_id"), "U1");
             EXPECT_FALSE(login->isLogin());
-            EXPECT_FALSE(platform::UserDefaults::standard()->contains("kovaCookies"));
+            EXPECT_FALSE(LoginCookieCopy::exists());
             break;
         case Expect::Refused:
         case Expect::UnreadableError:
@@ -205,7 +206,7 @@ TEST_F(LoginViewModelTest, TheLoginFlagIsSetLastAndTheBindingFollowsIt)
         seen.token = login->login_token();
         seen.school = login->school();
         seen.redirect = platform::UserDefaults::standard()->stringForKey("redirect_url");
-        seen.cookies = int(platform::UserDefaults::standard()->objectForKey("kovaCookies").toList().size());
+        seen.cookies = int(LoginCookieCopy::saved().size());
         seen.bindings = int(requestsFor("bindGeTui").size());
         EXPECT_FALSE(completed);
     });
