@@ -94,12 +94,7 @@ void AppDelegate::handleCookie()
 void AppDelegate::clearCookies()
 {
     LoginCookieCopy::remove();
-    platform::CookieStore *store = platform::CookieStore::shared();
-    const QList<QNetworkCookie> snapshot = store->cookies();
-    for (const QNetworkCookie &cookie : snapshot) {
-        if (LoginCookieCopy::isPortalCookie(cookie))
-            store->deleteCookie(cookie);
-    }
+    LoginCookieCopy::deletePortalCookies();
 }
 
 void AppDelegate::bindGeTui()

@@ -10,14 +10,12 @@ namespace {
 
 const QString kAccount = QStringLiteral("kovaCookies");
 
-QDateTime toDate(const QVariant &value) { return value.toDateTime(); }
-
 // Dates do not survive JSON as dates; keep them as ISO texts in the item.
 QVariantMap storable(QVariantMap properties)
 {
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         if (it->metaType().id() == QMetaType::QDateTime)
-            *it = toDate(*it).toUTC().toString(Qt::ISODateWithMs);
+            *it = it->toDateTime().toUTC().toString(Qt::ISODateWithMs);
     }
     return properties;
 }
@@ -79,4 +77,14 @@ bool LoginCookieCopy::exists()
 void LoginCookieCopy::remove()
 {
     platform::Keychain::remove(LoginModel::secretService(), kAccount);
+}
+
+void LoginCookieCopy::deletePortalCookies()
+{
+    platform::CookieStore *store = platform::CookieStore::shared();
+    const QList<QNetworkCookie> snapshot = store->cookies();
+    for (const QNetworkCookie &cookie : snapshot) {
+        if (isPortalCookie(cookie))
+            store->deleteCookie(cookie);
+    }
 }

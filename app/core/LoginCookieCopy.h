@@ -19,4 +19,7 @@ public:
     static QVariantList saved();
     static bool exists();
     static void remove();
+
+    // Deletes "za" and "tza" from the shared cookie store, other cookies stay.
+    static void deletePortalCookies();
 };

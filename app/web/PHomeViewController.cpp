@@ -1,3 +1,4 @@
+#include "app/core/LoginCookieCopy.h"
 #include "app/web/PHomeViewController.h"
 
 #include "app/core/AppConfig.h"
@@ -30,12 +31,6 @@ const QString kApplicationName = QStringLiteral("KOVA-IOS iphone");
 const QString kLocalStorageScript = QStringLiteral("window.localStorage.setItem(%1,%2)")
                                         .arg(QStringLiteral("\"app-jump-url\""), QStringLiteral("\"/mine\""));
 const QString kRedirectURLKey = QStringLiteral("redirect_url");
-const QString kSavedCookiesKey = QStringLiteral("kovaCookies");
-
-bool isPortalCookie(const QNetworkCookie &cookie)
-{
-    return cookie.name() == "za" || cookie.name() == "tza";
-}
 
 bool isWebAddress(const QUrl &url)
 {
@@ -168,19 +163,10 @@ void PHomeViewController::configCookies()
 {
     CookieStore *store = CookieStore::shared();
     const QList<QNetworkCookie> cookies = store->cookies();
-    if (std::any_of(cookies.begin(), cookies.end(), isPortalCookie))
+    if (std::any_of(cookies.begin(), cookies.end(), LoginCookieCopy::isPortalCookie))
         return;
-    const QVariant saved = UserDefaults::standard()->objectForKey(kSavedCookiesKey);
-    if (!saved.isValid())
-        return;
-    if (saved.typeId() != QMetaType::QVariantList) {
-        platform::log(QStringLiteral("Web home: the saved portal cookies are not a list, ignored"));
-        return;
-    }
-    for (const QVariant &entry : saved.toList()) {
-        const std::optional<QNetworkCookie> cookie = entry.typeId() == QMetaType::QVariantMap
-            ? CookieStore::cookieWithProperties(entry.toMap())
-            : std::nullopt;
+    for (const QVariant &entry : LoginCookieCopy::saved()) {
+        const std::optional<QNetworkCookie> cookie = CookieStore::cookieWithProperties(entry.toMap());
         if (cookie)
             store->setCookie(*cookie);
         else
@@ -238,7 +224,7 @@ void PHomeViewController::viewDidAppear(bool animated)
 
 void PHomeViewController::logout()
 {
-    UserDefaults::standard()->removeObjectForKey(kSavedCookiesKey);
+    LoginCookieCopy::remove();
     webView()->loadHTMLString(QString());
     clearCookies();
     LoginModel::sharedInstance()->logout();
@@ -246,12 +232,7 @@ void PHomeViewController::logout()
 
 void PHomeViewController::clearCookies()
 {
-    CookieStore *store = CookieStore::shared();
-    const QList<QNetworkCookie> snapshot = store->cookies();
-    for (const QNetworkCookie &cookie : snapshot) {
-        if (isPortalCookie(cookie))
-            store->deleteCookie(cookie);
-    }
+    LoginCookieCopy::deletePortalCookies();
 }
 
 void PHomeViewController::loadNewWeb(const platform::Notification &notification)

@@ -157,13 +157,13 @@ TEST_P(WebHomeSignOutTest, SignOutFromAPageClearsTheLoginButKeepsOtherCookies)
     CookieStore::shared()->setCookie(portalCookie("za"));
     CookieStore::shared()->setCookie(portalCookie("tza"));
     CookieStore::shared()->setCookie(portalCookie("keep"));
-    UserDefaults::standard()->setObject(QVariantList{CookieStore::properties(portalCookie("za"))}, "kovaCookies");
+    storeCookieCopy(QVariantList{CookieStore::properties(portalCookie("za"))});
     showHome();
     ASSERT_FALSE(LoginModel::sharedInstance()->isLoginOut());
 
     send(handler);
     ASSERT_TRUE(webapptest::waitFor([] { return !LoginModel::sharedInstance()->isLogin(); }));
-    EXPECT_FALSE(UserDefaults::standard()->contains("kovaCookies"));
+    EXPECT_FALSE(LoginCookieCopy::exists());
     QStringList names;
     for (const QNetworkCookie &c : CookieStore::shared()->cookies())
         names.append(QString::fromUtf8(c.name()));

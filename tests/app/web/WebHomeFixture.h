@@ -2,13 +2,28 @@
 
 #include "WebPageFixture.h"
 
+#include "app/core/LoginCookieCopy.h"
 #include "app/core/LoginModel.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/ValueHelpers.h"
 #include "app/web/PHomeViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+
+// Writes the saved portal cookie copy as the sign-in leaves it (nil removes it); a value that is
+// not a list stands for a damaged copy.
+inline void storeCookieCopy(const QVariant &copy)
+{
+    if (!copy.isValid()) {
+        LoginCookieCopy::remove();
+        return;
+    }
+    platform::Keychain::setPassword(LoginModel::secretService(), QStringLiteral("kovaCookies"),
+                                    platform::variantToJson(copy));
+}
 
 // The web home as the root of a key window, showing the school's start page.
 class WebHomeTest : public ::testing::Test

@@ -95,7 +95,7 @@ TEST(WebHomeCookies, RestoresThePortalCookiesOnlyWhenTheStoreHasNeither)
             CookieStore::shared()->deleteCookie(old);
         for (const QNetworkCookie &present : c.inStore)
             CookieStore::shared()->setCookie(present);
-        UserDefaults::standard()->setObject(c.savedCopy, QStringLiteral("kovaCookies"));
+        storeCookieCopy(c.savedCopy);
 
         PHomeViewController home;
         home.configCookies();
@@ -106,8 +106,7 @@ TEST(WebHomeCookies, RestoresThePortalCookiesOnlyWhenTheStoreHasNeither)
 
 TEST_F(WebHomeTest, StartPageGetsTheRestoredCookiesInThePagesOwnStore)
 {
-    UserDefaults::standard()->setObject(QVariantList{saved("za", "za-value"), saved("tza", "tza-value")},
-                                        QStringLiteral("kovaCookies"));
+    storeCookieCopy(QVariantList{saved("za", "za-value"), saved("tza", "tza-value")});
     showHome();
 
     EXPECT_EQ(namesAndValues(CookieStore::shared()->cookies()), QStringList({"za=za-value", "tza=tza-value"}));
