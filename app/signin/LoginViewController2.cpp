@@ -1,6 +1,588 @@
 #include "app/signin/LoginViewController2.h"
 
-LoginViewController2::LoginViewController2(QObject *parent)
-    : platform::ViewController(parent)
+#include "app/core/LoginModel.h"
+#include "app/core/ProgressHUDMessage.h"
+#include "app/core/RequestInterface.h"
+#include "app/core/UIColorExtension.h"
+#include "app/core/UIViewControllerBarItem.h"
+#include "app/firstrun/JurisdictionNoticeView.h"
+#include "app/signin/AgreementPage.h"
+#include "app/signin/AlertView.h"
+#include "app/signin/AuthLoginViewController.h"
+#include "app/signin/ChooseSchoolViewController.h"
+#include "app/signin/DataModel.h"
+#include "app/signin/LoginViewModel.h"
+#include "app/signin/ScreenScale.h"
+#include "app/signin/ThemeNavigationController.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/ImageLoader.h"
+#include "platform/kits/LinkLabel.h"
+#include "platform/kits/Reactive.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+
+#include <QRandomGenerator>
+
+using platform::ConstraintMaker;
+
+namespace {
+
+constexpr double kErrorDelay = 0.5;
+
+const QString kChooseSchool = QStringLiteral("选择学校");
+const QString kConsentText = QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》");
+const QString kConsentMissing = QStringLiteral("请勾选已阅读同意《用户协议》和《隐私政策》");
+const QString kWechatAuthCode = QStringLiteral("WechatAuthCode");
+const QString kSplashAdShowFinish = QStringLiteral("splashAdShowFinish");
+
+QColor rowColor() { return QColor(102, 102, 102); }
+QColor lineColor() { return QColor(228, 228, 228); }
+
+// A state text of its own for each WeChat request: only the reply to that request is taken.
+QString freshWechatState()
 {
+    return QStringLiteral("signin-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+platform::ImageView *imageView(const QString &name)
+{
+    auto *view = new platform::ImageView;
+    view->setImage(platform::Image::named(name));
+    return view;
+}
+
+platform::View *line(const QColor &color)
+{
+    auto *view = new platform::View;
+    view->setBackgroundColor(color);
+    return view;
+}
+
+platform::TextField *field(const QString &placeholder, bool secure)
+{
+    auto *view = new platform::TextField;
+    view->setFont(platform::Font::systemFont(14));
+    view->setPlaceholder(placeholder);
+    view->setPlaceholderFont(platform::Font::systemFont(14));
+    view->setPlaceholderColor(colorWithHexString(QStringLiteral("CCCCCC")));
+    view->setSecureTextEntry(secure);
+    return view;
+}
+
+} // namespace
+
+LoginViewController2::LoginViewController2(QObject *parent)
+    : ViewController(parent)
+{
+}
+
+LoginViewController2::~LoginViewController2() = default;
+
+double LoginViewController2::forgetPasswordGap(double windowWidth)
+{
+    if (windowWidth < 375)
+        return 19;
+    return windowWidth == 375 ? 21 : 23;
+}
+
+double LoginViewController2::bottomInset(int displayModeHeight)
+{
+    static const QList<int> withHomeIndicator{2436, 1792, 2688, 2340, 2532, 2778, 2556, 2796};
+    return withHomeIndicator.contains(displayModeHeight) ? 34 : 0;
+}
+
+void LoginViewController2::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    platform::Reachability::shared()->start();
+    initSubviews();
+    configLoginInfo();
+    bindViewModel();
+    auto *center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(kWechatAuthCode, this, [this](const platform::Notification &n) { wechatAuthCodeCallback(n); });
+    center->addObserver(kSplashAdShowFinish, this, [this](const platform::Notification &) { splashAdShowFinish(); });
+    if (!platform::UserDefaults::standard()->boolForKey(JurisdictionNoticeView::storedKey()))
+        JurisdictionNoticeView::showInViewController(this);
+}
+
+void LoginViewController2::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    setStatusBarColor(Qt::transparent);
+}
+
+void LoginViewController2::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    m_userInstructionsBtn->setSelected(false);
+}
+
+void LoginViewController2::initSubviews()
+{
+    const double w = screenScale();
+    platform::View *root = view();
+
+    m_logo = imageView(QStringLiteral("logo.png"));
+    m_titleLabel = new platform::Label;
+    m_titleLabel->setText(QStringLiteral("Morvale"));
+    m_titleLabel->setFont(platform::Font::boldSystemFont(19));
+    m_titleLabel->setTextColor(Qt::black);
+    m_titleLabel->setTextAlignment(platform::TextAlignment::Center);
+    m_titleLabel->setNumberOfLines(2);
+    auto *schoolIcon = imageView(QStringLiteral("icon_chooseSchool.png"));
+    m_chooseSchoolLabel = new platform::Label;
+    m_chooseSchoolLabel->setText(kChooseSchool);
+    m_chooseSchoolLabel->setFont(platform::Font::systemFont(14));
+    m_chooseSchoolLabel->setTextColor(rowColor());
+    m_chooseSchoolLabel->setUserInteractionEnabled(true);
+    m_chooseSchoolLabel->addTapGesture([this] { chooseSchool(); });
+    auto *arrow = imageView(QStringLiteral("icon_more.png"));
+    auto *line1 = line(lineColor());
+    auto *accountIcon = imageView(QStringLiteral("icon_account.png"));
+    m_accountField = field(QStringLiteral("请输入账号/手机号"), false);
+    auto *line2 = line(lineColor());
+    auto *passwordIcon = imageView(QStringLiteral("icon_passWord.png"));
+    m_passWordField = field(QStringLiteral("请输入密码"), true);
+    auto *line3 = line(lineColor());
+
+    m_userInstructionsBtn = new platform::Button(platform::Button::Type::Custom);
+    m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_unchecked")), platform::Control::Normal);
+    m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_checked")), platform::Control::Selected);
+    m_userInstructionsBtn->setBackgroundColor(Qt::transparent);
+    m_userInstructionsBtn->setImageEdgeInsets(platform::EdgeInsets{0, -5, 0, 5});
+    m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
+
+    m_userInstructionsLabel = new platform::LinkLabel;
+    m_userInstructionsLabel->setFont(platform::Font::systemFont(12));
+    m_userInstructionsLabel->setTextColor(colorWithHexString(QStringLiteral("#000000")));
+    m_userInstructionsLabel->setNumberOfLines(0);
+    m_userInstructionsLabel->setLineBreakMode(platform::LineBreakMode::WordWrapping);
+    m_userInstructionsLabel->setDelegate(this);
+    m_userInstructionsLabel->setText(kConsentText);
+    m_userInstructionsLabel->addLinkToWord(AgreementPage::protocolAddress(), QStringLiteral("《用户协议》"));
+    m_userInstructionsLabel->addLinkToWord(AgreementPage::privacyAddress(), QStringLiteral("《隐私政策》"));
+    m_userInstructionsLabel->setLinkAttributes({colorWithHexString(QStringLiteral("#278BEA")), false, std::nullopt});
+    m_userInstructionsLabel->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), false, std::nullopt});
+
+    auto *bottomPicture = imageView(QStringLiteral("icon_bg"));
+
+    m_loginBtn = new platform::Button(platform::Button::Type::Custom);
+    m_loginBtn->setTitle(QStringLiteral("登录"));
+    m_loginBtn->setTitleColor(Qt::white);
+    m_loginBtn->setBackgroundColor(ThemeNavigationController::themeColor());
+    m_loginBtn->setCornerRadius(20 * w);
+
+    m_forgetPwdBtn = new platform::Button(platform::Button::Type::Custom);
+    m_forgetPwdBtn->setTitle(QStringLiteral("忘记密码"));
+    m_forgetPwdBtn->setTitleColor(QColor(105, 105, 105));
+    m_forgetPwdBtn->setTitleFont(platform::Font::systemFont(12));
+    m_forgetPwdBtn->setBackgroundColor(Qt::transparent);
+    m_forgetPwdBtn->addAction([this] { forgetPwd(); });
+
+    m_wechatLoginBtn = new platform::Button(platform::Button::Type::Custom);
+    m_wechatLoginBtn->setImage(platform::Image::named(QStringLiteral("login_wechat_icon")));
+    m_wechatLoginBtn->setBackgroundColor(Qt::transparent);
+    m_wechatLoginBtn->addAction([this] { wechatLogin(); });
+
+    m_thirdLoginLabel = new platform::Label;
+    m_thirdLoginLabel->setText(QStringLiteral("第三方账号登录"));
+    m_thirdLoginLabel->setFont(platform::Font::systemFont(12));
+    m_thirdLoginLabel->setTextColor(colorWithHexString(QStringLiteral("#999999")));
+    m_thirdLoginLabel->setTextAlignment(platform::TextAlignment::Center);
+    m_leftlineView = line(colorWithHexString(QStringLiteral("#e4e4e4")));
+    m_rightlineView = line(colorWithHexString(QStringLiteral("#e4e4e4")));
+
+    for (platform::View *subview :
+         QList<platform::View *>{m_logo, m_titleLabel, schoolIcon, m_chooseSchoolLabel, arrow, line1, accountIcon,
+                                 m_accountField, line2, passwordIcon, m_passWordField, line3, m_userInstructionsBtn,
+                                 m_userInstructionsLabel, bottomPicture, m_loginBtn, m_forgetPwdBtn, m_wechatLoginBtn,
+                                 m_thirdLoginLabel, m_leftlineView, m_rightlineView})
+        root->addSubview(subview);
+
+    const double gap = forgetPasswordGap(keyWindowWidth());
+    const double bottom = (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
+
+    m_logo->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.top().equalTo(root).offset(107);
+        make.size().equalTo(QSizeF(38 * w, 42 * w));
+    });
+    m_titleLabel->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.top().equalTo(m_logo->mas_bottom()).offset(17);
+        make.width().equalTo(200 * w);
+    });
+    schoolIcon->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(root).offset(37.5 * w);
+        make.top().equalTo(m_titleLabel->mas_bottom()).offset(95 * w);
+        make.size().equalTo(QSizeF(16 * w, 14 * w));
+    });
+    m_chooseSchoolLabel->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(schoolIcon->mas_right()).offset(6 * w);
+        make.centerY().equalTo(schoolIcon);
+        make.size().equalTo(QSizeF(267 * w, 28 * w));
+    });
+    line1->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(schoolIcon);
+        make.top().equalTo(schoolIcon->mas_bottom()).offset(15 * w);
+        make.size().equalTo(QSizeF(300 * w, 0.5 * w));
+    });
+    arrow->makeConstraints([&](ConstraintMaker &make) {
+        make.right().equalTo(line1);
+        make.centerY().equalTo(schoolIcon);
+        make.size().equalTo(QSizeF(7 * w, 14 * w));
+    });
+    accountIcon->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(schoolIcon);
+        make.top().equalTo(schoolIcon->mas_bottom()).offset(29 * w);
+        make.size().equalTo(QSizeF(12 * w, 14 * w));
+    });
+    m_accountField->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(accountIcon->mas_right()).offset(12 * w);
+        make.centerY().equalTo(accountIcon);
+        make.size().equalTo(QSizeF(278 * w, 28 * w));
+    });
+    line2->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(line1);
+        make.top().equalTo(m_accountField->mas_bottom()).offset(7.5 * w);
+        make.width().height().equalTo(line1);
+    });
+    passwordIcon->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(schoolIcon);
+        make.top().equalTo(accountIcon->mas_bottom()).offset(29 * w);
+        make.size().equalTo(QSizeF(12 * w, 14 * w));
+    });
+    m_passWordField->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(passwordIcon->mas_right()).offset(12 * w);
+        make.centerY().equalTo(passwordIcon);
+        make.size().equalTo(QSizeF(278 * w, 28 * w));
+    });
+    line3->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(line1);
+        make.top().equalTo(m_passWordField->mas_bottom()).offset(7.5 * w);
+        make.width().height().equalTo(line1);
+    });
+    m_userInstructionsBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(line1);
+        make.top().equalTo(line3->mas_bottom()).offset(7.5 * w);
+        make.size().equalTo(QSizeF(20 * w, 20 * w));
+    });
+    m_userInstructionsLabel->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(m_userInstructionsBtn->mas_right());
+        make.centerY().equalTo(m_userInstructionsBtn);
+        make.height().equalTo(30 * w);
+    });
+    bottomPicture->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(root).offset(8 * w);
+        make.width().equalTo(root).offset(-16 * w);
+        make.bottom().equalTo(root);
+        make.height().equalTo(142 * w);
+    });
+    m_loginBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.top().equalTo(line3->mas_bottom()).offset(100 * w);
+        make.size().equalTo(QSizeF(224 * w, 40 * w));
+    });
+    m_forgetPwdBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.top().equalTo(m_loginBtn->mas_bottom()).offset(gap);
+        make.size().equalTo(QSizeF(100 * w, 12 * w));
+    });
+    m_wechatLoginBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.bottom().equalTo(root).offset(-bottom);
+        make.size().equalTo(QSizeF(38 * w, 38 * w));
+    });
+    m_thirdLoginLabel->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.bottom().equalTo(m_wechatLoginBtn->mas_top()).offset(-20 * w);
+        make.size().equalTo(QSizeF(100 * w, 14 * w));
+    });
+    m_leftlineView->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(root).offset(37.5 * w);
+        make.right().equalTo(m_thirdLoginLabel->mas_left());
+        make.centerY().equalTo(m_thirdLoginLabel);
+        make.height().equalTo(0.5 * w);
+    });
+    m_rightlineView->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(m_thirdLoginLabel->mas_right());
+        make.right().equalTo(root).offset(-37.5 * w);
+        make.centerY().equalTo(m_thirdLoginLabel);
+        make.height().equalTo(0.5 * w);
+    });
+}
+
+void LoginViewController2::configLoginInfo()
+{
+    LoginModel *login = LoginModel::sharedInstance();
+    const QString school = login->school();
+    if (!school.isEmpty()) {
+        m_chooseSchoolLabel->setText(school);
+        m_chooseSchoolLabel->setTextColor(rowColor());
+    } else {
+        m_chooseSchoolLabel->setTextColor(colorWithHexString(QStringLiteral("#CCCCCC")));
+    }
+    setWechatControlsHidden(login->isHiddenWechatLogin());
+    m_siteCode = login->siteCode();
+    RequestInterface::setOrganization(login->siteCode());
+}
+
+void LoginViewController2::bindViewModel()
+{
+    m_loginViewModel = new LoginViewModel(this);
+    platform::bindProperty(platform::textSignal(m_accountField, &platform::TextField::editingChanged), m_loginViewModel,
+                           "userCode");
+    platform::bindProperty(platform::textSignal(m_passWordField, &platform::TextField::editingChanged),
+                           m_loginViewModel, "userPassword");
+    m_loginButtonCommand = new platform::Command(
+        [this](const QVariant &) {
+            login();
+            return platform::Signal::empty();
+        },
+        this);
+    platform::bindCommand(m_loginBtn, &platform::Control::tapped, m_loginButtonCommand);
+}
+
+void LoginViewController2::setWechatControlsHidden(bool hidden)
+{
+    for (platform::View *control : {static_cast<platform::View *>(m_thirdLoginLabel), m_leftlineView, m_rightlineView,
+                                    static_cast<platform::View *>(m_wechatLoginBtn)})
+        control->setHidden(hidden);
+}
+
+void LoginViewController2::login()
+{
+    // One sign-in at a time; the overlay normally keeps a second tap away.
+    if (m_loginViewModel->loginCommand()->isExecuting())
+        return;
+    if (platform::Reachability::shared()->status() == platform::Reachability::NotReachable) {
+        showError(QStringLiteral("没有网络连接..."));
+        return;
+    }
+    if (m_siteCode.isEmpty()) {
+        showError(QStringLiteral("请选择学校"));
+        return;
+    }
+    RequestInterface::setOrganization(m_siteCode);
+    if (m_accountField->text().isEmpty()) {
+        showError(QStringLiteral("请输入您的账号"));
+        return;
+    }
+    if (m_passWordField->text().isEmpty()) {
+        showError(QStringLiteral("请输入您的密码"));
+        return;
+    }
+    if (!m_userInstructionsBtn->isSelected()) {
+        showError(kConsentMissing);
+        return;
+    }
+    view()->endEditing();
+    showProgress();
+    QPointer<LoginViewController2> self(this);
+    m_loginViewModel->loginCommand()->execute(m_isPatriarch).subscribe(
+        this, {},
+        [self](const platform::Error &error) {
+            if (platform::Command::isNotEnabledError(error))
+                return;
+            const QString text = LoginViewModel::messageOf(error);
+            platform::MainQueue::after(kErrorDelay, self, [self, text] {
+                self->hideProgress();
+                showError(text, self->view());
+            });
+        },
+        [self] {
+            if (!self)
+                return;
+            LoginModel *login = LoginModel::sharedInstance();
+            login->setUserName(self->m_accountField->text());
+            login->setPassword(self->m_passWordField->text());
+            login->setSchool(self->m_chooseSchoolLabel->text());
+            login->setIsHiddenWechatLogin(login->isLocal());
+            self->m_accountField->setText(QStringLiteral(""));
+            self->m_passWordField->setText(QStringLiteral(""));
+            self->hideProgress();
+        });
+}
+
+void LoginViewController2::showProgress()
+{
+    platform::ProgressOverlay *overlay = platform::ProgressOverlay::showOn(view(), true);
+    overlay->setRemoveFromSuperviewOnHide(true);
+    overlay->setLabelText(QStringLiteral("登录中"));
+}
+
+void LoginViewController2::hideProgress()
+{
+    platform::ProgressOverlay::hideFor(view(), true);
+}
+
+void LoginViewController2::chooseSchool()
+{
+    auto *list = new ChooseSchoolViewController;
+    QPointer<LoginViewController2> self(this);
+    list->setSelectedCellBlock([self](const QString &aName, const QString &aSiteCode, const QVariant &isLocal,
+                                      const QString &url, const QString &url_kp, const QString &site_id) {
+        if (self)
+            self->schoolChosen(aName, aSiteCode, isLocal, url, url_kp, site_id);
+    });
+    present(new ThemeNavigationController(list), false);
+}
+
+void LoginViewController2::schoolChosen(const QString &aName, const QString &aSiteCode, const QVariant &isLocal,
+                                        const QString &url, const QString &url_kp, const QString &site_id)
+{
+    m_siteCode = aSiteCode;
+    showSchool(aName);
+    LoginModel *login = LoginModel::sharedInstance();
+    login->setIsLocal(DataModel::marksLocal(isLocal));
+    // A school on its own deployment offers no WeChat sign-in.
+    setWechatControlsHidden(login->isLocal());
+    if (login->isLocal()) {
+        login->setLocalUrl(url);
+        login->setLocalUrlKp(url_kp);
+    }
+    QPointer<LoginViewController2> self(this);
+    m_loginViewModel->logoCommand()->execute(site_id).subscribe(this, [self](const QVariant &data) {
+        if (self)
+            self->showLogo(data);
+    });
+}
+
+void LoginViewController2::showSchool(const QString &name)
+{
+    m_chooseSchoolLabel->setText(name);
+    m_chooseSchoolLabel->setTextColor(name.isEmpty() ? colorWithHexString(QStringLiteral("#CCCCCC")) : rowColor());
+}
+
+void LoginViewController2::showLogo(const QVariant &data)
+{
+    if (!platform::isDictionary(data)) {
+        platform::log(QStringLiteral("LoginViewController2: a school logo reply that is no dictionary was ignored"));
+        return;
+    }
+    const QVariantMap setting = data.toMap();
+    const QString logo = setting.value(QStringLiteral("h5_logo")).toString();
+    if (!logo.isEmpty()) {
+        const QString address = logo.startsWith(QLatin1String("http")) ? logo : QStringLiteral("https:%1").arg(logo);
+        QPointer<platform::ImageView> target(m_logo);
+        platform::ImageLoader::shared()->loadImage(m_logo, address, platform::Image::named(QStringLiteral("logo.png")),
+                                                   [target](const QImage &image) {
+                                                       if (target)
+                                                           target->setImage(image);
+                                                   });
+    }
+    const QString name = setting.value(QStringLiteral("name")).toString();
+    if (!name.isEmpty())
+        m_titleLabel->setText(name);
+}
+
+void LoginViewController2::forgetPwd()
+{
+    if (m_alertView)
+        m_alertView->deleteLater();
+    const QRectF screen = platform::Screen::mainScreen().bounds();
+    m_alertView = new AlertView(QRectF(0, 0, screen.width(), screen.height()));
+    QPointer<LoginViewController2> self(this);
+    m_alertView->setCloseBlock([self] {
+        if (self && self->m_alertView)
+            self->m_alertView->removeFromSuperview();
+    });
+    view()->addSubview(m_alertView);
+}
+
+void LoginViewController2::wechatLogin()
+{
+    if (m_siteCode.isEmpty() || m_chooseSchoolLabel->text() == kChooseSchool) {
+        showError(QStringLiteral("请先选择学校"));
+        return;
+    }
+    if (!m_userInstructionsBtn->isSelected()) {
+        showError(kConsentMissing);
+        return;
+    }
+    RequestInterface::setOrganization(m_siteCode);
+    m_loginViewModel->setSchool(m_chooseSchoolLabel->text());
+    const QString state = freshWechatState();
+    m_wechatStates.insert(state);
+    platform::WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), state});
+}
+
+void LoginViewController2::wechatAuthCodeCallback(const platform::Notification &notification)
+{
+    if (!platform::isDictionary(notification.object)) {
+        platform::log(QStringLiteral("LoginViewController2: a WeChat reply without a dictionary was ignored"));
+        return;
+    }
+    const QVariantMap reply = notification.object.toMap();
+    // Replies to other requests (the web home's) are not ours; each of ours is taken once.
+    if (!m_wechatStates.remove(reply.value(QStringLiteral("state")).toString()))
+        return;
+    const QString code = reply.value(QStringLiteral("code")).toString();
+    if (code.isEmpty()) {
+        showError(QStringLiteral("授权失败"));
+        return;
+    }
+    m_loginViewModel->setAuthCode(code);
+    QPointer<LoginViewController2> self(this);
+    m_loginViewModel->wechatLoginCommand()->execute(int(m_isPatriarch)).subscribe(
+        this,
+        [self](const QVariant &params) {
+            if (self)
+                self->jumpToAuthVC(params.toMap());
+        },
+        [](const platform::Error &error) {
+            if (!platform::Command::isNotEnabledError(error))
+                showError(LoginViewModel::messageOf(error));
+        });
+}
+
+void LoginViewController2::jumpToAuthVC(const QVariantMap &params)
+{
+    auto *binding = new AuthLoginViewController;
+    binding->setParams(params);
+    binding->setSchool(m_chooseSchoolLabel->text());
+    present(new ThemeNavigationController(binding), true);
+}
+
+void LoginViewController2::checkUserInstructions(platform::Button *sender)
+{
+    sender->setSelected(!sender->isSelected());
+}
+
+void LoginViewController2::didSelectLink(platform::LinkLabel *, const QString &address)
+{
+    if (address == AgreementPage::privacyAddress())
+        showAgreement(m_loginViewModel->requestAgreementPrivacy(), QStringLiteral("隐私政策"));
+    else if (address == AgreementPage::protocolAddress())
+        showAgreement(m_loginViewModel->requestAgreementUser(), QStringLiteral("用户协议"));
+}
+
+void LoginViewController2::showAgreement(platform::Command *command, const QString &title)
+{
+    QPointer<LoginViewController2> self(this);
+    command->execute().subscribe(this, [self, title](const QVariant &html) {
+        if (self)
+            AgreementPage::present(self, html.toString(), title);
+    });
+}
+
+void LoginViewController2::splashAdShowFinish()
+{
+    if (m_message.isEmpty())
+        return;
+    showError(m_message, view());
+    m_message = QStringLiteral("");
 }

@@ -1,0 +1,305 @@
+#include "app/signin/AuthLoginViewController.h"
+
+#include "app/core/LoginModel.h"
+#include "app/core/ProgressHUDMessage.h"
+#include "app/core/UIColorExtension.h"
+#include "app/core/UIViewControllerBarItem.h"
+#include "app/signin/AgreementPage.h"
+#include "app/signin/LoginViewModel.h"
+#include "app/signin/ScreenScale.h"
+#include "app/signin/ThemeNavigationController.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Observable.h"
+#include "platform/kits/LinkLabel.h"
+#include "platform/kits/Reactive.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TextField.h"
+
+#include <QPointer>
+
+using platform::ConstraintMaker;
+
+namespace {
+
+constexpr double kErrorDelay = 0.5;
+
+platform::ImageView *imageView(const QString &name)
+{
+    auto *view = new platform::ImageView;
+    view->setImage(platform::Image::named(name));
+    return view;
+}
+
+platform::TextField *field(const QString &placeholder, bool secure)
+{
+    auto *view = new platform::TextField;
+    view->setFont(platform::Font::systemFont(14));
+    view->setPlaceholder(placeholder);
+    view->setPlaceholderFont(platform::Font::systemFont(14));
+    view->setPlaceholderColor(colorWithHexString(QStringLiteral("CCCCCC")));
+    view->setSecureTextEntry(secure);
+    return view;
+}
+
+platform::View *line()
+{
+    auto *view = new platform::View;
+    view->setBackgroundColor(QColor(228, 228, 228));
+    return view;
+}
+
+} // namespace
+
+AuthLoginViewController::AuthLoginViewController(QObject *parent)
+    : ViewController(parent)
+{
+}
+
+AuthLoginViewController::~AuthLoginViewController() = default;
+
+void AuthLoginViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    createSubviews();
+    bindViewModel();
+}
+
+void AuthLoginViewController::createSubviews()
+{
+    const double s = screenScale();
+    platform::View *root = view();
+    root->setBackgroundColor(Qt::white);
+    setTitle(QStringLiteral("账号绑定"));
+    QPointer<AuthLoginViewController> self(this);
+    setLeftItemWithImage(this, QStringLiteral("icon_back_btn_normal"), [self] {
+        if (self)
+            self->dismiss(true);
+    });
+
+    auto *arrow = imageView(QStringLiteral("auth_login_arrow.png"));
+    auto *logo = imageView(QStringLiteral("auth_login_logo.png"));
+    auto *wechat = imageView(QStringLiteral("login_wechat_icon.png"));
+    m_caption = new platform::Label;
+    m_caption->setText(QStringLiteral("登录Tavix-家长端并与微信绑定"));
+    m_caption->setFont(platform::Font::systemFont(14));
+    m_caption->setTextColor(colorWithHexString(QStringLiteral("#333333")));
+    m_caption->setTextAlignment(platform::TextAlignment::Center);
+    auto *accountIcon = imageView(QStringLiteral("icon_account.png"));
+    m_accountField = field(QStringLiteral("请输入账号/手机号"), false);
+    auto *line1 = line();
+    auto *passwordIcon = imageView(QStringLiteral("icon_passWord.png"));
+    m_passWordField = field(QStringLiteral("请输入密码"), true);
+    auto *line2 = line();
+
+    m_userInstructionsBtn = new platform::Button(platform::Button::Type::Custom);
+    m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_unchecked")), platform::Control::Normal);
+    m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_checked")), platform::Control::Selected);
+    m_userInstructionsBtn->setBackgroundColor(Qt::transparent);
+    m_userInstructionsBtn->setTitleFont(platform::Font::systemFont(12));
+    m_userInstructionsBtn->setTitleColor(colorWithHexString(QStringLiteral("#25C17A")));
+    m_userInstructionsBtn->setImageEdgeInsets(platform::EdgeInsets{0, -5, 0, 5});
+    m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
+
+    m_userInstructionsLabel = new platform::LinkLabel;
+    m_userInstructionsLabel->setFont(platform::Font::systemFont(12));
+    m_userInstructionsLabel->setTextColor(colorWithHexString(QStringLiteral("#000000")));
+    m_userInstructionsLabel->setNumberOfLines(0);
+    m_userInstructionsLabel->setLineBreakMode(platform::LineBreakMode::WordWrapping);
+    m_userInstructionsLabel->setDelegate(this);
+    m_userInstructionsLabel->setText(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"));
+    m_userInstructionsLabel->addLinkToWord(AgreementPage::protocolAddress(), QStringLiteral("《用户协议》"));
+    m_userInstructionsLabel->addLinkToWord(AgreementPage::privacyAddress(), QStringLiteral("《隐私政策》"));
+    m_userInstructionsLabel->setLinkAttributes({colorWithHexString(QStringLiteral("#278BEA")), false, std::nullopt});
+    m_userInstructionsLabel->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), false, std::nullopt});
+
+    m_loginBtn = new platform::Button(platform::Button::Type::Custom);
+    m_loginBtn->setTitle(QStringLiteral("登录"));
+    m_loginBtn->setTitleColor(Qt::white);
+    m_loginBtn->setBackgroundColor(ThemeNavigationController::themeColor());
+    m_loginBtn->setCornerRadius(20 * s);
+
+    for (platform::View *subview :
+         QList<platform::View *>{arrow, logo, wechat, m_caption, accountIcon, m_accountField, line1, passwordIcon,
+                                 m_passWordField, line2, m_userInstructionsBtn, m_userInstructionsLabel, m_loginBtn})
+        root->addSubview(subview);
+
+    arrow->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(16 * s, 10 * s));
+        make.centerX().equalTo(root);
+        make.top().equalTo(root).offset(81 * s);
+    });
+    logo->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(44 * s, 44 * s));
+        make.centerY().equalTo(arrow);
+        make.right().equalTo(arrow->mas_left()).offset(-26 * s);
+    });
+    wechat->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(44 * s, 44 * s));
+        make.centerY().equalTo(arrow);
+        make.left().equalTo(arrow->mas_right()).offset(26 * s);
+    });
+    m_caption->makeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalTo(root);
+        make.top().equalTo(arrow->mas_bottom()).offset(50 * s);
+    });
+    accountIcon->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(12 * s, 14 * s));
+        make.left().equalTo(root).offset(37.5 * s);
+        make.top().equalTo(m_caption->mas_bottom()).offset(71 * s);
+    });
+    m_accountField->makeConstraints([&](ConstraintMaker &make) {
+        make.height().equalTo(28 * s);
+        make.left().equalTo(accountIcon->mas_right()).offset(6 * s);
+        make.right().equalTo(root).offset(-37.5 * s);
+        make.centerY().equalTo(accountIcon);
+    });
+    line1->makeConstraints([&](ConstraintMaker &make) {
+        make.height().equalTo(0.5 * s);
+        make.left().equalTo(root).offset(37.5 * s);
+        make.right().equalTo(root).offset(-37.5 * s);
+        make.top().equalTo(accountIcon->mas_bottom()).offset(15 * s);
+    });
+    passwordIcon->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(12 * s, 14 * s));
+        make.left().equalTo(accountIcon);
+        make.top().equalTo(line1->mas_bottom()).offset(29 * s);
+    });
+    m_passWordField->makeConstraints([&](ConstraintMaker &make) {
+        make.height().equalTo(28 * s);
+        make.left().equalTo(passwordIcon->mas_right()).offset(6 * s);
+        make.right().equalTo(root).offset(-37.5 * s);
+        make.centerY().equalTo(passwordIcon);
+    });
+    line2->makeConstraints([&](ConstraintMaker &make) {
+        make.height().equalTo(0.5 * s);
+        make.left().equalTo(root).offset(37.5 * s);
+        make.right().equalTo(root).offset(-37.5 * s);
+        make.top().equalTo(passwordIcon->mas_bottom()).offset(15 * s);
+    });
+    m_userInstructionsBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(30 * s, 30 * s));
+        make.left().equalTo(root).offset(37.5 * s);
+        make.top().equalTo(line2->mas_bottom()).offset(15 * s);
+    });
+    m_userInstructionsLabel->makeConstraints([&](ConstraintMaker &make) {
+        make.height().equalTo(30 * s);
+        make.left().equalTo(m_userInstructionsBtn->mas_right());
+        make.centerY().equalTo(m_userInstructionsBtn);
+    });
+    m_loginBtn->makeConstraints([&](ConstraintMaker &make) {
+        make.size().equalTo(QSizeF(224 * s, 40 * s));
+        make.centerX().equalTo(root);
+        make.top().equalTo(m_userInstructionsLabel->mas_bottom()).offset(43 * s);
+    });
+}
+
+void AuthLoginViewController::bindViewModel()
+{
+    QPointer<AuthLoginViewController> self(this);
+    platform::observe(LoginModel::sharedInstance(), QStringLiteral("isLogin"), this, [self](const QVariant &isLogin) {
+        if (self && isLogin.toBool())
+            self->dismiss(false);
+    });
+    m_loginViewModel = new LoginViewModel(this);
+    m_loginViewModel->setAuthParams(m_params);
+    platform::bindProperty(platform::textSignal(m_accountField, &platform::TextField::editingChanged), m_loginViewModel,
+                           "userCode");
+    platform::bindProperty(platform::textSignal(m_passWordField, &platform::TextField::editingChanged),
+                           m_loginViewModel, "userPassword");
+    m_loginButtonCommand = new platform::Command(
+        [this](const QVariant &) {
+            login();
+            return platform::Signal::empty();
+        },
+        this);
+    platform::bindCommand(m_loginBtn, &platform::Control::tapped, m_loginButtonCommand);
+}
+
+void AuthLoginViewController::login()
+{
+    if (m_loginViewModel->loginCommand()->isExecuting())
+        return;
+    if (platform::Reachability::shared()->status() == platform::Reachability::NotReachable) {
+        showError(QStringLiteral("没有网络连接..."));
+        return;
+    }
+    if (m_accountField->text().isEmpty()) {
+        showError(QStringLiteral("请输入您的账号"));
+        return;
+    }
+    if (m_passWordField->text().isEmpty()) {
+        showError(QStringLiteral("请输入您的密码"));
+        return;
+    }
+    if (!m_userInstructionsBtn->isSelected()) {
+        showError(QStringLiteral("请勾选已阅读同意《用户协议》和《隐私政策》"));
+        return;
+    }
+    view()->endEditing();
+    platform::ProgressOverlay *overlay = platform::ProgressOverlay::showOn(view(), true);
+    overlay->setRemoveFromSuperviewOnHide(true);
+    overlay->setLabelText(QStringLiteral("登录中"));
+    // The screen is dismissed while the sign-in finishes (the flag turns YES first); what is
+    // stored afterwards is taken now.
+    const QString school = m_school, city = m_city, provinces = m_provinces;
+    const QString account = m_accountField->text(), password = m_passWordField->text();
+    QPointer<AuthLoginViewController> self(this);
+    m_loginViewModel->loginCommand()->execute(1).subscribe(
+        this, {},
+        [self](const platform::Error &error) {
+            if (platform::Command::isNotEnabledError(error))
+                return;
+            const QString text = LoginViewModel::messageOf(error);
+            platform::MainQueue::after(kErrorDelay, self, [self, text] {
+                self->hideProgress();
+                showError(text, self->view());
+            });
+        },
+        [self, school, city, provinces, account, password] {
+            LoginModel *login = LoginModel::sharedInstance();
+            login->setSchool(school);
+            login->setCity(city);
+            login->setProvinces(provinces);
+            login->setUserName(account);
+            login->setPassword(password);
+            if (!self)
+                return;
+            self->m_accountField->setText(QStringLiteral(""));
+            self->m_passWordField->setText(QStringLiteral(""));
+            self->hideProgress();
+        });
+}
+
+void AuthLoginViewController::hideProgress()
+{
+    platform::ProgressOverlay::hideFor(view(), true);
+}
+
+void AuthLoginViewController::checkUserInstructions(platform::Button *sender)
+{
+    sender->setSelected(!sender->isSelected());
+}
+
+void AuthLoginViewController::didSelectLink(platform::LinkLabel *, const QString &address)
+{
+    if (address == AgreementPage::privacyAddress())
+        showAgreement(m_loginViewModel->requestAgreementPrivacy(), QStringLiteral("隐私政策"));
+    else if (address == AgreementPage::protocolAddress())
+        showAgreement(m_loginViewModel->requestAgreementUser(), QStringLiteral("用户协议"));
+}
+
+void AuthLoginViewController::showAgreement(platform::Command *command, const QString &title)
+{
+    QPointer<AuthLoginViewController> self(this);
+    command->execute().subscribe(this, [self, title](const QVariant &html) {
+        if (self)
+            AgreementPage::present(self, html.toString(), title);
+    });
+}
