@@ -1,8 +1,10 @@
 // A stored login for demonstrations against the local portal: scripts/run passes
-// ZANQ_DEMO_LOGIN="<site code> <login token>", and when no login token is stored yet the program
-// starts as a phone that signed in before, so the launch signs in silently with that token.
+// ZANQ_DEMO_LOGIN="<site code> <login token> [<home page address>]", and when no login token is
+// stored yet the program starts as a phone that signed in before, so the launch signs in silently
+// with that token and the web home shows the home page that the earlier sign-in stored.
 #include "app/core/LoginModel.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 
@@ -14,8 +16,8 @@ void seedDemoLogin()
     if (seed.isEmpty())
         return;
     const QStringList parts = seed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 2) {
-        platform::log(QStringLiteral("ZANQ_DEMO_LOGIN: expected \"<site code> <login token>\"; ignored"));
+    if (parts.size() != 2 && parts.size() != 3) {
+        platform::log(QStringLiteral("ZANQ_DEMO_LOGIN: expected \"<site code> <login token> [<home page>]\"; ignored"));
         return;
     }
     LoginModel *login = LoginModel::sharedInstance();
@@ -24,6 +26,8 @@ void seedDemoLogin()
     login->setSiteCode(parts[0]);
     login->setIsLocal(false);
     login->setLogin_token(parts[1]);
+    if (parts.size() == 3)
+        platform::UserDefaults::standard()->setObject(parts[2], QStringLiteral("redirect_url"));
     login->setIsLogin(true);
     platform::log(QStringLiteral("demo login stored for the school %1").arg(parts[0]));
 }

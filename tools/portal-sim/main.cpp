@@ -2,7 +2,8 @@
 //   portal-sim --port N                 serve on 127.0.0.1:N until stopped
 //   portal-sim --print-config --port N  print the configuration that points the program at it
 //                                        (its push gateway included)
-//   portal-sim --print-demo-login        print "<site code> <token>" of the demo account's login
+//   portal-sim --print-demo-login --port N  print "<site code> <token> <home page>" of the demo
+//                                        account's login at the portal on port N
 //   portal-sim --send-push JSON --port N send a notification (its user info) through the push
 //                                        gateway of the portal running on port N
 #include "tools/portal-sim/PortalSimulator.h"
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     const QCommandLineOption printOption(QStringLiteral("print-config"),
                                          QStringLiteral("Print the program's configuration for this portal and exit."));
     const QCommandLineOption demoLoginOption(QStringLiteral("print-demo-login"),
-                                             QStringLiteral("Print the site code and login token of a demo login and exit."));
+                                             QStringLiteral("Print the site code, login token and home page of a demo login and exit."));
     const QCommandLineOption sendPushOption(QStringLiteral("send-push"),
                                             QStringLiteral("Send a notification (its user info as a JSON object) through the gateway of the portal on --port, and exit."),
                                             QStringLiteral("json"));
@@ -69,12 +70,6 @@ int main(int argc, char **argv)
     parser.addOption(demoLoginOption);
     parser.process(app);
 
-    if (parser.isSet(demoLoginOption)) {
-        QTextStream(stdout) << portalsim::PortalSimulator::demoSiteCode() << ' '
-                            << portalsim::PortalSimulator::demoToken() << '\n';
-        return 0;
-    }
-
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);
     if (!ok || port == 0 || port > 65535) {
@@ -83,6 +78,14 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(sendPushOption))
         return sendPush(app, quint16(port), parser.value(sendPushOption));
+    if (parser.isSet(demoLoginOption)) {
+        // The home page is what an earlier password sign-in would have stored.
+        const QString site = portalsim::PortalSimulator::demoSiteCode();
+        QTextStream(stdout) << site << ' ' << portalsim::PortalSimulator::demoToken() << ' '
+                            << portalsim::PortalSimulator::baseUrl(quint16(port)) << "site/index.html?site=" << site
+                            << '\n';
+        return 0;
+    }
     if (parser.isSet(printOption)) {
         QTextStream(stdout) << QJsonDocument::fromVariant(portalsim::PortalSimulator::pushConfiguration(quint16(port))).toJson();
         return 0;

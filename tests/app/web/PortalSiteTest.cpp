@@ -1,0 +1,70 @@
+// The local portal's school pages (what scripts/run shows) reach the handlers of both bridges
+// through their buttons.
+#include "WebPageFixture.h"
+
+#include "app/core/LoginModel.h"
+#include "app/web/OLMiniProgramStyleViewController.h"
+#include "app/web/PHomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tools/portal-sim/PortalSimulator.h"
+
+using webapptest::evaluate;
+using webapptest::waitFor;
+
+namespace {
+
+QString siteLog(platform::WebView *web)
+{
+    return evaluate(web, "document.getElementById('log') ? document.getElementById('log').textContent : ''").toString();
+}
+
+void click(platform::WebView *web, const QString &selector)
+{
+    evaluate(web, QStringLiteral("document.querySelector(\"%1\").click(); true").arg(selector));
+}
+
+} // namespace
+
+TEST(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
+{
+    portalsim::PortalSimulator portal;
+    ASSERT_NE(portal.start(), 0);
+    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
+    const QString site = portalsim::PortalSimulator::demoSiteCode();
+    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
+    LoginModel::sharedInstance()->setSiteCode(site);
+    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
+    LoginModel::sharedInstance()->setIsLogin(true);
+
+    platform::Window window;
+    window.makeKeyAndVisible();
+    PHomeViewController home;
+    window.setRootViewController(&home);
+    platform::WebView *web = home.webView();
+    ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); }));
+
+    click(web, "button[data-handler=getRequestUrl]");
+    EXPECT_TRUE(waitFor([&] {
+        return siteLog(web).contains(QStringLiteral(R"(getRequestUrl ← {"result":"%1kp/%2"})").arg(portal.baseUrl(), site));
+    })) << siteLog(web).toStdString();
+    click(web, "button[data-handler=changeStatusColor]");
+    EXPECT_TRUE(waitFor([&] { return home.statusColor() == "#1f6fd1"; }));
+
+    // The outside page opens in the mini-program style page, whose own buttons reach its bridge.
+    click(web, "#outlink");
+    ASSERT_TRUE(waitFor([&] { return home.presentedViewController() != nullptr; }));
+    auto *mini = qobject_cast<OLMiniProgramStyleViewController *>(home.presentedViewController());
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(webapptest::waitForTitle(mini->webView(), "课外活动"));
+    ASSERT_TRUE(waitFor([&] {
+        click(mini->webView(), "#black");
+        return mini->statusBar()->backgroundColor() == QColor(Qt::black);
+    }));
+    click(mini->webView(), "#close");
+    EXPECT_TRUE(waitFor([&] {
+        platform::Clock::advance(0.5);
+        return home.presentedViewController() == nullptr;
+    }));
+    window.setRootViewController(nullptr);
+}
