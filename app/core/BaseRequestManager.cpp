@@ -1,6 +1,6 @@
 #include "app/core/BaseRequestManager.h"
 
-#include "platform/foundation/TestHooks.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/ValueHelpers.h"
 
 namespace {
@@ -29,20 +29,11 @@ Envelope decode(const QVariant &object, const platform::HttpError &error)
             ResponseErrorInfo::createErrorInfoWithCode(code, platform::describe(envelope.value(QStringLiteral("msg"))))};
 }
 
-BaseRequestManager *g_shared = nullptr;
-
 } // namespace
 
 BaseRequestManager *BaseRequestManager::sharedInstance()
 {
-    if (!g_shared) {
-        g_shared = new BaseRequestManager;
-        platform::TestHooks::onReset([] {
-            delete g_shared;
-            g_shared = nullptr;
-        });
-    }
-    return g_shared;
+    return platform::sharedInstance<BaseRequestManager>([]() { return new BaseRequestManager; });
 }
 
 BaseRequestManager::~BaseRequestManager()

@@ -2,12 +2,10 @@
 
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/TestHooks.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
-
-LoginModel *g_shared = nullptr;
 
 platform::UserDefaults *defaults() { return platform::UserDefaults::standard(); }
 
@@ -15,15 +13,7 @@ platform::UserDefaults *defaults() { return platform::UserDefaults::standard(); 
 
 LoginModel *LoginModel::sharedInstance()
 {
-    if (!g_shared) {
-        g_shared = new LoginModel;
-        static const bool hooked = [] {
-            platform::TestHooks::onReset([] { delete g_shared; g_shared = nullptr; });
-            return true;
-        }();
-        Q_UNUSED(hooked);
-    }
-    return g_shared;
+    return platform::sharedInstance<LoginModel>([]() { return new LoginModel; });
 }
 
 QVariant LoginModel::valueForKey(const QString &keyPath) const

@@ -4,9 +4,7 @@
 #include "app/core/QXShareUserInfo.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/TestHooks.h"
-
-#include <mutex>
+#include "platform/foundation/SharedInstance.h"
 
 const QString QXShareGlobalInfo::kHttpCookieParamKey = QStringLiteral("k_HttpCookieParam");
 const QString QXShareGlobalInfo::kKeychainService = QStringLiteral("com.kova.epzanqp");
@@ -16,8 +14,6 @@ namespace {
 const QString kSsoCookie = QStringLiteral("SSO_COOKIE");
 const QString kSessionIdCookieName = QStringLiteral("_SESSIONID_COOKIE_NAME");
 const QString kClientId = QStringLiteral("ck_ClientId");
-
-QXShareGlobalInfo *g_instance = nullptr;
 
 QString readItem(const QString &account)
 {
@@ -39,18 +35,7 @@ void writeItem(const QString &account, const QString &value)
 
 QXShareGlobalInfo *QXShareGlobalInfo::sharedInstance()
 {
-    static std::once_flag hookOnce;
-    std::call_once(hookOnce, [] {
-        platform::TestHooks::onReset([] {
-            delete g_instance;
-            g_instance = nullptr;
-        });
-    });
-    static std::mutex creation;
-    const std::lock_guard<std::mutex> lock(creation);
-    if (!g_instance)
-        g_instance = new QXShareGlobalInfo;
-    return g_instance;
+    return platform::sharedInstance<QXShareGlobalInfo>([]() { return new QXShareGlobalInfo; });
 }
 
 QXShareGlobalInfo::QXShareGlobalInfo(QObject *parent)

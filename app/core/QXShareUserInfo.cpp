@@ -1,9 +1,7 @@
 #include "app/core/QXShareUserInfo.h"
 
-#include "platform/foundation/TestHooks.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/UserDefaults.h"
-
-#include <mutex>
 
 namespace {
 
@@ -14,8 +12,6 @@ const QString kUserSex = QStringLiteral("userSex");
 const QString kUserName = QStringLiteral("userName");
 const QString kTheLastTime = QStringLiteral("theLastTime");
 const QString kIsLogin = QStringLiteral("isLogin");
-
-QXShareUserInfo *g_instance = nullptr;
 
 platform::UserDefaults *defaults()
 {
@@ -36,18 +32,7 @@ void writeText(const QString &key, const QString &value)
 
 QXShareUserInfo *QXShareUserInfo::sharedUserInfo()
 {
-    static std::once_flag hookOnce;
-    std::call_once(hookOnce, [] {
-        platform::TestHooks::onReset([] {
-            delete g_instance;
-            g_instance = nullptr;
-        });
-    });
-    static std::mutex creation;
-    const std::lock_guard<std::mutex> lock(creation);
-    if (!g_instance)
-        g_instance = new QXShareUserInfo;
-    return g_instance;
+    return platform::sharedInstance<QXShareUserInfo>([]() { return new QXShareUserInfo; });
 }
 
 QString QXShareUserInfo::user_id() const { return readText(kUserId); }
