@@ -218,7 +218,9 @@ QRectF Label::textRect() const
 {
     const QRectF area(QPointF(0, 0), frame().size());
     const QSizeF size = measure(area.width() > 0 ? area.width() : -1);
-    const double height = qMin(size.height(), area.height());
+    // A single line taller than the label stays centred on it, as its glyphs are; several
+    // lines show from the top what fits.
+    const double height = numberOfLines() == 1 ? size.height() : qMin(size.height(), area.height());
     return QRectF(0, (area.height() - height) / 2, area.width(), height);
 }
 
