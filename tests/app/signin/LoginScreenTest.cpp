@@ -9,6 +9,7 @@
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
 #include "app/signin/LoginViewModel.h"
+#include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TableView.h"
@@ -396,4 +398,23 @@ TEST_F(LoginScreenTest, ForgotPasswordNoticeOpensAndCloses)
     EXPECT_FALSE(screen->view()->subviews().contains(first.data()));
     tap(screen->forgetPwdBtn());
     EXPECT_NE(screen->alertView(), first.data()) << "a new notice for every tap";
+}
+
+TEST_F(LoginScreenTest, AgreementLinksOpenTheTextsInTheInAppPage)
+{
+    replies["agreement"] = CannedReply::json(R"({"code":200,"data":"<p>隐私政策正文</p>"})");
+    start();
+    screen->didSelectLink(screen->userInstructionsLabel(), "other");
+    EXPECT_TRUE(requestsFor("agreement").isEmpty());
+    screen->didSelectLink(screen->userInstructionsLabel(), "privacy");
+    ASSERT_TRUE(waitUntil([&] { return presented() != nullptr; }));
+    EXPECT_EQ(requestsFor("agreement").first().queryValue("type"), "2");
+    auto *shown = qobject_cast<platform::NavigationController *>(presented());
+    ASSERT_NE(shown, nullptr);
+    auto *page = qobject_cast<QXOutLinkViewController *>(shown->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->htmlStr(), "<p>隐私政策正文</p>");
+    EXPECT_EQ(page->titleStr(), "隐私政策");
+    EXPECT_TRUE(page->scrollEnabled());
+    EXPECT_EQ(shown->navigationBar()->standardAppearance()->backgroundColor, QColor(Qt::black));
 }
