@@ -1,4 +1,5 @@
 #include "app/web/OLMiniProgramStyleViewController.h"
+#include "app/web/PageScripts.h"
 
 #include "app/core/UIColorExtension.h"
 #include "app/web/BridgeLogMasker.h"
@@ -24,8 +25,6 @@
 namespace {
 
 const QString kPageClass = QStringLiteral("OLMiniProgramStyleViewController");
-const QString kCookieScript =
-    QStringLiteral("window.webkit.messageHandlers.currentCookies.postMessage(document.cookie);");
 const QString kThemeColor = QStringLiteral("#3dd187");
 
 constexpr double kCapsuleWidth = 88;
@@ -174,7 +173,7 @@ platform::WebView *OLMiniProgramStyleViewController::webView()
         return m_webView;
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
-    configuration.userScripts.append({kCookieScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
+    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
     configuration.applicationNameForUserAgent = applicationNameForUserAgent();
     m_webView = new platform::WebView(configuration);
     m_webView->setNavigationDelegate(this);

@@ -1,5 +1,6 @@
 #include "app/core/LoginCookieCopy.h"
 #include "app/web/PHomeViewController.h"
+#include "app/web/PageScripts.h"
 
 #include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
@@ -25,11 +26,6 @@ using platform::UserDefaults;
 namespace {
 
 const QString kPageClass = QStringLiteral("PHomeViewController");
-const QString kCookieScript =
-    QStringLiteral("window.webkit.messageHandlers.currentCookies.postMessage(document.cookie);");
-const QString kApplicationName = QStringLiteral("KOVA-IOS iphone");
-const QString kLocalStorageScript = QStringLiteral("window.localStorage.setItem(%1,%2)")
-                                        .arg(QStringLiteral("\"app-jump-url\""), QStringLiteral("\"/mine\""));
 const QString kRedirectURLKey = QStringLiteral("redirect_url");
 
 bool isWebAddress(const QUrl &url)
@@ -140,8 +136,8 @@ platform::WebView *PHomeViewController::webView()
         return m_webView;
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
-    configuration.userScripts.append({kCookieScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
-    configuration.applicationNameForUserAgent = kApplicationName;
+    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
+    configuration.applicationNameForUserAgent = PageScripts::applicationName;
     m_webView = new platform::WebView(configuration);
     m_webView->setNavigationDelegate(this);
     m_webView->setScrollEnabled(false);
@@ -179,7 +175,7 @@ void PHomeViewController::configCookies()
 void PHomeViewController::configWebView()
 {
     longPress()->attach(webView());
-    webView()->evaluateJavaScript(kLocalStorageScript);
+    webView()->evaluateJavaScript(PageScripts::jumpEntryScript);
     copyCookiesIntoWebView();
     const QUrl home(UserDefaults::standard()->stringForKey(kRedirectURLKey));
     if (!isWebAddress(home)) {

@@ -1,4 +1,5 @@
 #include "app/web/QXOutLinkViewController.h"
+#include "app/web/PageScripts.h"
 
 #include "app/core/UIColorExtension.h"
 #include "app/core/UIViewControllerBarItem.h"
@@ -20,11 +21,6 @@
 namespace {
 
 const QString kPageClass = QStringLiteral("QXOutLinkViewController");
-const QString kCookieScript =
-    QStringLiteral("window.webkit.messageHandlers.currentCookies.postMessage(document.cookie);");
-const QString kApplicationName = QStringLiteral("KOVA-IOS iphone");
-const QString kLocalStorageScript = QStringLiteral("window.localStorage.setItem(%1,%2)")
-                                        .arg(QStringLiteral("\"app-jump-url\""), QStringLiteral("\"/mine\""));
 
 } // namespace
 
@@ -94,8 +90,8 @@ platform::WebView *QXOutLinkViewController::webView()
         return m_webView;
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
-    configuration.userScripts.append({kCookieScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
-    configuration.applicationNameForUserAgent = kApplicationName;
+    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
+    configuration.applicationNameForUserAgent = PageScripts::applicationName;
     m_webView = new platform::WebView(configuration);
     m_webView->setNavigationDelegate(this);
     m_webView->setBounces(false);
@@ -108,7 +104,7 @@ platform::WebView *QXOutLinkViewController::webView()
 void QXOutLinkViewController::configWebView()
 {
     webView()->setScrollEnabled(m_scrollEnabled);
-    webView()->evaluateJavaScript(kLocalStorageScript);
+    webView()->evaluateJavaScript(PageScripts::jumpEntryScript);
     if (platform::WebCookieStore *pageStore = webView()->cookieStore()) {
         for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
             pageStore->setCookie(cookie, [] {});
