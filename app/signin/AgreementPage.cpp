@@ -1,6 +1,10 @@
 #include "app/signin/AgreementPage.h"
 
+#include "app/signin/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
+#include "platform/kits/Command.h"
+
+#include <QPointer>
 #include "platform/foundation/Configuration.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -22,4 +26,24 @@ void AgreementPage::present(platform::ViewController *from, const QString &html,
         navigation->navigationBar()->setScrollEdgeAppearance(appearance);
     }
     from->present(navigation, true);
+}
+
+void AgreementPage::openLink(platform::ViewController *from, LoginViewModel *viewModel, const QString &address)
+{
+    platform::Command *command = nullptr;
+    QString title;
+    if (address == privacyAddress()) {
+        command = viewModel->requestAgreementPrivacy();
+        title = QStringLiteral("隐私政策");
+    } else if (address == protocolAddress()) {
+        command = viewModel->requestAgreementUser();
+        title = QStringLiteral("用户协议");
+    } else {
+        return;
+    }
+    QPointer<platform::ViewController> presenter(from);
+    command->execute().subscribe(from, [presenter, title](const QVariant &html) {
+        if (presenter)
+            present(presenter, html.toString(), title);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LoginViewModel;
 namespace platform {
 class ViewController;
 }
@@ -12,6 +13,8 @@ class AgreementPage
 {
 public:
     static void present(platform::ViewController *from, const QString &html, const QString &title);
+    // A tapped agreement link: fetches its text through the view model, then presents it.
+    static void openLink(platform::ViewController *from, LoginViewModel *viewModel, const QString &address);
 
     // The link addresses of the agreement texts and their page titles.
     static QString privacyAddress() { return QStringLiteral("privacy"); }

@@ -289,17 +289,5 @@ void AuthLoginViewController::checkUserInstructions(platform::Button *sender)
 
 void AuthLoginViewController::didSelectLink(platform::LinkLabel *, const QString &address)
 {
-    if (address == AgreementPage::privacyAddress())
-        showAgreement(m_loginViewModel->requestAgreementPrivacy(), QStringLiteral("隐私政策"));
-    else if (address == AgreementPage::protocolAddress())
-        showAgreement(m_loginViewModel->requestAgreementUser(), QStringLiteral("用户协议"));
-}
-
-void AuthLoginViewController::showAgreement(platform::Command *command, const QString &title)
-{
-    QPointer<AuthLoginViewController> self(this);
-    command->execute().subscribe(this, [self, title](const QVariant &html) {
-        if (self)
-            AgreementPage::present(self, html.toString(), title);
-    });
+    AgreementPage::openLink(this, m_loginViewModel, address);
 }

@@ -52,7 +52,6 @@ public:
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
 
 private:
-    void showAgreement(platform::Command *command, const QString &title);
     void hideProgress();
 
     QString m_city;

@@ -564,19 +564,7 @@ void LoginViewController2::checkUserInstructions(platform::Button *sender)
 
 void LoginViewController2::didSelectLink(platform::LinkLabel *, const QString &address)
 {
-    if (address == AgreementPage::privacyAddress())
-        showAgreement(m_loginViewModel->requestAgreementPrivacy(), QStringLiteral("隐私政策"));
-    else if (address == AgreementPage::protocolAddress())
-        showAgreement(m_loginViewModel->requestAgreementUser(), QStringLiteral("用户协议"));
-}
-
-void LoginViewController2::showAgreement(platform::Command *command, const QString &title)
-{
-    QPointer<LoginViewController2> self(this);
-    command->execute().subscribe(this, [self, title](const QVariant &html) {
-        if (self)
-            AgreementPage::present(self, html.toString(), title);
-    });
+    AgreementPage::openLink(this, m_loginViewModel, address);
 }
 
 void LoginViewController2::splashAdShowFinish()

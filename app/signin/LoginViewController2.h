@@ -86,7 +86,6 @@ private:
     void showSchool(const QString &name);
     void showLogo(const QVariant &data);
     void setWechatControlsHidden(bool hidden);
-    void showAgreement(platform::Command *command, const QString &title);
     void showProgress();
     void hideProgress();
 
