@@ -1,4 +1,5 @@
 #include "app/signin/AuthLoginViewController.h"
+#include "app/signin/SignInControls.h"
 
 #include "app/core/LoginModel.h"
 #include "app/core/ProgressHUDMessage.h"
@@ -30,31 +31,6 @@ namespace {
 
 constexpr double kErrorDelay = 0.5;
 
-platform::ImageView *imageView(const QString &name)
-{
-    auto *view = new platform::ImageView;
-    view->setImage(platform::Image::named(name));
-    return view;
-}
-
-platform::TextField *field(const QString &placeholder, bool secure)
-{
-    auto *view = new platform::TextField;
-    view->setFont(platform::Font::systemFont(14));
-    view->setPlaceholder(placeholder);
-    view->setPlaceholderFont(platform::Font::systemFont(14));
-    view->setPlaceholderColor(colorWithHexString(QStringLiteral("CCCCCC")));
-    view->setSecureTextEntry(secure);
-    return view;
-}
-
-platform::View *line()
-{
-    auto *view = new platform::View;
-    view->setBackgroundColor(QColor(228, 228, 228));
-    return view;
-}
-
 } // namespace
 
 AuthLoginViewController::AuthLoginViewController(QObject *parent)
@@ -83,20 +59,20 @@ void AuthLoginViewController::createSubviews()
             self->dismiss(true);
     });
 
-    auto *arrow = imageView(QStringLiteral("auth_login_arrow.png"));
-    auto *logo = imageView(QStringLiteral("auth_login_logo.png"));
-    auto *wechat = imageView(QStringLiteral("login_wechat_icon.png"));
+    auto *arrow = SignInControls::imageView(QStringLiteral("auth_login_arrow.png"));
+    auto *logo = SignInControls::imageView(QStringLiteral("auth_login_logo.png"));
+    auto *wechat = SignInControls::imageView(QStringLiteral("login_wechat_icon.png"));
     m_caption = new platform::Label;
     m_caption->setText(QStringLiteral("登录Tavix-家长端并与微信绑定"));
     m_caption->setFont(platform::Font::systemFont(14));
     m_caption->setTextColor(colorWithHexString(QStringLiteral("#333333")));
     m_caption->setTextAlignment(platform::TextAlignment::Center);
-    auto *accountIcon = imageView(QStringLiteral("icon_account.png"));
-    m_accountField = field(QStringLiteral("请输入账号/手机号"), false);
-    auto *line1 = line();
-    auto *passwordIcon = imageView(QStringLiteral("icon_passWord.png"));
-    m_passWordField = field(QStringLiteral("请输入密码"), true);
-    auto *line2 = line();
+    auto *accountIcon = SignInControls::imageView(QStringLiteral("icon_account.png"));
+    m_accountField = SignInControls::field(QStringLiteral("请输入账号/手机号"), false);
+    auto *line1 = SignInControls::line(QColor(228, 228, 228));
+    auto *passwordIcon = SignInControls::imageView(QStringLiteral("icon_passWord.png"));
+    m_passWordField = SignInControls::field(QStringLiteral("请输入密码"), true);
+    auto *line2 = SignInControls::line(QColor(228, 228, 228));
 
     m_userInstructionsBtn = new platform::Button(platform::Button::Type::Custom);
     m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_unchecked")), platform::Control::Normal);

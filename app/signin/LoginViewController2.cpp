@@ -1,4 +1,5 @@
 #include "app/signin/LoginViewController2.h"
+#include "app/signin/SignInControls.h"
 
 #include "app/core/LoginModel.h"
 #include "app/core/ProgressHUDMessage.h"
@@ -57,31 +58,6 @@ QString freshWechatState()
     return QStringLiteral("signin-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-platform::ImageView *imageView(const QString &name)
-{
-    auto *view = new platform::ImageView;
-    view->setImage(platform::Image::named(name));
-    return view;
-}
-
-platform::View *line(const QColor &color)
-{
-    auto *view = new platform::View;
-    view->setBackgroundColor(color);
-    return view;
-}
-
-platform::TextField *field(const QString &placeholder, bool secure)
-{
-    auto *view = new platform::TextField;
-    view->setFont(platform::Font::systemFont(14));
-    view->setPlaceholder(placeholder);
-    view->setPlaceholderFont(platform::Font::systemFont(14));
-    view->setPlaceholderColor(colorWithHexString(QStringLiteral("CCCCCC")));
-    view->setSecureTextEntry(secure);
-    return view;
-}
-
 } // namespace
 
 LoginViewController2::LoginViewController2(QObject *parent)
@@ -135,28 +111,28 @@ void LoginViewController2::initSubviews()
     const double w = screenScale();
     platform::View *root = view();
 
-    m_logo = imageView(QStringLiteral("logo.png"));
+    m_logo = SignInControls::imageView(QStringLiteral("logo.png"));
     m_titleLabel = new platform::Label;
     m_titleLabel->setText(QStringLiteral("Morvale"));
     m_titleLabel->setFont(platform::Font::boldSystemFont(19));
     m_titleLabel->setTextColor(Qt::black);
     m_titleLabel->setTextAlignment(platform::TextAlignment::Center);
     m_titleLabel->setNumberOfLines(2);
-    auto *schoolIcon = imageView(QStringLiteral("icon_chooseSchool.png"));
+    auto *schoolIcon = SignInControls::imageView(QStringLiteral("icon_chooseSchool.png"));
     m_chooseSchoolLabel = new platform::Label;
     m_chooseSchoolLabel->setText(kChooseSchool);
     m_chooseSchoolLabel->setFont(platform::Font::systemFont(14));
     m_chooseSchoolLabel->setTextColor(rowColor());
     m_chooseSchoolLabel->setUserInteractionEnabled(true);
     m_chooseSchoolLabel->addTapGesture([this] { chooseSchool(); });
-    auto *arrow = imageView(QStringLiteral("icon_more.png"));
-    auto *line1 = line(lineColor());
-    auto *accountIcon = imageView(QStringLiteral("icon_account.png"));
-    m_accountField = field(QStringLiteral("请输入账号/手机号"), false);
-    auto *line2 = line(lineColor());
-    auto *passwordIcon = imageView(QStringLiteral("icon_passWord.png"));
-    m_passWordField = field(QStringLiteral("请输入密码"), true);
-    auto *line3 = line(lineColor());
+    auto *arrow = SignInControls::imageView(QStringLiteral("icon_more.png"));
+    auto *line1 = SignInControls::line(lineColor());
+    auto *accountIcon = SignInControls::imageView(QStringLiteral("icon_account.png"));
+    m_accountField = SignInControls::field(QStringLiteral("请输入账号/手机号"), false);
+    auto *line2 = SignInControls::line(lineColor());
+    auto *passwordIcon = SignInControls::imageView(QStringLiteral("icon_passWord.png"));
+    m_passWordField = SignInControls::field(QStringLiteral("请输入密码"), true);
+    auto *line3 = SignInControls::line(lineColor());
 
     m_userInstructionsBtn = new platform::Button(platform::Button::Type::Custom);
     m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_unchecked")), platform::Control::Normal);
@@ -177,7 +153,7 @@ void LoginViewController2::initSubviews()
     m_userInstructionsLabel->setLinkAttributes({colorWithHexString(QStringLiteral("#278BEA")), false, std::nullopt});
     m_userInstructionsLabel->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), false, std::nullopt});
 
-    auto *bottomPicture = imageView(QStringLiteral("icon_bg"));
+    auto *bottomPicture = SignInControls::imageView(QStringLiteral("icon_bg"));
 
     m_loginBtn = new platform::Button(platform::Button::Type::Custom);
     m_loginBtn->setTitle(QStringLiteral("登录"));
@@ -202,8 +178,8 @@ void LoginViewController2::initSubviews()
     m_thirdLoginLabel->setFont(platform::Font::systemFont(12));
     m_thirdLoginLabel->setTextColor(colorWithHexString(QStringLiteral("#999999")));
     m_thirdLoginLabel->setTextAlignment(platform::TextAlignment::Center);
-    m_leftlineView = line(colorWithHexString(QStringLiteral("#e4e4e4")));
-    m_rightlineView = line(colorWithHexString(QStringLiteral("#e4e4e4")));
+    m_leftlineView = SignInControls::line(colorWithHexString(QStringLiteral("#e4e4e4")));
+    m_rightlineView = SignInControls::line(colorWithHexString(QStringLiteral("#e4e4e4")));
 
     for (platform::View *subview :
          QList<platform::View *>{m_logo, m_titleLabel, schoolIcon, m_chooseSchoolLabel, arrow, line1, accountIcon,
