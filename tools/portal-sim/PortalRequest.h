@@ -27,6 +27,13 @@ struct PortalRequest
         const QStringList parts = path().split('/', Qt::SkipEmptyParts);
         return parts.size() == 3 && parts.last() == QLatin1String("do") ? parts[1] : QString();
     }
+    // A member of a form-encoded body (form encoding writes a space as '+').
+    QString formValue(const QString &key) const
+    {
+        QByteArray form = body;
+        form.replace('+', "%20");
+        return QUrlQuery(QString::fromUtf8(form)).queryItemValue(key, QUrl::FullyDecoded);
+    }
     QByteArray header(const QByteArray &name) const
     {
         for (const auto &field : headers) {

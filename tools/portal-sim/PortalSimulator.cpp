@@ -61,6 +61,7 @@ PortalSimulator::PortalSimulator(QObject *parent)
     : QAbstractHttpServer(parent)
     , m_schools((initPortalResources(), SchoolDirectory()))
     , m_gateway(new PushGateway(this))
+    , m_files(new FileService(this))
 {
 }
 
@@ -127,6 +128,7 @@ bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocke
 
     const Handler handler = m_handlers.value(received.start());
     const PortalReply reply = PushGateway::handles(received.path()) ? m_gateway->reply(received, socket)
+                              : FileService::handles(received.path()) ? m_files->reply(received, baseUrl())
                               : handler                                  ? handler(received)
                                                                          : builtInReply(received);
     emit requestReceived(received.start());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/portal-sim/FileService.h"
 #include "tools/portal-sim/PortalReply.h"
 #include "tools/portal-sim/PortalRequest.h"
 #include "tools/portal-sim/PushGateway.h"
@@ -16,7 +17,8 @@ namespace portalsim {
 // Addresses: <base>gp/ growth portal, <base>kp/ evaluation platform, <base>base/ base platform,
 // <base>main/ main site, <base>local/<code> and <base>localkp/<code> a local school's own
 // deployment, <base>site/ the school site, <base>static/ images, <base>download the download page,
-// <base>push/ the push gateway (see PushGateway).
+// <base>push/ the push gateway (see PushGateway), <base>files/ the file service for chunked
+// uploads (see FileService).
 //
 // Demo account: demoAccount() / demoPassword(); its login token is demoToken(). WeChat codes:
 // boundWechatCode() signs the demo account in, unboundWechatCode() answers 8888 with binding
@@ -49,6 +51,7 @@ public:
     QList<PortalRequest> requests(const QString &start) const;
     const SchoolDirectory &schools() const { return m_schools; }
     PushGateway *pushGateway() const { return m_gateway; }
+    FileService *fileService() const { return m_files; }
 
     // The newest build the update check reports (default 1: no update) and whether it is forced.
     void setLatestBuild(int buildNumber, bool forced = false);
@@ -84,6 +87,7 @@ private:
     quint16 m_port = 0;
     SchoolDirectory m_schools;
     PushGateway *m_gateway;
+    FileService *m_files;
     QHash<QString, Handler> m_handlers;
     QList<PortalRequest> m_requests;
     int m_latestBuild = 1;

@@ -29,19 +29,6 @@ PortalReply refusal(int status, const QString &reason)
     return PortalReply::json(QVariantMap{{QStringLiteral("error"), reason}}, status);
 }
 
-QUrlQuery formOf(const PortalRequest &request)
-{
-    // Form encoding writes a space as '+'; QUrlQuery expects %20.
-    QByteArray body = request.body;
-    body.replace('+', "%20");
-    return QUrlQuery(QString::fromUtf8(body));
-}
-
-QString formValue(const QUrlQuery &form, const QString &key)
-{
-    return form.queryItemValue(key, QUrl::FullyDecoded);
-}
-
 QString newClientId()
 {
     QByteArray bytes(16, Qt::Uninitialized);
@@ -108,11 +95,10 @@ bool PushGateway::signatureIsValid(const QString &appId, const QString &appKey, 
 
 PortalReply PushGateway::registerClient(const PortalRequest &request)
 {
-    const QUrlQuery form = formOf(request);
-    const QString appId = formValue(form, QStringLiteral("appId"));
-    const QString appKey = formValue(form, QStringLiteral("appKey"));
-    const QString timestamp = formValue(form, QStringLiteral("timestamp"));
-    const QString sign = formValue(form, QStringLiteral("sign"));
+    const QString appId = request.formValue(QStringLiteral("appId"));
+    const QString appKey = request.formValue(QStringLiteral("appKey"));
+    const QString timestamp = request.formValue(QStringLiteral("timestamp"));
+    const QString sign = request.formValue(QStringLiteral("sign"));
 
     bool ok = false;
     const qint64 signedAt = timestamp.toLongLong(&ok);
@@ -176,10 +162,9 @@ int PushGateway::openStreamCount() const
 
 PortalReply PushGateway::setBadge(const PortalRequest &request)
 {
-    const QUrlQuery form = formOf(request);
-    const QString clientId = formValue(form, QStringLiteral("clientId"));
+    const QString clientId = request.formValue(QStringLiteral("clientId"));
     bool ok = false;
-    const int badge = formValue(form, QStringLiteral("badge")).toInt(&ok);
+    const int badge = request.formValue(QStringLiteral("badge")).toInt(&ok);
     if (!ok || badge < 0)
         return refusal(400, QStringLiteral("a badge that is not a count"));
     if (!m_badges.contains(clientId))

@@ -1,0 +1,376 @@
+#include "app/web/QXUploadFileManager.h"
+
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <atomic>
+
+using platform::log;
+
+namespace {
+
+constexpr double kRequestTimeout = 5.0;
+constexpr int kMaxExtensionLength = 8;
+
+bool isReachable()
+{
+    return platform::Reachability::shared()->isReachable();
+}
+
+QString textMember(const QVariantMap &reply, const QString &key)
+{
+    const QVariant value = reply.value(key);
+    return platform::isString(value) ? value.toString() : QString();
+}
+
+void insertPresent(QVariantMap &fields, const QString &key, const QString &value)
+{
+    if (!value.isNull())
+        fields.insert(key, value);
+}
+
+} // namespace
+
+// One walk over the parts. The serial queue's step for a part waits on `settled` until the
+// part's replies, handled on the main thread, have settled it.
+struct QXUploadFileManager::Walk
+{
+    QSemaphore settled;
+    std::atomic<bool> stopped{false};
+    qint64 parts = 0;
+    bool failed = false;     // main thread only
+    bool completed = false;  // main thread only
+    Answer completion;
+};
+
+QXUploadFileManager::QXUploadFileManager(QObject *parent)
+    : QObject(parent)
+    , m_queue(new platform::SerialQueue(this))
+{
+}
+
+QXUploadFileManager::~QXUploadFileManager()
+{
+    stopWalk();
+    delete m_queue; // waits for the step that runs, which stopWalk() has woken
+    m_queue = nullptr;
+}
+
+QString QXUploadFileManager::cahcePath()
+{
+    const QString library = platform::AppContainer::libraryDirectory();
+    log(QStringLiteral("存储路径:%1").arg(library));
+    return platform::AppContainer::directory(QStringLiteral("Library/uploadFile"));
+}
+
+void QXUploadFileManager::clearCahce()
+{
+    QDir(platform::AppContainer::home() + QStringLiteral("/Library/uploadFile")).removeRecursively();
+}
+
+QString QXUploadFileManager::workingExtension(const QString &fileExt, bool isVideo)
+{
+    QString extension;
+    for (const QChar c : fileExt) {
+        if (extension.size() < kMaxExtensionLength && c.unicode() < 0x80 && c.isLetterOrNumber())
+            extension.append(c);
+    }
+    if (!extension.isEmpty())
+        return extension;
+    return isVideo ? QStringLiteral("mp4") : QStringLiteral("jpeg");
+}
+
+void QXUploadFileManager::startExeUploadWithData(const QByteArray &data, bool isVideo, const QString &fileExt,
+                                                 const SlicingUploadConfig &config, Completion completion)
+{
+    if (m_uploading) {
+        log(QStringLiteral("上传==已有上传进行中，新的上传被拒绝"));
+        if (completion)
+            completion(false, QVariant());
+        return;
+    }
+    m_uploading = true;
+    m_completion = std::move(completion);
+    clearCahce();
+    m_config = config;
+    m_mineType = isVideo ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg");
+    const QString extension = workingExtension(fileExt, isVideo);
+    const double seconds = double(platform::Clock::wallMillis()) / 1000.0;
+    const QString path = QStringLiteral("%1/%2.%3").arg(cahcePath(), QString::number(seconds, 'f', 0), extension);
+    m_fileStreamer = platform::AppContainer::writeFileAtomically(path, data)
+                         ? QXFileStreamSeparation::initFileOperationAtPath(path, true, m_config)
+                         : nullptr;
+    if (!m_fileStreamer || m_fileStreamer->md5String().isNull()) {
+        log(QStringLiteral("上传==工作文件无法写入或读取：%1").arg(path));
+        finish(false, QVariant());
+        return;
+    }
+    // Opening the splitter has digested the file already, a piece at a time.
+    m_hashKey = m_fileStreamer->md5String();
+    if (!isReachable()) {
+        finish(false, QVariant());
+        return;
+    }
+    log(QStringLiteral("上传==验证文件是否上传过"));
+    checkFileServceWithHash(m_hashKey, extension, [this](bool isUploaded, bool answered) {
+        const QVariant result = resultRecord(isUploaded);
+        if (!answered) {
+            // Without the server's upload identifiers no part could go anywhere.
+            log(QStringLiteral("上传==验证文件失败"));
+            finish(false, result);
+        } else if (isUploaded) {
+            log(QStringLiteral("上传==上传过直接回调"));
+            finish(true, result);
+        } else if (!isReachable()) {
+            finish(false, result);
+        } else {
+            log(QStringLiteral("上传==上传文件"));
+            uploadWithCompletion([this, result](bool success) {
+                log(QStringLiteral("上传==上传文件结果"));
+                finish(success, result);
+            });
+        }
+    });
+}
+
+QVariant QXUploadFileManager::resultRecord(bool isUploaded) const
+{
+    QVariantMap record;
+    insertPresent(record, QStringLiteral("filePath"), m_filePath);
+    insertPresent(record, QStringLiteral("host"), m_host);
+    insertPresent(record, QStringLiteral("uploadId"), m_uploadId);
+    record.insert(QStringLiteral("isError"), false);
+    record.insert(QStringLiteral("isUploaded"), isUploaded);
+    return QVariantList{record};
+}
+
+void QXUploadFileManager::finish(bool success, const QVariant &result)
+{
+    m_uploading = false;
+    m_walk.reset();
+    if (m_fileStreamer)
+        m_fileStreamer->readDateOfFragment(nullptr); // lets the emptied folder's space go
+    // Emptied before the report, so that a new upload started from the completion keeps its file.
+    clearCahce();
+    const Completion completion = std::move(m_completion);
+    m_completion = nullptr;
+    if (completion)
+        completion(success, result);
+}
+
+void QXUploadFileManager::stopWalk()
+{
+    if (!m_walk)
+        return;
+    m_walk->stopped = true;
+    m_walk->settled.release();
+}
+
+void QXUploadFileManager::uploadWithCompletion(Answer completion)
+{
+    auto walk = std::make_shared<Walk>();
+    walk->completion = std::move(completion);
+    walk->parts = m_fileStreamer ? m_fileStreamer->streamFragments().size() : 0;
+    m_walk = walk;
+    for (int index = 0; index < walk->parts; ++index) {
+        log(QStringLiteral("文件块数:%1").arg(walk->parts));
+        m_queue->async([this, walk, index] { walkPart(walk, index); });
+    }
+    m_queue->async([walk] {
+        if (walk->stopped)
+            return;
+        platform::MainQueue::async([walk] {
+            if (!walk->stopped && walk->completion)
+                walk->completion(!walk->failed && walk->completed);
+        });
+    });
+}
+
+// On the serial queue: reads the part, hands it to the main thread and waits until it settles.
+void QXUploadFileManager::walkPart(const std::shared_ptr<Walk> &walk, int index)
+{
+    if (walk->stopped)
+        return;
+    const QXStreamFragment fragment = m_fileStreamer->streamFragments().at(index);
+    const QByteArray bytes = m_fileStreamer->readDateOfFragment(&fragment);
+    platform::MainQueue::after(0, this, [this, walk, index, bytes] { settlePart(walk, index + 1, bytes); });
+    walk->settled.acquire();
+}
+
+void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes)
+{
+    if (walk->stopped)
+        return;
+    const bool last = number == walk->parts;
+    const auto settle = [walk] { walk->settled.release(); };
+    if (!isReachable()) {
+        walk->failed = true;
+        settle();
+        return;
+    }
+    log(QStringLiteral("上传==检测文件块是否上传过"));
+    checkChunkHasUploadWithIndex(number, m_mineType, [=, this](bool isUploaded, const QString &authorization, const QString &date) {
+        if (isUploaded) {
+            log(QStringLiteral("上传==上传过块"));
+            if (last) {
+                log(QStringLiteral("上传==判断块数正确，完成接口"));
+                completeWalk(walk);
+                return;
+            }
+            log(QStringLiteral("上传==判断块数错误+1"));
+            settle();
+            log(QStringLiteral("已经完成-> 信号+1"));
+            return;
+        }
+        if (!isReachable()) {
+            walk->failed = true;
+            log(QStringLiteral("上传无网-> 信号+1"));
+            settle();
+            return;
+        }
+        log(QStringLiteral("未上传==上传块"));
+        uploadData(bytes, number, m_mineType, authorization, date, [=, this](bool stored) {
+            if (!isReachable()) {
+                walk->failed = true;
+                log(QStringLiteral("上传回调无网-> 信号+1"));
+                settle();
+                return;
+            }
+            if (!stored) {
+                walk->failed = true;
+                settle();
+                return;
+            }
+            log(QStringLiteral("上传==上传块成功，调用完成块接口"));
+            finishChuckWithIndex(number, m_mineType, authorization, date, [=, this](bool) {
+                if (!last) {
+                    settle();
+                    return;
+                }
+                log(QStringLiteral("上传==判断块数正确，完成接口：有上传块"));
+                completeWalk(walk);
+            });
+        });
+    });
+}
+
+// The last part is on the server: asks for completion, unless an earlier part failed, in which
+// case the server would be asked to join a file with a part missing.
+void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk)
+{
+    if (walk->failed) {
+        log(QStringLiteral("上传==有块未上传，不调用完成接口"));
+        walk->settled.release();
+        return;
+    }
+    completeUpload([walk](bool completed) {
+        walk->completed = completed;
+        log(QStringLiteral("全部完成回调-> 信号+1"));
+        walk->settled.release();
+    });
+}
+
+void QXUploadFileManager::post(const QString &path, const QVariantMap &fields,
+                               std::function<void(bool ok, const QVariantMap &reply)> answer)
+{
+    auto *client = new platform::HttpClient(this);
+    client->setTimeoutInterval(kRequestTimeout);
+    client->setAcceptableContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                       QStringLiteral("text/plain"), QStringLiteral("text/html")});
+    client->POST(m_config.siteURl + path, fields,
+                 [client, answer](const platform::HttpResponse &response, const platform::HttpError &error) {
+                     client->deleteLater();
+                     if (error.isError()) {
+                         log(error.description);
+                         answer(false, {});
+                         return;
+                     }
+                     const QVariant reply = platform::jsonToVariant(response.body, nullptr, true);
+                     log(platform::describe(reply));
+                     answer(true, reply.toMap());
+                 });
+}
+
+void QXUploadFileManager::checkFileServceWithHash(const QString &hash, const QString &ext,
+                                                  std::function<void(bool, bool)> completion)
+{
+    QVariantMap fields;
+    insertPresent(fields, QStringLiteral("hashKey"), hash);
+    insertPresent(fields, QStringLiteral("ext"), ext);
+    insertPresent(fields, QStringLiteral("column_key"), m_config.column_key);
+    insertPresent(fields, QStringLiteral("uploadType"), m_config.uploadType);
+    post(m_config.checkFile_server, fields, [this, completion](bool ok, const QVariantMap &reply) {
+        if (ok) {
+            m_host = textMember(reply, QStringLiteral("host"));
+            m_uploadId = textMember(reply, QStringLiteral("uploadId"));
+            m_filePath = textMember(reply, QStringLiteral("filePath"));
+        }
+        completion(ok && platform::boolValue(reply.value(QStringLiteral("isUploaded"))), ok);
+    });
+}
+
+void QXUploadFileManager::checkChunkHasUploadWithIndex(qint64 index, const QString &mineType, ChunkAnswer completion)
+{
+    QVariantMap fields;
+    insertPresent(fields, QStringLiteral("hashKey"), m_hashKey);
+    insertPresent(fields, QStringLiteral("mainKey"), m_filePath);
+    fields.insert(QStringLiteral("chunk"), QString::number(index));
+    insertPresent(fields, QStringLiteral("type"), mineType);
+    insertPresent(fields, QStringLiteral("uploadId"), m_uploadId);
+    post(m_config.checkChunk_server, fields, [completion](bool ok, const QVariantMap &reply) {
+        if (!ok) {
+            completion(false, QString(), QString());
+            return;
+        }
+        completion(platform::boolValue(reply.value(QStringLiteral("isUploaded"))),
+                   textMember(reply, QStringLiteral("authorization")), textMember(reply, QStringLiteral("date")));
+    });
+}
+
+void QXUploadFileManager::uploadData(const QByteArray &data, qint64 index, const QString &mineType,
+                                     const QString &authorization, const QString &date, Answer completion)
+{
+    // No timeout of its own: a part may take long on a slow line.
+    auto *client = new platform::HttpClient(this);
+    client->setValue(mineType, QStringLiteral("Content-Type"));
+    if (!date.isNull())
+        client->setValue(date, QStringLiteral("x-oss-date"));
+    if (!authorization.isNull())
+        client->setValue(authorization, QStringLiteral("Authorization"));
+    const QString address = QStringLiteral("%1?partNumber=%2&uploadId=%3").arg(m_host, QString::number(index), m_uploadId);
+    client->PUT(address, data, [client, completion](const platform::HttpResponse &response, const platform::HttpError &) {
+        client->deleteLater();
+        completion(response.statusCode == 200);
+    });
+}
+
+void QXUploadFileManager::finishChuckWithIndex(qint64 index, const QString &, const QString &, const QString &,
+                                               Answer completion)
+{
+    QVariantMap fields;
+    insertPresent(fields, QStringLiteral("hashKey"), m_hashKey);
+    insertPresent(fields, QStringLiteral("mainKey"), m_filePath);
+    fields.insert(QStringLiteral("chunk"), QString::number(index - 1));
+    post(m_config.upload_server, fields, [completion](bool ok, const QVariantMap &reply) {
+        completion(ok && !platform::boolValue(reply.value(QStringLiteral("isError"))));
+    });
+}
+
+void QXUploadFileManager::completeUpload(Answer completion)
+{
+    QVariantMap fields;
+    insertPresent(fields, QStringLiteral("hashKey"), m_hashKey);
+    insertPresent(fields, QStringLiteral("mainKey"), m_filePath);
+    fields.insert(QStringLiteral("chunks"), QString::number(m_fileStreamer ? m_fileStreamer->streamFragments().size() : 0));
+    post(m_config.complete_upload_server, fields, [completion](bool ok, const QVariantMap &reply) {
+        completion(ok && !platform::boolValue(reply.value(QStringLiteral("isError"))));
+    });
+}

@@ -1,0 +1,253 @@
+// The chunked upload against the local portal's file service: what is asked in which order,
+// what is reported, and that the service ends up with the very bytes that were sent.
+#include "app/web/QXUploadFileManager.h"
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Clock.h"
+#include "platform/net/Reachability.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+#include "tools/portal-sim/PortalSimulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using portalsim::PortalSimulator;
+
+namespace {
+
+constexpr qint64 kPart = 524288;
+
+QByteArray patternBytes(qint64 size, int seed = 1)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + seed + i / 1021) & 0xff);
+    return bytes;
+}
+
+struct Report
+{
+    bool success;
+    QVariant result;
+};
+
+class ChunkedUploadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(portal.start(), 0);
+        config.siteURl = portal.baseUrl() + QStringLiteral("files/");
+        config.checkFile_server = QStringLiteral("checkFile");
+        config.checkChunk_server = QStringLiteral("checkChunk");
+        config.upload_server = QStringLiteral("finishChunk");
+        config.complete_upload_server = QStringLiteral("complete");
+        config.column_key = QStringLiteral("homework");
+        config.uploadType = QStringLiteral("1");
+    }
+
+    void TearDown() override { platform::Reachability::shared()->setStatusOverride(std::nullopt); }
+
+    void start(const QByteArray &data, bool isVideo = false, const QString &ext = QStringLiteral("jpg"))
+    {
+        manager.startExeUploadWithData(data, isVideo, ext, config, [this](bool success, const QVariant &result) {
+            reports.append({success, result});
+            if (reportArrived)
+                reportArrived();
+        });
+    }
+
+    // Runs the event loop until the count of reports is reached (a generous guard ends a hang).
+    bool waitForReports(qsizetype count)
+    {
+        if (reports.size() >= count)
+            return true;
+        QEventLoop loop;
+        reportArrived = [&] {
+            if (reports.size() >= count)
+                loop.quit();
+        };
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        reportArrived = nullptr;
+        return reports.size() >= count;
+    }
+
+    // Runs one upload to its report and returns what the file service was asked.
+    QStringList upload(const QByteArray &data, bool isVideo = false, const QString &ext = QStringLiteral("jpg"))
+    {
+        portal.fileService()->clearOperations();
+        const qsizetype before = reports.size();
+        start(data, isVideo, ext);
+        EXPECT_TRUE(waitForReports(before + 1));
+        // Nothing more may follow the one report.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reports.size(), before + 1);
+        return portal.fileService()->operations();
+    }
+
+    QByteArray stored(const QByteArray &data) const
+    {
+        const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+        QFile file(portal.fileService()->storedFilePath(hash));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QString workingFolder() { return platform::AppContainer::home() + QStringLiteral("/Library/uploadFile"); }
+    static bool workingFolderIsEmpty() { return QDir(workingFolder()).isEmpty(QDir::Files | QDir::NoDotAndDotDot); }
+
+    PortalSimulator portal;
+    SlicingUploadConfig config;
+    QXUploadFileManager manager;
+    QList<Report> reports;
+    std::function<void()> reportArrived;
+};
+
+const QStringList kThreeMissingParts = {
+    "checkFile",  "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "PUT 2",
+    "finishChunk 1", "checkChunk 3", "PUT 3", "finishChunk 2", "complete 3",
+};
+
+TEST_F(ChunkedUploadTest, AllPartsMissingSendsEveryPartAndTheServiceKeepsTheSameBytes)
+{
+    const QByteArray data = patternBytes(2 * kPart + 1000);
+    EXPECT_EQ(upload(data, true, QString()), kThreeMissingParts);
+    ASSERT_TRUE(reports.last().success);
+    EXPECT_EQ(stored(data), data);
+    EXPECT_TRUE(workingFolderIsEmpty());
+
+    const QVariantMap record = reports.last().result.toList().value(0).toMap();
+    EXPECT_EQ(record.value("isUploaded"), false);
+    EXPECT_EQ(record.value("isError"), false);
+    EXPECT_EQ(record.value("filePath").toString(), manager.filePath());
+    EXPECT_TRUE(record.value("host").toString().startsWith(portal.baseUrl() + "files/oss/"));
+
+    // A video without an extension goes out as mp4, and each PUT names its part.
+    const QList<portalsim::PortalRequest> requests = portal.requests();
+    EXPECT_EQ(requests.first().formValue("ext"), "mp4");
+    EXPECT_EQ(requests.first().formValue("column_key"), "homework");
+    const portalsim::PortalRequest &put2 = requests.at(5);
+    EXPECT_EQ(put2.method, "PUT");
+    EXPECT_EQ(put2.url.toString(), manager.host() + "?partNumber=2&uploadId=" + manager.uploadId());
+    EXPECT_EQ(put2.header("Content-Type"), "video/mp4");
+    EXPECT_EQ(put2.body, data.mid(kPart, kPart));
+}
+
+TEST_F(ChunkedUploadTest, AnUploadedFileIsOnlyCheckedAndReportedOnce)
+{
+    const QByteArray data = patternBytes(kPart + 5);
+    upload(data);
+    ASSERT_TRUE(reports.last().success);
+    EXPECT_EQ(upload(data), QStringList({"checkFile"}));
+    EXPECT_TRUE(reports.last().success);
+    EXPECT_EQ(reports.last().result.toList().value(0).toMap().value("isUploaded"), true);
+}
+
+TEST_F(ChunkedUploadTest, AFailedPartIsReportedOnceAndARetrySkipsWhatTheServerHolds)
+{
+    const QByteArray data = patternBytes(kPart + 300);
+    portal.fileService()->failNextPut(1);
+    // Part 2 is still sent; the upload is not completed with part 1 missing.
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "checkChunk 2", "PUT 2", "finishChunk 1"}));
+    EXPECT_FALSE(reports.last().success);
+    EXPECT_TRUE(stored(data).isEmpty());
+
+    // The last part is on the server already: the completion follows its check at once.
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "complete 2"}));
+    EXPECT_TRUE(reports.last().success);
+    EXPECT_EQ(stored(data), data);
+}
+
+TEST_F(ChunkedUploadTest, AFileChangedDuringTheUploadIsNotAcceptedAsTheOriginal)
+{
+    const QByteArray data = patternBytes(2 * kPart + 1000);
+    QObject::connect(portal.fileService(), &portalsim::FileService::operationReceived, [](const QString &operation) {
+        if (operation != QLatin1String("PUT 1"))
+            return;
+        const QStringList files = QDir(workingFolder()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile working(workingFolder() + '/' + files.first());
+        ASSERT_TRUE(working.open(QIODevice::ReadWrite));
+        working.seek(kPart + 10);
+        working.write("changed");
+    });
+    EXPECT_EQ(upload(data), kThreeMissingParts);
+    EXPECT_FALSE(reports.last().success);
+    EXPECT_TRUE(stored(data).isEmpty());
+}
+
+TEST_F(ChunkedUploadTest, FailuresBeforeThePartsReportOnceAndSendNoPart)
+{
+    // The service cannot be asked: one failure, no part goes anywhere.
+    config.checkFile_server = QStringLiteral("nowhere");
+    EXPECT_TRUE(upload(patternBytes(1000)).isEmpty());
+    EXPECT_FALSE(reports.last().success);
+    EXPECT_EQ(portal.requests().size(), 1);
+    EXPECT_FALSE(reports.last().result.toList().value(0).toMap().contains("host"));
+    EXPECT_TRUE(workingFolderIsEmpty());
+
+    // No network: nothing is sent and there is no result.
+    platform::Reachability::shared()->setStatusOverride(platform::Reachability::NotReachable);
+    start(patternBytes(1000));
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_FALSE(reports.last().success);
+    EXPECT_FALSE(reports.last().result.isValid());
+    EXPECT_EQ(portal.requests().size(), 1);
+}
+
+TEST_F(ChunkedUploadTest, AnUnansweredCheckTimesOutAfterFiveSecondsOnThePlatformClock)
+{
+    testsupport::TestHttpServer silent;
+    silent.setReply(testsupport::CannedReply::held());
+    config.siteURl = silent.baseUrl();
+    start(patternBytes(1000));
+    ASSERT_TRUE(silent.waitForRequests(1));
+    platform::Clock::advance(4.9);
+    EXPECT_TRUE(reports.isEmpty());
+    platform::Clock::advance(0.2);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports.first().success);
+    EXPECT_EQ(silent.requests().size(), 1);
+}
+
+TEST_F(ChunkedUploadTest, EmptyDataIsCheckedAndReportedAsNotUploaded)
+{
+    EXPECT_EQ(upload(QByteArray()), QStringList({"checkFile"}));
+    EXPECT_FALSE(reports.last().success);
+}
+
+TEST_F(ChunkedUploadTest, ASecondStartWhileOneRunsIsRefused)
+{
+    const QByteArray data = patternBytes(kPart + 1);
+    start(data);
+    ASSERT_TRUE(manager.isUploading());
+    start(patternBytes(10, 2));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports.first().success);
+    EXPECT_FALSE(reports.first().result.isValid());
+
+    ASSERT_TRUE(waitForReports(2));
+    EXPECT_TRUE(reports.last().success);
+    EXPECT_EQ(stored(data), data);
+    EXPECT_FALSE(manager.isUploading());
+}
+
+TEST(ChunkedUploadExtension, KeepsOnlyUpToEightAsciiLettersAndDigits)
+{
+    const std::tuple<const char *, bool, const char *> cases[] = {
+        {"", true, "mp4"},
+        {"", false, "jpeg"},
+        {"png", false, "png"},
+        {"../../etc/x.y", false, "etcxy"},
+        {"abcdefghijk", true, "abcdefgh"},
+        {"视频/./", true, "mp4"},
+    };
+    for (const auto &[given, isVideo, used] : cases)
+        EXPECT_EQ(QXUploadFileManager::workingExtension(QString::fromUtf8(given), isVideo), QString::fromUtf8(used)) << given;
+}
+
+} // namespace
