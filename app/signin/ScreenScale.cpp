@@ -11,6 +11,13 @@ double keyWindowWidth()
     return platform::Screen::mainScreen().bounds().width();
 }
 
+double keyWindowHeight()
+{
+    if (platform::Window *window = platform::Application::shared()->keyWindow())
+        return window->bounds().height();
+    return platform::Screen::mainScreen().bounds().height();
+}
+
 double screenScale()
 {
     return keyWindowWidth() / 375.0;

@@ -7,3 +7,5 @@ double screenScale();
 inline double scaled(double length) { return length * screenScale(); }
 // The key window's width (the main screen's when there is none).
 double keyWindowWidth();
+// The key window's height (the main screen's when there is none).
+double keyWindowHeight();

@@ -1,0 +1,135 @@
+// The share sheet: its targets and layout at three screen widths, what a tap passes on, and
+// closing; the share menu item view.
+#include "app/web/QXShareMenuItemView.h"
+#include "app/web/QXShareView.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class ShareSheetTest : public ::testing::Test
+{
+protected:
+    QXShareView *open(bool hideDownload, double width = 375, double height = 812)
+    {
+        screen = std::make_unique<platform::Window>(QRectF(0, 0, width, height));
+        screen->makeKeyAndVisible();
+        sheet = new QXShareView(hideDownload, QUrl());
+        sheetWindow = sheet->window();
+        sheet->window()->layoutIfNeeded();
+        platform::Clock::advance(1);
+        return sheet;
+    }
+
+    void TearDown() override { delete sheetWindow.data(); }
+
+    static QRectF onWindow(platform::View *view) { return view->convertRectToView(view->bounds(), nullptr); }
+    void tap(platform::View *view) { sheetWindow->tapAt(onWindow(view).center()); }
+
+    std::unique_ptr<platform::Window> screen;
+    QPointer<QXShareView> sheet;
+    QPointer<platform::Window> sheetWindow;
+};
+
+TEST_F(ShareSheetTest, TargetsSplitThePanelAndTitlesFollowTheScreenWidth)
+{
+    struct Case
+    {
+        bool hideDownload;
+        double width;
+        QStringList titles;
+        double fontSize;
+    };
+    const QStringList all = {"微信好友", "朋友圈", "QQ好友", "保存至相册"};
+    const Case cases[] = {
+        {false, 375, all, 14},
+        {true, 375, all.mid(0, 3), 14},
+        {false, 320, all, 12},
+        {true, 414, all.mid(0, 3), 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hideDownload << " " << c.width);
+        open(c.hideDownload, c.width);
+        const double s = c.width / 375;
+        EXPECT_EQ(sheet->window()->windowLevel(), platform::Window::LevelAlert);
+        EXPECT_EQ(sheet->frame(), QRectF(0, 0, c.width, 812));
+        EXPECT_EQ(sheet->backgroundColor(), QColor(0, 0, 0, 153));
+        EXPECT_EQ(sheet->view()->backgroundColor(), c.hideDownload ? QColor() : QColor(Qt::white));
+        EXPECT_EQ(sheet->shareImageView()->isHidden(), c.hideDownload);
+        EXPECT_EQ(sheet->view()->transform(), QTransform()) << "sprung in";
+
+        const QList<platform::Button *> buttons = sheet->targetButtons();
+        ASSERT_EQ(buttons.size(), c.titles.size());
+        const double width = c.width / c.titles.size();
+        for (int i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i]->title(), c.titles[i]);
+            EXPECT_EQ(buttons[i]->tag(), i);
+            EXPECT_FALSE(buttons[i]->image().isNull());
+            EXPECT_EQ(platform::Font::pointSize(buttons[i]->titleFont()), c.fontSize);
+            const QRectF frame = onWindow(buttons[i]);
+            EXPECT_NEAR(frame.left(), width * i, 0.01);
+            EXPECT_NEAR(frame.width(), width, 0.01);
+            EXPECT_NEAR(frame.height(), 90 * s, 0.01);
+            EXPECT_NEAR(frame.top(), onWindow(sheet->bgView()).top() + 10 * s, 0.01);
+        }
+        delete sheetWindow.data();
+    }
+}
+
+TEST_F(ShareSheetTest, PanelAndImageOnASmallScreen)
+{
+    open(false, 375, 667);
+    EXPECT_EQ(onWindow(sheet->bgView()), QRectF(0, 667 - 60 - 120, 375, 120));
+    EXPECT_EQ(onWindow(sheet->shareImageView()), QRectF(18, 0, 339, 487));
+    EXPECT_EQ(onWindow(sheet->lineView()), QRectF(12, 667 - 60 + 1, 351, 1));
+    EXPECT_EQ(onWindow(sheet->closeButton()), QRectF(0, 667 - 60 + 2, 375, 60));
+    EXPECT_EQ(sheet->closeButton()->title(), "关闭");
+}
+
+TEST_F(ShareSheetTest, ATapPassesTheTargetsIndexAndOnlyCloseTakesTheSheetAway)
+{
+    open(false);
+    QList<qint64> tapped;
+    tap(sheet->targetButtons().at(0)); // no block yet: nothing happens
+    sheet->setButtonEventBlock([&](qint64 index) { tapped.append(index); });
+    tap(sheet->targetButtons().at(1));
+    tap(sheet->targetButtons().at(3));
+    EXPECT_EQ(tapped, QList<qint64>({1, 3}));
+    ASSERT_TRUE(sheet);
+
+    tap(sheet->closeButton());
+    platform::Clock::advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(sheetWindow);
+}
+
+TEST(ShareMenuItemView, ShowsTheItemAndLeavesAnUnnamedPressedImageUnset)
+{
+    QXShareMenuItemView view(QRectF(0, 0, 60, 100));
+    EXPECT_EQ(view.shareItemButton()->frame(), QRectF(0, 15, 60, 60));
+    EXPECT_EQ(view.shareItemDesLabel()->frame(), QRectF(0, 85, 60, 15));
+    view.configureWithShareItem(QXShareMenuItem::shareMenuItemWithImageName("icon_share_qq_normal", QString(), "QQ好友"));
+    const QImage normal = view.shareItemButton()->image(platform::Control::Normal);
+    EXPECT_FALSE(normal.isNull());
+    // Unset, the pressed state shows the normal image.
+    EXPECT_EQ(view.shareItemButton()->image(platform::Control::Highlighted), normal);
+    EXPECT_EQ(view.shareItemDesLabel()->text(), "QQ好友");
+
+    view.configureWithShareItem(QXShareMenuItem("", "icon_share_weixin_download", "保存至相册"));
+    EXPECT_EQ(view.shareItemButton()->image(platform::Control::Normal), normal);
+    EXPECT_NE(view.shareItemButton()->image(platform::Control::Highlighted), normal);
+    EXPECT_EQ(view.shareItemDesLabel()->text(), "保存至相册");
+}
+
+} // namespace
