@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     if (channel.forwardToRunningInstance(openedURLs))
         return 0;
     channel.listen();
+    platform::Application::shared()->exitOnTerminationSignals();
 
     AppDelegate delegate;
     platform::Application::shared()->setDelegate(&delegate);

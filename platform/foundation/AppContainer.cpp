@@ -1,5 +1,9 @@
 #include "platform/foundation/AppContainer.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -8,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +145,9 @@ bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &da
     const int fd = ::mkstemp(temp.data()); // created 0600
     if (fd < 0)
         return false;
+    // Held until the file is renamed or removed: removeLeftovers() skips a locked file, and the
+    // lock goes away with the process that held it.
+    ::flock(fd, LOCK_EX);
     const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.constData(), target.constData()) != 0) {
@@ -153,6 +161,38 @@ bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &da
         ::close(dir);
     }
     return true;
+}
+
+void AppContainer::removeLeftovers(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".tmp-*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(leftover.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(leftover.constData());
+        ::close(fd);
+    }
+}
+
+bool AppContainer::setAside(const QString &path, const QString &reason)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::wallMillis()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    // rename(2) rather than QFile::rename, which copies what it cannot rename and refuses folders.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+        Log::write(QStringLiteral("%1 set aside as %2 because %3; starting with an empty store").arg(path, aside, reason));
+        return true;
+    }
+    Log::write(QStringLiteral("%1 is damaged (%2) and could not be set aside").arg(path, reason));
+    return false;
 }
 
 } // namespace platform

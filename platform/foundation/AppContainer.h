@@ -24,8 +24,17 @@ public:
     static QString cachesDirectory();    // Library/Caches
     static QString preferencesDirectory(); // Library/Preferences
 
-    // Writes data to path atomically (temporary file then rename), mode 0600.
+    // Writes data to path atomically (temporary file "<path>.tmp-XXXXXX" then rename), mode 0600.
+    // A failed write leaves no temporary file behind.
     static bool writeFileAtomically(const QString &path, const QByteArray &data);
+    // Removes the temporary files of writes to path that were cut short (a killed process),
+    // so that no stale copy of a secret outlives its removal. A write in progress in another
+    // process is left alone. Stores call it when they first read their file.
+    static void removeLeftovers(const QString &path);
+    // Moves a damaged file (or whatever stands at path) aside as "<path>.corrupt-<time>",
+    // kept for inspection, and logs why, so that its store can go on empty. False (also
+    // logged) when it could not be moved.
+    static bool setAside(const QString &path, const QString &reason);
 };
 
 } // namespace platform

@@ -1,15 +1,18 @@
 #include "platform/foundation/Keychain.h"
 
-#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/KeychainActivity.h"
+#include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainQueueScheduler.h"
-#include "platform/foundation/ValueHelpers.h"
+#include "platform/foundation/MainQueue.h"
 
-#include <QEventLoop>
-#include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
-#include <QTimer>
+#include <QSet>
+#include <QThread>
+#include <QWaitCondition>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace platform {
@@ -18,18 +21,58 @@ namespace {
 
 // The name under which every item of the program is filed in the Secret Service.
 const QString kSecretServiceName = QStringLiteral("Zanq_p");
-const QString kItemsFile = QStringLiteral("Library/Keychain/items.json");
-// A job that has not answered by then is treated as failed, so a stuck bus cannot hang the
-// program.
-constexpr int kJobTimeoutMs = 15000;
+// How long a read waits for the service: long enough for a healthy service that the bus has just
+// started, short enough that nobody notices the pause.
+constexpr int kReadWaitMs = 1000;
+// A write or removal not answered by then means the service hangs (for instance a keyring that
+// waits for a person): reads stop asking it until it answers again.
+constexpr double kServiceDeadlineSeconds = 5;
+
+struct ServiceCall
+{
+    enum Kind { Read, Write, Remove };
+    Kind kind = Read;
+    QString key;
+    QByteArray secret;
+    quint64 id = 0;
+    // The last write or removal of the item when this call was made: an answer that is no
+    // longer about the item's latest value changes nothing.
+    quint64 basis = 0;
+    quint64 epoch = 0;
+};
+
+struct ServiceAnswer
+{
+    QKeychain::Error error = QKeychain::OtherError;
+    QString message;
+    QByteArray data;
+
+    // A missing item is an answer like any other: nothing to read, nothing left to remove.
+    bool answered() const { return error == QKeychain::NoError || error == QKeychain::EntryNotFound; }
+};
+
+// Where a waiting read picks up the answer from the worker thread.
+struct AnswerSlot
+{
+    QMutex mutex;
+    QWaitCondition arrived;
+    std::optional<ServiceAnswer> answer;
+};
 
 struct KeychainState
 {
     QMutex mutex;
-    Keychain::Backend requested = Keychain::Backend::Automatic;
-    std::optional<bool> secretServiceAvailable;
-    bool fallbackWarned = false;
+    Keychain::Backend backend = Keychain::Backend::SecretService;
     QHash<QString, std::optional<QByteArray>> cache;
+    QHash<QString, quint64> latestChange;
+    QSet<quint64> outstanding;
+    quint64 nextId = 1;
+    quint64 epoch = 0; // bumped by setBackend(): answers to earlier calls are dropped
+    bool serviceHangs = false;
+    bool warned = false;
+    QThread *thread = nullptr;
+    QObject *workerContext = nullptr;
+    KeychainActivity *activity = nullptr;
 };
 
 KeychainState &state()
@@ -47,167 +90,172 @@ QString itemKey(const QString &service, const QString &account)
     return escaped + QLatin1Char('/') + account;
 }
 
-// --- Secret Service through QtKeychain, made synchronous with a local event loop.
-
-struct JobResult
+void warnOnce(const QString &what)
 {
-    QKeychain::Error error = QKeychain::OtherError;
-    QString message;
-    QByteArray data;
-};
+    {
+        QMutexLocker lock(&state().mutex);
+        if (std::exchange(state().warned, true))
+            return;
+    }
+    Log::write(QStringLiteral("Keychain: the Secret Service %1; keychain items are kept in an owner-only file "
+                              "in the application's container").arg(what));
+}
 
-template<typename Job>
-JobResult runJob(Job &job)
+void stopWorker()
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false); // never let QtKeychain keep secrets in a plain settings file
-    bool done = false;
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
+    QThread *thread;
+    QObject *context;
+    {
+        QMutexLocker lock(&state().mutex);
+        thread = std::exchange(state().thread, nullptr);
+        context = std::exchange(state().workerContext, nullptr);
+    }
+    if (!thread)
+        return;
+    thread->quit();
+    // A call the service never answers does not hold the worker's loop, so this is quick; should
+    // it not be, the thread is left to end with the process rather than destroyed while running.
+    if (thread->wait(QDeadlineTimer(2000))) {
+        delete context;
+        delete thread;
+    }
+}
+
+// The Secret Service is only ever talked to from this thread, so that no answer (or lack of
+// one) can hold the main thread.
+QObject *workerContext()
+{
+    KeychainState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.thread) {
+        s.thread = new QThread;
+        s.thread->setObjectName(QStringLiteral("Keychain"));
+        s.thread->start();
+        s.workerContext = new QObject;
+        s.workerContext->moveToThread(s.thread);
+        static bool routineAdded = false;
+        if (!std::exchange(routineAdded, true))
+            qAddPostRoutine(stopWorker);
+    }
+    return s.workerContext;
+}
+
+ServiceCall newCall(ServiceCall::Kind kind, const QString &key, const QByteArray &secret = {})
+{
+    KeychainState &s = state();
+    QMutexLocker lock(&s.mutex);
+    ServiceCall call{kind, key, secret, s.nextId++, 0, s.epoch};
+    if (kind != ServiceCall::Read)
+        s.latestChange.insert(key, call.id);
+    call.basis = s.latestChange.value(key);
+    s.outstanding.insert(call.id);
+    return call;
+}
+
+void settle(const ServiceCall &call, const ServiceAnswer &answer)
+{
+    KeychainState &s = state();
+    bool latest;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (call.epoch != s.epoch)
+            return;
+        s.outstanding.remove(call.id);
+        s.serviceHangs = false;
+        latest = s.latestChange.value(call.key) == call.basis;
+    }
+    if (!answer.answered()) {
+        warnOnce(QStringLiteral("could not be used (%1)").arg(answer.message));
+    } else if (latest && call.kind == ServiceCall::Read) {
+        QMutexLocker lock(&s.mutex);
+        if (!s.cache.contains(call.key))
+            s.cache.insert(call.key, answer.error == QKeychain::NoError ? std::optional(answer.data) : std::nullopt);
+    } else if (latest) {
+        // The service holds the latest value (or none): the file's copy or removal mark is done.
+        KeychainFile::erase(call.key);
+    }
+    emit Keychain::activity()->serviceCallSettled();
+}
+
+QKeychain::Job *makeJob(const ServiceCall &call)
+{
+    QKeychain::Job *job = nullptr;
+    switch (call.kind) {
+    case ServiceCall::Read:
+        job = new QKeychain::ReadPasswordJob(kSecretServiceName);
+        break;
+    case ServiceCall::Write: {
+        auto *write = new QKeychain::WritePasswordJob(kSecretServiceName);
+        write->setBinaryData(call.secret);
+        job = write;
+        break;
+    }
+    case ServiceCall::Remove:
+        job = new QKeychain::DeletePasswordJob(kSecretServiceName);
+        break;
+    }
+    job->setKey(call.key);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false); // never let QtKeychain keep secrets in a plain settings file
+    return job;
+}
+
+void send(const ServiceCall &call, const std::shared_ptr<AnswerSlot> &slot = {})
+{
+    Keychain::activity(); // made here, on the calling (main) thread
+    QMetaObject::invokeMethod(workerContext(), [call, slot] {
+        QKeychain::Job *job = makeJob(call);
+        QObject::connect(job, &QKeychain::Job::finished, job, [call, slot](QKeychain::Job *job) {
+            ServiceAnswer answer{job->error(), job->errorString(), {}};
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+                answer.data = read->binaryData();
+            if (slot) {
+                QMutexLocker lock(&slot->mutex);
+                slot->answer = answer;
+                slot->arrived.wakeAll();
+            }
+            QMetaObject::invokeMethod(Keychain::activity(), [call, answer] { settle(call, answer); },
+                                      Qt::QueuedConnection);
+        });
+        job->start();
+    }, Qt::QueuedConnection);
+}
+
+// Writes and removals never wait; the deadline only decides when to stop trusting the service.
+void hand(ServiceCall::Kind kind, const QString &key, const QByteArray &secret = {})
+{
+    const ServiceCall call = newCall(kind, key, secret);
+    send(call);
+    MainQueue::after(kServiceDeadlineSeconds, [call] {
+        {
+            QMutexLocker lock(&state().mutex);
+            if (call.epoch != state().epoch || !state().outstanding.contains(call.id))
+                return;
+            state().serviceHangs = true;
+        }
+        warnOnce(QStringLiteral("did not answer within %1 s").arg(kServiceDeadlineSeconds));
     });
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job.start();
-    if (!done) {
-        timeout.start(kJobTimeoutMs);
-        // The caller expects a plain synchronous call: none of the program's queued work may run
-        // inside it.
-        MainQueueScheduler::instance().hold();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        MainQueueScheduler::instance().release();
+}
+
+// A read of the service that waits a moment at most; nothing when it did not answer in time.
+std::optional<ServiceAnswer> ask(const QString &key)
+{
+    auto slot = std::make_shared<AnswerSlot>();
+    send(newCall(ServiceCall::Read, key), slot);
+    {
+        QMutexLocker lock(&slot->mutex);
+        const QDeadlineTimer deadline(kReadWaitMs);
+        while (!slot->answer && slot->arrived.wait(&slot->mutex, deadline)) {
+        }
+        if (slot->answer)
+            return slot->answer;
     }
-    JobResult result;
-    if (!done) {
-        result.message = QStringLiteral("no answer from the Secret Service");
-        return result;
-    }
-    result.error = job.error();
-    result.message = job.errorString();
-    return result;
-}
-
-JobResult secretRead(const QString &key)
-{
-    QKeychain::ReadPasswordJob job(kSecretServiceName);
-    job.setKey(key);
-    JobResult result = runJob(job);
-    if (result.error == QKeychain::NoError)
-        result.data = job.binaryData();
-    return result;
-}
-
-JobResult secretWrite(const QString &key, const QByteArray &secret)
-{
-    QKeychain::WritePasswordJob job(kSecretServiceName);
-    job.setKey(key);
-    job.setBinaryData(secret);
-    return runJob(job);
-}
-
-JobResult secretDelete(const QString &key)
-{
-    QKeychain::DeletePasswordJob job(kSecretServiceName);
-    job.setKey(key);
-    return runJob(job);
-}
-
-bool probeSecretService()
-{
-    const JobResult result = secretRead(QStringLiteral("zanq-probe/availability"));
-    return result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound;
-}
-
-// --- The owner-only file in the container: {"<service>/<account>": "<base64>"}.
-
-QString itemsPath()
-{
-    return AppContainer::filePath(kItemsFile);
-}
-
-std::optional<QVariantMap> readItemsFile()
-{
-    QFile file(itemsPath());
-    if (!file.exists())
-        return QVariantMap();
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::write(QStringLiteral("Keychain: cannot read %1 (%2)").arg(file.fileName(), file.errorString()));
-        return std::nullopt;
-    }
-    bool ok = false;
-    const QVariant items = jsonToVariant(file.readAll(), &ok);
-    if (!ok || !isDictionary(items)) {
-        Log::write(QStringLiteral("Keychain: %1 is not a valid item file; left untouched").arg(file.fileName()));
-        return std::nullopt;
-    }
-    return items.toMap();
-}
-
-std::optional<QByteArray> fileRead(const QString &key, bool *failed)
-{
-    const auto items = readItemsFile();
-    *failed = !items;
-    if (!items || !items->contains(key))
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(items->value(key).toString().toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        Log::write(QStringLiteral("Keychain: item %1 in the item file is damaged").arg(key));
-        *failed = true;
-        return std::nullopt;
-    }
-    return *decoded;
-}
-
-bool fileWrite(const QString &key, const std::optional<QByteArray> &secret)
-{
-    auto items = readItemsFile();
-    if (!items)
-        return false; // an unreadable file is never overwritten
-    if (secret)
-        items->insert(key, QString::fromLatin1(secret->toBase64()));
-    else if (!items->remove(key))
-        return true;
-    if (AppContainer::writeFileAtomically(itemsPath(), variantToJson(*items, false)))
-        return true;
-    Log::write(QStringLiteral("Keychain: could not write %1").arg(itemsPath()));
-    return false;
-}
-
-bool secretServiceAvailable()
-{
     {
         QMutexLocker lock(&state().mutex);
-        if (state().secretServiceAvailable)
-            return *state().secretServiceAvailable;
+        state().serviceHangs = true;
     }
-    const bool available = probeSecretService();
-    QMutexLocker lock(&state().mutex);
-    state().secretServiceAvailable = available;
-    return available;
-}
-
-Keychain::Backend resolvedBackend()
-{
-    Keychain::Backend requested;
-    {
-        QMutexLocker lock(&state().mutex);
-        requested = state().requested;
-    }
-    if (requested != Keychain::Backend::Automatic)
-        return requested;
-    if (secretServiceAvailable())
-        return Keychain::Backend::SecretService;
-    QMutexLocker lock(&state().mutex);
-    if (!state().fallbackWarned) {
-        state().fallbackWarned = true;
-        lock.unlock();
-        Log::write(QStringLiteral("Keychain: no Secret Service is running; keychain items are kept in "
-                                  "an owner-only file in the application's container"));
-    }
-    return Keychain::Backend::File;
+    warnOnce(QStringLiteral("did not answer within %1 s").arg(kReadWaitMs / 1000.0));
+    return std::nullopt;
 }
 
 void cacheItem(const QString &key, const std::optional<QByteArray> &value)
@@ -216,99 +264,103 @@ void cacheItem(const QString &key, const std::optional<QByteArray> &value)
     state().cache.insert(key, value);
 }
 
-void forgetItem(const QString &key)
-{
-    QMutexLocker lock(&state().mutex);
-    state().cache.remove(key);
-}
-
 } // namespace
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QString key = itemKey(service, account);
-    bool ok;
-    if (resolvedBackend() == Backend::SecretService) {
-        const JobResult result = secretWrite(key, secret);
-        ok = result.error == QKeychain::NoError;
-        if (!ok)
-            Log::write(QStringLiteral("Keychain: could not store item %1: %2").arg(key, result.message));
-    } else {
-        ok = fileWrite(key, secret);
-    }
-    if (ok)
-        cacheItem(key, secret);
-    else
-        forgetItem(key);
-    return ok;
+    cacheItem(key, secret);
+    // In the file first, so that the item survives whatever the service does with it.
+    const bool kept = KeychainFile::store(key, secret);
+    QMutexLocker lock(&state().mutex);
+    if (state().backend == Backend::File)
+        return kept;
+    lock.unlock();
+    hand(ServiceCall::Write, key, secret);
+    return true;
 }
 
 std::optional<QByteArray> Keychain::password(const QString &service, const QString &account)
 {
     const QString key = itemKey(service, account);
+    bool askService;
     {
         QMutexLocker lock(&state().mutex);
         if (auto it = state().cache.constFind(key); it != state().cache.cend())
             return it.value();
+        askService = state().backend == Backend::SecretService && !state().serviceHangs;
     }
-    std::optional<QByteArray> value;
-    bool failed = false;
-    if (resolvedBackend() == Backend::SecretService) {
-        const JobResult result = secretRead(key);
-        if (result.error == QKeychain::NoError) {
-            value = result.data;
-        } else if (result.error != QKeychain::EntryNotFound) {
-            failed = true;
-            Log::write(QStringLiteral("Keychain: could not read item %1: %2").arg(key, result.message));
-        }
-    } else {
-        value = fileRead(key, &failed);
-    }
-    if (!failed) // a failed read is tried again next time
+    if (const auto entry = KeychainFile::find(key)) {
+        const auto value = entry->removed ? std::nullopt : std::optional(entry->secret);
         cacheItem(key, value);
+        return value;
+    }
+    if (!askService)
+        return std::nullopt;
+    const auto answer = ask(key);
+    if (!answer || !answer->answered())
+        return std::nullopt; // not cached: the next read asks again
+    const auto value = answer->error == QKeychain::NoError ? std::optional(answer->data) : std::nullopt;
+    cacheItem(key, value);
     return value;
 }
 
 bool Keychain::remove(const QString &service, const QString &account)
 {
     const QString key = itemKey(service, account);
-    bool ok;
-    if (resolvedBackend() == Backend::SecretService) {
-        const JobResult result = secretDelete(key);
-        ok = result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound;
-        if (!ok)
-            Log::write(QStringLiteral("Keychain: could not remove item %1: %2").arg(key, result.message));
-    } else {
-        ok = fileWrite(key, std::nullopt);
+    cacheItem(key, std::nullopt);
+    QMutexLocker lock(&state().mutex);
+    if (state().backend == Backend::File) {
+        lock.unlock();
+        return KeychainFile::erase(key);
     }
-    if (ok)
-        cacheItem(key, std::nullopt);
-    else
-        forgetItem(key);
-    return ok;
+    lock.unlock();
+    // The mark keeps an older copy in the service from coming back until the service confirms.
+    const bool marked = KeychainFile::markRemoved(key);
+    hand(ServiceCall::Remove, key);
+    return marked;
 }
 
 void Keychain::setBackend(Backend backend)
 {
     QMutexLocker lock(&state().mutex);
-    state().requested = backend;
-    state().cache.clear();
-}
-
-Keychain::Backend Keychain::activeBackend()
-{
-    return resolvedBackend();
+    KeychainState &s = state();
+    s.backend = backend;
+    s.cache.clear();
+    s.latestChange.clear();
+    s.outstanding.clear();
+    s.serviceHangs = false;
+    s.warned = false;
+    ++s.epoch;
 }
 
 bool Keychain::isSecretServiceAvailable()
 {
-    return secretServiceAvailable();
+    const auto answer = ask(QStringLiteral("zanq-probe/availability"));
+    return answer && answer->answered();
 }
 
 void Keychain::clearCache()
 {
     QMutexLocker lock(&state().mutex);
     state().cache.clear();
+}
+
+int Keychain::pendingServiceCalls()
+{
+    QMutexLocker lock(&state().mutex);
+    return int(state().outstanding.size());
+}
+
+KeychainActivity *Keychain::activity()
+{
+    QMutexLocker lock(&state().mutex);
+    if (!state().activity) {
+        state().activity = new KeychainActivity;
+        if (QCoreApplication::instance())
+            state().activity->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return state().activity;
 }
 
 } // namespace platform

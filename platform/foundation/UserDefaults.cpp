@@ -1,7 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/AppContainer.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
 
@@ -186,15 +185,6 @@ std::optional<QVariantMap> decodeFile(const QByteArray &bytes)
     return values;
 }
 
-QString setAsidePath(const QString &path)
-{
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::wallMillis()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate = path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFile::exists(candidate); ++n)
-        candidate = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    return candidate;
-}
-
 QPointer<UserDefaults> &standardInstance()
 {
     static QPointer<UserDefaults> instance;
@@ -217,6 +207,7 @@ struct UserDefaults::Private
 
 void UserDefaults::Private::load()
 {
+    AppContainer::removeLeftovers(path);
     QFile file(path);
     if (!file.exists())
         return;
@@ -231,15 +222,10 @@ void UserDefaults::Private::load()
         values = *decoded;
         return;
     }
-    const QString aside = setAsidePath(path);
-    if (QFile::rename(path, aside)) {
-        Log::write(QStringLiteral("UserDefaults: %1 set aside as %2 because %3; starting with an empty store")
-                       .arg(path, aside, reason));
-    } else {
+    if (!AppContainer::setAside(path, reason)) {
         // Never overwrite a file that could be neither read nor moved.
         writable = false;
-        Log::write(QStringLiteral("UserDefaults: %1 is unreadable (%2) and could not be set aside; "
-                                  "changes are kept in memory only").arg(path, reason));
+        Log::write(QStringLiteral("UserDefaults: changes to %1 are kept in memory only").arg(path));
     }
 }
 

@@ -1,17 +1,19 @@
 #include "platform/net/CookieStore.h"
 
 #include "platform/foundation/AppContainer.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/foundation/ValueHelpers.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkCookieJar>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -60,6 +62,29 @@ QString sameSiteText(QNetworkCookie::SameSite sameSite)
     case QNetworkCookie::SameSite::None: return QStringLiteral("none");
     default: return QString();
     }
+}
+
+// The file as save() writes it: an array of property dictionaries whose values are all texts,
+// each a cookie with an expiry date. The whole file or nothing, so that a save never silently
+// drops entries that could not be read.
+std::optional<QList<QNetworkCookie>> decodeFile(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<QNetworkCookie> cookies;
+    for (const QJsonValue &entry : document.array()) {
+        const QJsonObject object = entry.toObject();
+        const bool allTexts = std::all_of(object.begin(), object.end(), [](const auto &value) { return value.isString(); });
+        if (!entry.isObject() || !allTexts)
+            return std::nullopt;
+        const std::optional<QNetworkCookie> cookie = CookieStore::cookieWithProperties(object.toVariantMap());
+        if (!cookie || cookie->isSessionCookie())
+            return std::nullopt;
+        cookies.append(*cookie);
+    }
+    return cookies;
 }
 
 CookieStore *g_shared = nullptr;
@@ -207,26 +232,28 @@ std::optional<QNetworkCookie> CookieStore::cookieWithProperties(const QVariantMa
 
 void CookieStore::load()
 {
-    QFile file(filePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const QString path = filePath();
+    AppContainer::removeLeftovers(path);
+    if (!QFileInfo::exists(path))
         return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QFile file(path);
+    QString damage;
+    QList<QNetworkCookie> stored;
+    if (!file.open(QIODevice::ReadOnly))
+        damage = file.errorString();
+    else if (const auto cookies = decodeFile(file.readAll()))
+        stored = *cookies;
+    else
+        damage = QStringLiteral("it is not a list of stored cookies");
     file.close();
-    if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        const QString aside = filePath() + QStringLiteral(".corrupt-") + QString::number(Clock::wallMillis());
-        QFile::rename(filePath(), aside);
-        log(QStringLiteral("cookie store: unreadable file set aside as %1").arg(aside));
+    if (!damage.isEmpty()) {
+        // Kept aside rather than overwritten by the next save; the store goes on empty.
+        AppContainer::setAside(path, damage);
         return;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<QNetworkCookie> loaded;
-    for (const QJsonValue &entry : document.array()) {
-        const std::optional<QNetworkCookie> cookie = cookieWithProperties(entry.toObject().toVariantMap());
-        if (cookie && !cookie->isSessionCookie() && !isExpired(*cookie, now))
-            loaded.append(*cookie);
-    }
-    d->list.replaceAll(loaded);
+    stored.removeIf([&](const QNetworkCookie &cookie) { return isExpired(cookie, now); });
+    d->list.replaceAll(stored);
 }
 
 void CookieStore::save() const

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TerminationSignals.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -161,6 +162,14 @@ void Application::exit(int status)
     log(QStringLiteral("Application: exit with status %1").arg(status));
     if (m_exitHandler)
         m_exitHandler(status);
+}
+
+void Application::exitOnTerminationSignals()
+{
+    new TerminationSignals([this](int signal) {
+        log(QStringLiteral("Application: ending on signal %1").arg(signal));
+        exit(128 + signal);
+    }, this);
 }
 
 QList<Window *> Application::windows() const

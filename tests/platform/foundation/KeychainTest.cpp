@@ -1,9 +1,20 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/KeychainActivity.h"
+#include "platform/foundation/KeychainFile.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "support/ChildProcess.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include "FileModes.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +103,220 @@ INSTANTIATE_TEST_SUITE_P(, KeychainBackends,
 TEST(KeychainFile, ItemsFileIsOwnerOnly)
 {
     ASSERT_TRUE(Keychain::setPassword(kService, QStringLiteral("a"), "s"));
-    const QFileInfo file(platform::AppContainer::filePath(QStringLiteral("Library/Keychain/items.json")));
+    const QFileInfo file(platform::KeychainFile::path());
     ASSERT_TRUE(file.exists());
     EXPECT_EQ(fileMode(file.filePath()), 0600);
     EXPECT_EQ(fileMode(file.path()), 0700);
+}
+
+// --- The Secret Service on a private bus, one child process per bus (the bus is bound once per
+// process). Whatever the bus offers, an item is stored and read back.
+
+const QString kSecretsName = QStringLiteral("org.freedesktop.secrets");
+const QString kChildTest = QStringLiteral("KeychainOnBusChild.StoresReadsAndRemovesAnItem");
+
+struct BusCase
+{
+    QString role;
+    bool bus;           // a bus runs at the address
+    bool keyring;       // an unlocked keyring serves the Secret Service on it
+    bool silent;        // a stand-in owns the Secret Service's name and never answers
+};
+
+const QList<BusCase> &busCases()
+{
+    static const QList<BusCase> cases = {
+        {QStringLiteral("keychain-no-bus"), false, false, false},
+        {QStringLiteral("keychain-empty-bus"), true, false, false},
+        {QStringLiteral("keychain-keyring"), true, true, false},
+        {QStringLiteral("keychain-silent-service"), true, false, true},
+    };
+    return cases;
+}
+
+struct LogCapture
+{
+    QStringList lines;
+    int id = platform::Log::addSink([this](const QString &line) { lines << line; });
+    ~LogCapture() { platform::Log::removeSink(id); }
+    int count(const QString &text) const { return int(lines.filter(text).size()); }
+};
+
+bool waitForSettledCalls()
+{
+    QSignalSpy settled(Keychain::activity(), &platform::KeychainActivity::serviceCallSettled);
+    while (Keychain::pendingServiceCalls() > 0) {
+        if (!settled.wait(30000))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> fileSecret(const QString &key)
+{
+    const auto entry = platform::KeychainFile::find(key);
+    return entry && !entry->removed ? std::optional(entry->secret) : std::nullopt;
+}
+
+// Answers nothing, ever: every call to the Secret Service stays pending.
+class SilentSecretService : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
+};
+
+// A private session bus with no activatable services, and what the case runs on it.
+class TestBus
+{
+public:
+    explicit TestBus(const BusCase &busCase)
+    {
+        if (!busCase.bus) {
+            m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus"));
+            return;
+        }
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:dir=%1</listen>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>)").arg(m_dir.path()).toUtf8());
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                                                       QStringLiteral("--config-file=") + config.fileName()});
+        QSignalSpy printed(&m_daemon, &QProcess::readyReadStandardOutput);
+        while (!m_daemon.canReadLine() && m_daemon.state() != QProcess::NotRunning && printed.wait(20000)) {
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        if (m_address.isEmpty())
+            return;
+        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_address));
+        if (busCase.keyring)
+            startKeyring();
+        if (busCase.silent) {
+            m_connection->registerVirtualObject(QStringLiteral("/"), &m_silent, QDBusConnection::SubPath);
+            m_connection->registerService(kSecretsName);
+        }
+    }
+
+    ~TestBus()
+    {
+        if (m_connection) {
+            m_connection.reset();
+            QDBusConnection::disconnectFromBus(m_address);
+        }
+        for (QProcess *process : {&m_keyring, &m_daemon}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QString address() const { return m_address; }
+
+    // Whether the Secret Service's name has an owner on the bus.
+    bool waitForSecretService()
+    {
+        if (!m_connection || !m_connection->isConnected())
+            return false;
+        QDBusServiceWatcher watcher(kSecretsName, *m_connection, QDBusServiceWatcher::WatchForRegistration);
+        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+        return m_connection->interface()->isServiceRegistered(kSecretsName) || registered.wait(20000);
+    }
+
+private:
+    void startKeyring()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"})
+            environment.insert(QString::fromLatin1(name), m_dir.path());
+        m_keyring.setProcessEnvironment(environment);
+        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        m_keyring.write("zanq-test"); // the new keyring's password, on standard input
+        m_keyring.closeWriteChannel();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QProcess m_keyring;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_connection;
+    SilentSecretService m_silent;
+};
+
+TEST(KeychainOnBus, AnItemIsStoredAndReadBackWhateverTheBusOffers)
+{
+    for (const char *tool : {"dbus-daemon", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    }
+    for (const BusCase &busCase : busCases()) {
+        SCOPED_TRACE(busCase.role.toStdString());
+        TestBus bus(busCase);
+        ASSERT_FALSE(bus.address().isEmpty());
+        if (busCase.keyring || busCase.silent)
+            ASSERT_TRUE(bus.waitForSecretService());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        testsupport::ChildProcess child(kChildTest, busCase.role, environment);
+        EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
+    }
+}
+
+// Runs in the child process, on the bus its parent prepared.
+TEST(KeychainOnBusChild, StoresReadsAndRemovesAnItem)
+{
+    const auto busCase = std::find_if(busCases().begin(), busCases().end(),
+                                      [](const BusCase &c) { return c.role == testsupport::childRole(); });
+    if (busCase == busCases().end())
+        GTEST_SKIP() << "run by KeychainOnBus in a child process";
+    const bool serviceWorks = busCase->keyring;
+    Keychain::setBackend(Keychain::Backend::SecretService);
+    LogCapture log;
+    const QString key = kService + QStringLiteral("/token");
+
+    bool delivered = false;
+    int pendingWhenDelivered = -1;
+    platform::MainQueue::async([&] {
+        delivered = true;
+        pendingWhenDelivered = Keychain::pendingServiceCalls();
+    });
+    ASSERT_TRUE(Keychain::setPassword(kService, QStringLiteral("token"), "secret-1"));
+    EXPECT_EQ(fileSecret(key), QByteArray("secret-1")) << "kept at once, whatever the service does";
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), QByteArray("secret-1"));
+    platform::Clock::advance(0);
+    EXPECT_TRUE(delivered);
+    if (busCase->silent) {
+        EXPECT_EQ(pendingWhenDelivered, 1) << "queued work runs while the service keeps the write";
+        platform::Clock::advance(5);
+        EXPECT_EQ(Keychain::pendingServiceCalls(), 1);
+        EXPECT_EQ(Keychain::password(kService, QStringLiteral("unknown")), std::nullopt);
+        EXPECT_EQ(Keychain::pendingServiceCalls(), 1) << "a hanging service is not asked again";
+    } else {
+        ASSERT_TRUE(waitForSettledCalls());
+    }
+    EXPECT_EQ(log.count(QStringLiteral("owner-only file")), serviceWorks ? 0 : 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(fileSecret(key), serviceWorks ? std::nullopt : std::optional<QByteArray>("secret-1"))
+        << "the service's answer decides where the item stays";
+
+    Keychain::clearCache();
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), QByteArray("secret-1")) << "read back after a restart";
+
+    EXPECT_TRUE(Keychain::remove(kService, QStringLiteral("token")));
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), std::nullopt);
+    if (!busCase->silent)
+        ASSERT_TRUE(waitForSettledCalls());
+    Keychain::clearCache();
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), std::nullopt) << "stays removed after a restart";
+    EXPECT_EQ(platform::KeychainFile::find(key).has_value(), !serviceWorks)
+        << "the removal is marked in the file until the service confirms it";
+    EXPECT_EQ(log.count(QStringLiteral("owner-only file")), serviceWorks ? 0 : 1) << "one warning per run";
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// The owner-only file in the container that keeps the keychain items the Secret Service has not
+// (yet) taken: Library/Keychain/items.json, {"<item key>": "<base64 secret>" | null}. A null
+// entry marks an item removed while the Secret Service may still hold an older copy of it, so
+// that the copy cannot come back. A damaged file is set aside and the file starts empty.
+class KeychainFile
+{
+public:
+    struct Entry
+    {
+        bool removed = false;
+        QByteArray secret;
+    };
+
+    // The entry for key; nothing when the file has none.
+    static std::optional<Entry> find(const QString &key);
+    static bool store(const QString &key, const QByteArray &secret);
+    static bool markRemoved(const QString &key);
+    // Drops the entry (secret or mark) for key.
+    static bool erase(const QString &key);
+
+    static QString path();
+};
+
+} // namespace platform

@@ -1,0 +1,186 @@
+// What the three stores of the container do with what a crash or damage left in their place:
+// the user defaults, the keychain's owner-only file and the cookie file.
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/KeychainFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using platform::AppContainer;
+
+namespace {
+
+struct LogCapture
+{
+    QStringList lines;
+    int id = platform::Log::addSink([this](const QString &line) { lines << line; });
+    ~LogCapture() { platform::Log::removeSink(id); }
+};
+
+// One store as the program uses it: where its file is, a first use after a start that reads the
+// file, a value written and flushed, and whether that value is there.
+struct Store
+{
+    const char *name;
+    std::function<QString()> path;
+    std::function<void()> open;
+    std::function<void()> write;
+    std::function<bool()> holdsWrite;
+};
+
+QNetworkCookie laterCookie()
+{
+    QNetworkCookie cookie("fresh", "1");
+    cookie.setDomain(QStringLiteral("school.test"));
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    return cookie;
+}
+
+const QList<Store> &stores()
+{
+    static const QList<Store> list = {
+        {"user defaults",
+         [] { return AppContainer::preferencesDirectory() + QStringLiteral("/Zanq_p.json"); },
+         [] {
+             testsupport::restart();
+             platform::UserDefaults::standard()->dictionaryRepresentation();
+         },
+         [] {
+             platform::UserDefaults::standard()->setObject(QStringLiteral("v"), QStringLiteral("fresh"));
+             platform::UserDefaults::standard()->synchronize();
+         },
+         [] { return platform::UserDefaults::standard()->stringForKey(QStringLiteral("fresh")) == QLatin1String("v"); }},
+        {"keychain file",
+         [] { return platform::KeychainFile::path(); },
+         [] {
+             testsupport::restart();
+             platform::Keychain::password(QStringLiteral("s"), QStringLiteral("a"));
+         },
+         [] { platform::Keychain::setPassword(QStringLiteral("s"), QStringLiteral("fresh"), "v"); },
+         [] { return platform::Keychain::password(QStringLiteral("s"), QStringLiteral("fresh")) == QByteArray("v"); }},
+        {"cookie file",
+         [] { return platform::CookieStore::shared()->filePath(); },
+         [] {
+             platform::CookieStore::resetShared();
+             platform::CookieStore::shared();
+         },
+         [] { platform::CookieStore::shared()->setCookie(laterCookie()); },
+         [] {
+             const auto cookies = platform::CookieStore::shared()->cookies();
+             return cookies.size() == 1 && cookies.first().name() == "fresh";
+         }},
+    };
+    return list;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBeside(const QString &path, const QString &suffixPattern)
+{
+    const QFileInfo info(path);
+    return info.absoluteDir().entryList({info.fileName() + suffixPattern}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+TEST(StoredFiles, LeftoversOfCutWritesAreRemovedAtStartButNotAWriteInProgress)
+{
+    for (const Store &store : stores()) {
+        SCOPED_TRACE(store.name);
+        const QString path = store.path();
+        const QString cut = path + QStringLiteral(".tmp-cut001");
+        const QString busy = path + QStringLiteral(".tmp-busy01");
+        writeFile(cut, "{\"s/a\": \"c2VjcmV0LXRva2Vu\"}"); // a killed write still holding a token
+        writeFile(busy, "{}");
+        // Another process still writing holds its temporary file locked.
+        const int busyFd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+        ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+
+        store.open();
+        EXPECT_FALSE(QFileInfo::exists(cut));
+        EXPECT_TRUE(QFileInfo::exists(busy));
+
+        store.write();
+        EXPECT_EQ(filesBeside(path, QStringLiteral(".tmp-*")), QStringList{QFileInfo(busy).fileName()})
+            << "a write leaves no temporary file of its own";
+        ::close(busyFd);
+        QFile::remove(busy);
+    }
+}
+
+TEST(StoredFiles, ADamagedFileIsSetAsideLoggedAndTheStoreGoesOnEmpty)
+{
+    struct Damage
+    {
+        const char *store;
+        QByteArray content; // empty = a folder stands where the file should be
+    };
+    const QList<Damage> damages = {
+        {"user defaults", ""},
+        {"keychain file", ""},
+        {"keychain file", "\x00\xff garbage"},
+        {"keychain file", R"({"s%2Fa/b": 5})"},
+        {"keychain file", R"({"s/a": "not*base64"})"},
+        {"cookie file", ""},
+        {"cookie file", "{not json"},
+        // One good entry among wrong-typed ones: the whole file is kept aside, not rewritten
+        // without the entries that could not be read.
+        {"cookie file", R"([{"Name": "za", "Value": "1", "Domain": "school.test", "Path": "/", "Expires": "2099-01-01T00:00:00.000Z"},
+                            {"Name": 5, "Value": "1", "Domain": "school.test", "Path": "/", "Expires": "2099-01-01T00:00:00.000Z"},
+                            {"Name": "tza", "Value": "1", "Domain": "school.test", "Path": "/", "Expires": 4102444800},
+                            7])"},
+    };
+    for (const Damage &damage : damages) {
+        SCOPED_TRACE(std::string(damage.store) + ": " + damage.content.toStdString());
+        const Store &store = *std::find_if(stores().begin(), stores().end(),
+                                           [&](const Store &s) { return damage.store == std::string(s.name); });
+        const QString path = store.path();
+        QDir(QFileInfo(path).path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        if (damage.content.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+        else
+            writeFile(path, damage.content);
+
+        LogCapture log;
+        store.open();
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(log.lines.first().contains(QStringLiteral("set aside")));
+        const QStringList aside = filesBeside(path, QStringLiteral(".corrupt-*"));
+        ASSERT_EQ(aside.size(), 1);
+        const QString asidePath = QFileInfo(path).path() + QLatin1Char('/') + aside.first();
+        if (damage.content.isEmpty())
+            EXPECT_TRUE(QFileInfo(asidePath + QStringLiteral("/inside")).isDir());
+        else
+            EXPECT_EQ(readFile(asidePath), damage.content) << "kept as it was";
+
+        store.write();
+        store.open();
+        EXPECT_TRUE(store.holdsWrite()) << "the store works again after a restart";
+    }
+}
+
+} // namespace
