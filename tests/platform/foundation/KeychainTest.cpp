@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include "FileModes.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,6 @@ const QList<BusCase> &busCases()
     };
     return cases;
 }
-
-struct LogCapture
-{
-    QStringList lines;
-    int id = platform::Log::addSink([this](const QString &line) { lines << line; });
-    ~LogCapture() { platform::Log::removeSink(id); }
-    int count(const QString &text) const { return int(lines.filter(text).size()); }
-};
 
 bool waitForSettledCalls()
 {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "LogCapture.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,13 +23,6 @@
 using platform::AppContainer;
 
 namespace {
-
-struct LogCapture
-{
-    QStringList lines;
-    int id = platform::Log::addSink([this](const QString &line) { lines << line; });
-    ~LogCapture() { platform::Log::removeSink(id); }
-};
 
 // One store as the program uses it: where its file is, a first use after a start that reads the
 // file, a value written and flushed, and whether that value is there.

@@ -9,19 +9,13 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include "FileModes.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 using platform::UserDefaults;
 
 namespace {
-
-struct LogCapture
-{
-    QStringList lines;
-    int id = platform::Log::addSink([this](const QString &line) { lines << line; });
-    ~LogCapture() { platform::Log::removeSink(id); }
-};
 
 QString preferencesPath()
 {
