@@ -1,11 +1,27 @@
-// The school list's grouping and per-keystroke search over large lists of school names: keys
-// computed on every keystroke (as the list does) against keys computed once at load.
+// The school list's figures, each against its floor in the same run:
+//   grouping N names: the program's grouping (what the list runs when the portal's list arrives)
+//     against ICU's Han-Latin run once per distinct character, one collation key per name and a
+//     stable sort;
+//   one keystroke over N names: the program's filter run with the list's keys, against a plain
+//     scan of precomputed lower-case keys.
+// Several runs of each, alternating; prints minimum and median and the ratio program / floor.
 #include "app/signin/DataModel.h"
 #include "app/signin/SchoolGrouping.h"
 #include "app/signin/SchoolSearch.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <unicode/coll.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,77 +57,130 @@ QList<DataModel> schoolNames(int count)
     return records;
 }
 
-struct GroupedList
+icu::UnicodeString toIcu(const QString &text)
 {
-    QStringList titles;
-    SchoolGrouping::Sections sections;
+    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+// The floor of grouping: initials from a per-character reading table, one collation key per
+// name, a stable sort and the cut into letter sections.
+int floorGrouping(const QStringList &names)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static std::unique_ptr<icu::Transliterator> reading(icu::Transliterator::createInstance(
+        "Han-Latin; NFD; [:Nonspacing Mark:] Remove; NFC", UTRANS_FORWARD, status));
+    static std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    QHash<QChar, QChar> initialOf;
+    struct Entry
+    {
+        int index;
+        std::string key;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QString initials;
+        for (const QChar c : names.at(i)) {
+            auto found = initialOf.find(c);
+            if (found == initialOf.end()) {
+                icu::UnicodeString text(c.unicode());
+                reading->transliterate(text);
+                found = initialOf.insert(c, text.length() ? QChar(text.charAt(0)).toUpper() : c);
+            }
+            initials += *found;
+        }
+        uint8_t buffer[256];
+        const int32_t length = collator->getSortKey(toIcu(initials), buffer, sizeof buffer);
+        entries.push_back({i, std::string(reinterpret_cast<const char *>(buffer), size_t(std::min<int32_t>(length, 256)))});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
+    int sections = 0;
+    char last = 0;
+    for (const Entry &entry : entries) {
+        if (!entry.key.empty() && entry.key.front() != last) {
+            last = entry.key.front();
+            ++sections;
+        }
+    }
+    return sections;
+}
+
+int floorKeystroke(const std::vector<QString> &keys, const QString &text)
+{
+    int found = 0;
+    for (const QString &key : keys)
+        found += key.contains(text) ? 1 : 0;
+    return found;
+}
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Figure
+{
+    double minimum;
+    double median;
 };
 
-const GroupedList &groupedList(int count)
+Figure figureOf(std::vector<double> times)
 {
-    static QHash<int, GroupedList> lists;
-    auto found = lists.find(count);
-    if (found == lists.end()) {
-        GroupedList list;
-        SchoolGrouping::groupNow(schoolNames(count), &list.titles, &list.sections);
-        found = lists.insert(count, list);
+    std::sort(times.begin(), times.end());
+    return {times.front(), times.at(times.size() / 2)};
+}
+
+void report(const char *name, int runs, const std::function<void()> &program, const std::function<void()> &floor)
+{
+    std::vector<double> programTimes;
+    std::vector<double> floorTimes;
+    for (int run = 0; run < runs; ++run) {
+        programTimes.push_back(millisecondsOf(program));
+        floorTimes.push_back(millisecondsOf(floor));
     }
-    return *found;
-}
-
-void BM_Grouping(benchmark::State &state)
-{
-    const QList<DataModel> records = schoolNames(int(state.range(0)));
-    for (auto _ : state) {
-        QStringList titles;
-        SchoolGrouping::Sections sections;
-        benchmark::DoNotOptimize(SchoolGrouping::groupNow(records, &titles, &sections));
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// One keystroke: the filter run for a one-letter text, every key computed again.
-void BM_KeystrokeKeysPerRun(benchmark::State &state)
-{
-    const GroupedList &list = groupedList(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SchoolSearch::filter(list.sections, list.titles, QStringLiteral("c")));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// One keystroke with the keys computed once when the list arrived.
-void BM_KeystrokeKeysCached(benchmark::State &state)
-{
-    const GroupedList &list = groupedList(int(state.range(0)));
-    const QList<QStringList> keys = SchoolSearch::keysOf(list.sections);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SchoolSearch::filter(list.sections, list.titles, QStringLiteral("c"), &keys));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// What caching costs once, at load.
-void BM_KeysAtLoad(benchmark::State &state)
-{
-    const GroupedList &list = groupedList(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SchoolSearch::keysOf(list.sections));
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const Figure p = figureOf(programTimes);
+    const Figure f = figureOf(floorTimes);
+    std::printf("%-34s program min %9.3f ms median %9.3f ms | floor min %9.3f ms median %9.3f ms | ratio min %5.2f median %5.2f\n",
+                name, p.minimum, p.median, f.minimum, f.median, p.minimum / f.minimum, p.median / f.median);
+    std::fflush(stdout);
 }
 
 } // namespace
 
-BENCHMARK(BM_Grouping)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeKeysPerRun)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeKeysCached)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeysAtLoad)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    for (int count : {2000, 20000, 100000}) {
+        const QList<DataModel> records = schoolNames(count);
+        QStringList names;
+        for (const DataModel &record : records)
+            names.append(record.aName);
+        const QByteArray name = QStringLiteral("grouping %1 names").arg(count).toUtf8();
+        report(name.constData(), runs,
+               [&] {
+                   QStringList titles;
+                   SchoolGrouping::Sections sections;
+                   SchoolGrouping::groupNow(records, &titles, &sections);
+               },
+               [&] { floorGrouping(names); });
+    }
+    for (int count : {2000, 100000}) {
+        QStringList titles;
+        SchoolGrouping::Sections sections;
+        SchoolGrouping::groupNow(schoolNames(count), &titles, &sections);
+        const QList<QStringList> keys = SchoolSearch::keysOf(sections);
+        std::vector<QString> flat;
+        for (const QStringList &section : keys)
+            for (const QString &key : section)
+                flat.push_back(key);
+        const QByteArray name = QStringLiteral("one keystroke over %1 names").arg(count).toUtf8();
+        report(name.constData(), runs * 3,
+               [&] { SchoolSearch::filter(sections, titles, QStringLiteral("c"), &keys); },
+               [&] { floorKeystroke(flat, QStringLiteral("c")); });
+    }
     return 0;
 }

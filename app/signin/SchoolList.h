@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 
 // What the school list shows: the full list grouped by initial, and the search result for the
 // current search text. Every non-empty text starts one filter run in the background over the
@@ -47,4 +49,7 @@ private:
     bool m_searchActive = false;
     Sections m_resultData;
     QStringList m_resultIndexData;
+    std::shared_ptr<const QList<QStringList>> m_keys;
+    quint64 m_listGeneration = 0;
+    std::shared_ptr<std::atomic<quint64>> m_searchGeneration = std::make_shared<std::atomic<quint64>>(0);
 };

@@ -39,7 +39,7 @@ QList<QStringList> SchoolSearch::keysOf(const Sections &sections)
         QStringList sectionKeys;
         sectionKeys.reserve(section.size());
         for (const DataModel &record : section)
-            sectionKeys.append(transformToPinyin(record.aName));
+            sectionKeys.append(transformToPinyin(record.aName).toCaseFolded());
         keys.append(sectionKeys);
     }
     return keys;
@@ -49,6 +49,9 @@ SchoolSearch::Result SchoolSearch::filter(const Sections &sections, const QStrin
                                           const QString &text, const QList<QStringList> *keys)
 {
     Result result;
+    // Given keys are already case-folded, so one fold of the text replaces a case-insensitive
+    // comparison per record.
+    const QString folded = text.toCaseFolded();
     for (int i = 0; i < sections.size(); ++i) {
         // A section without matches leaves its empty list for the next section to fill.
         if (result.sections.isEmpty() || !result.sections.constLast().isEmpty())
@@ -57,8 +60,9 @@ SchoolSearch::Result SchoolSearch::filter(const Sections &sections, const QStrin
         const QString title = titles.value(i);
         for (int row = 0; row < section.size(); ++row) {
             const DataModel &record = section.at(row);
-            const QString key = keys ? keys->at(i).at(row) : transformToPinyin(record.aName);
-            if (!key.contains(text, Qt::CaseInsensitive))
+            const bool found = keys ? keys->at(i).at(row).contains(folded)
+                                    : transformToPinyin(record.aName).contains(text, Qt::CaseInsensitive);
+            if (!found)
                 continue;
             result.sections.last().append(record);
             if (result.titles.isEmpty() || result.titles.constLast() != title)

@@ -30,6 +30,6 @@ public:
     static Result filter(const Sections &sections, const QStringList &titles, const QString &text,
                          const QList<QStringList> *keys = nullptr);
 
-    // Every record's search key, parallel to `sections`.
+    // Every record's search key, case-folded, parallel to `sections`.
     static QList<QStringList> keysOf(const Sections &sections);
 };

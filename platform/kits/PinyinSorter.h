@@ -44,7 +44,10 @@ public:
 
     // The reading of a text: "Han-Latin" with the tone marks removed ("北京一中" ->
     // "bei jing yi zhong"); text that is not Han passes unchanged. A null text when ICU fails.
+    // Each character is transformed once per run and then remembered (the results equal those of
+    // transliterateWhole(), which runs the transform over the whole text every time).
     static QString transliterate(const QString &text);
+    static QString transliterateWhole(const QString &text);
     // Search keys of a name: the whole reading without blanks ("beijingyizhong") and the first
     // letter of each syllable ("bjyz"), both in lower case.
     static QString fullPinyin(const QString &name);

@@ -132,10 +132,16 @@ TEST_F(SchoolSearchTest, FilterMatchesInitialOrPartOfTheName)
         EXPECT_EQ(result.titles, titles);
         EXPECT_EQ(result.sections.size(), sections.size());
     }
-    // Keys cached beforehand give the same results.
+    // Keys computed once per list give the same results as keys computed on every run.
     const QList<QStringList> keys = SchoolSearch::keysOf(sections);
-    const SchoolSearch::Result cached = SchoolSearch::filter(sections, titles, "c", &keys);
-    EXPECT_EQ(cached.titles, QStringList({"A", "C"}));
+    for (const Case &c : cases) {
+        const SchoolSearch::Result cached = SchoolSearch::filter(sections, titles, c.text, &keys);
+        EXPECT_EQ(cached.titles, c.titles) << c.text;
+        QStringList names;
+        for (const QList<DataModel> &section : cached.sections)
+            names += namesOf(section);
+        EXPECT_EQ(names, c.names) << c.text;
+    }
 }
 
 TEST_F(SchoolSearchTest, EmptyListGroupsToNothing)

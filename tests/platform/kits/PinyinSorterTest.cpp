@@ -130,3 +130,38 @@ TEST_F(PinyinSorterTest, NoReportAfterTheContextIsGone)
     Clock::advance(0);
     EXPECT_FALSE(called);
 }
+
+// Readings are put together from remembered single-character readings; they must equal the
+// transform run over the whole text, whatever the text holds.
+TEST(PinyinSorterReading, EqualsTheWholeTransform)
+{
+    const QStringList names = {
+        "重 庆", "重  庆", "重庆重庆", "藏文", "藏 文", "沈阳", "秘鲁", "北京一中", "北京2中", "北京A中", "A北", "ab北cd", "北 京", "  北京  ", "长沙", "厦门", "重庆", "重庆一中",
+        "重要", "藏文学校", "西藏", "沈阳", "秘鲁", "银行", "番禺", "铅山", "枞阳", "乐清", "单县", "绿地小学",
+        "北京(一)中", "北京，中学", "北京第一中学（分校）", "〇中", "北京—中", "ＡＢ中学", "École 北京", "北京12",
+        "12北京", "", "abc", "中2a", "a2中", "a 中", "中 a", "㐀中", "𠀀中", "北京一中\n",
+    };
+    for (const QString &name : names)
+        EXPECT_EQ(PinyinSorter::transliterate(name), PinyinSorter::transliterateWhole(name)) << name.toStdString();
+
+    // Many names of the common shape: city, two characters, kind and a number.
+    const QString pool = QStringLiteral("北京上海天津重庆广州深圳杭州南京苏州成都长沙厦门沈阳安博城德恩方光海华嘉江金景"
+                                        "康蓝林龙明宁平启青荣瑞山胜泰文西祥新兴阳益英永育元泽振正智中学校第一二实验小外国语高级心附属职业");
+    quint32 seed = 2463534242u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        for (int length = 2 + int(next() % 9); length > 0; --length)
+            name += pool.at(next() % pool.size());
+        if (next() % 3 == 0)
+            name.insert(int(next() % name.size()), QString::number(next() % 100));
+        if (next() % 7 == 0)
+            name.insert(int(next() % name.size()), QStringLiteral("Ab"));
+        ASSERT_EQ(PinyinSorter::transliterate(name), PinyinSorter::transliterateWhole(name)) << name.toStdString();
+    }
+}
