@@ -16,6 +16,7 @@ constexpr int kWaitMs = 60000;
 ChildProcess::ChildProcess(const QString &testName, const QString &role, QProcessEnvironment environment)
 {
     environment.insert(QString::fromLatin1(kRoleVariable), role);
+    environment.remove(QStringLiteral("GTEST_OUTPUT")); // the parent's report is the parent's
     setProcessEnvironment(environment);
     setProcessChannelMode(QProcess::MergedChannels);
     connect(this, &QProcess::readyReadStandardOutput, this, &ChildProcess::readOutput);
