@@ -1,8 +1,8 @@
 #include "app/firstrun/JurisdictionNoticeView.h"
 
 #include "app/core/UIColorExtension.h"
+#include "app/firstrun/DeclinedConsent.h"
 #include "app/signin/ScreenScale.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Reactive.h"
 #include "platform/kits/SharingKit.h"
@@ -19,8 +19,6 @@
 using platform::ConstraintMaker;
 
 namespace {
-
-constexpr double kExitDelay = 0.2;
 
 const QString kTitle = QStringLiteral("感谢您的信任并使用Tavix-家长端。");
 const QString kBody1 = QStringLiteral("为了向您提供核心功能 (例如，绑定家长用户，学生成长手册，推送提醒，找回密码等)，"
@@ -253,7 +251,7 @@ void JurisdictionNoticeView::accept()
 
 void JurisdictionNoticeView::decline()
 {
-    platform::MainQueue::after(kExitDelay, [] { platform::Application::shared()->exit(0); });
+    DeclinedConsent::endApplication();
 }
 
 void JurisdictionNoticeView::onHide()

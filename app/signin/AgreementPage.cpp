@@ -1,8 +1,12 @@
 #include "app/signin/AgreementPage.h"
 
+#include "app/core/UIColorExtension.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
+#include "platform/foundation/Log.h"
 #include "platform/kits/Command.h"
+#include "platform/kits/LinkLabel.h"
+#include "platform/ui/Font.h"
 
 #include <QPointer>
 #include "platform/foundation/Configuration.h"
@@ -43,7 +47,27 @@ void AgreementPage::openLink(platform::ViewController *from, LoginViewModel *vie
     }
     QPointer<platform::ViewController> presenter(from);
     command->execute().subscribe(from, [presenter, title](const QVariant &html) {
+        if (html.typeId() != QMetaType::QString) {
+            platform::log(QStringLiteral("AgreementPage: the portal's %1 is no text; nothing is shown").arg(title));
+            return;
+        }
         if (presenter)
             present(presenter, html.toString(), title);
     });
+}
+
+platform::LinkLabel *AgreementPage::linkLabel(const QString &text, platform::LinkLabelDelegate *delegate)
+{
+    auto *label = new platform::LinkLabel;
+    label->setFont(platform::Font::systemFont(12));
+    label->setTextColor(colorWithHexString(QStringLiteral("#000000")));
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::LineBreakMode::WordWrapping);
+    label->setDelegate(delegate);
+    label->setText(text);
+    label->addLinkToWord(protocolAddress(), QStringLiteral("《用户协议》"));
+    label->addLinkToWord(privacyAddress(), QStringLiteral("《隐私政策》"));
+    label->setLinkAttributes({colorWithHexString(QStringLiteral("#278BEA")), false, std::nullopt});
+    label->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), false, std::nullopt});
+    return label;
 }

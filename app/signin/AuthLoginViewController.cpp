@@ -83,17 +83,7 @@ void AuthLoginViewController::createSubviews()
     m_userInstructionsBtn->setImageEdgeInsets(platform::EdgeInsets{0, -5, 0, 5});
     m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
 
-    m_userInstructionsLabel = new platform::LinkLabel;
-    m_userInstructionsLabel->setFont(platform::Font::systemFont(12));
-    m_userInstructionsLabel->setTextColor(colorWithHexString(QStringLiteral("#000000")));
-    m_userInstructionsLabel->setNumberOfLines(0);
-    m_userInstructionsLabel->setLineBreakMode(platform::LineBreakMode::WordWrapping);
-    m_userInstructionsLabel->setDelegate(this);
-    m_userInstructionsLabel->setText(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"));
-    m_userInstructionsLabel->addLinkToWord(AgreementPage::protocolAddress(), QStringLiteral("《用户协议》"));
-    m_userInstructionsLabel->addLinkToWord(AgreementPage::privacyAddress(), QStringLiteral("《隐私政策》"));
-    m_userInstructionsLabel->setLinkAttributes({colorWithHexString(QStringLiteral("#278BEA")), false, std::nullopt});
-    m_userInstructionsLabel->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), false, std::nullopt});
+    m_userInstructionsLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this);
 
     m_loginBtn = new platform::Button(platform::Button::Type::Custom);
     m_loginBtn->setTitle(QStringLiteral("登录"));

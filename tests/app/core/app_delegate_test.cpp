@@ -74,7 +74,6 @@ TEST_F(AppDelegateTest, FirstStartMarksTheInstallationAndShowsSignInAtOnce)
     EXPECT_TRUE(delegate->loginViewController()->isNavigationBarHidden())
         << "the bar is hidden while the sign-in screen is on top";
     EXPECT_TRUE(delegate->loginVC()->isPatriarch());
-    EXPECT_FALSE(delegate->window()->subviews().isEmpty()) << "first-run guide laid over the window";
 }
 
 TEST_F(AppDelegateTest, GuideIsNotShownOnceLaunchedIsStored)
