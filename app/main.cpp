@@ -1,4 +1,5 @@
 #include "app/core/AppDelegate.h"
+#include "app/core/KOVASplashAdManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InstanceChannel.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     channel.listen();
     platform::Application::shared()->exitOnTerminationSignals();
 
+    // Made before the launch, so that it hears the end of launching and shows the advert.
+    KOVASplashAdManager::shareManager();
     AppDelegate delegate;
     platform::Application::shared()->setDelegate(&delegate);
     QVariantMap launchOptions;

@@ -9,7 +9,7 @@ QVariantMap AppConfig::defaults()
         {EvaluationPlatformBaseURL, QStringLiteral("https://eval.portal.example/")},
         {BasePlatformBaseURL, QStringLiteral("https://base.portal.example/")},
         {MainSiteBaseURL, QStringLiteral("https://www.portal.example/")},
-        {DownloadPageURL, QStringLiteral("https://www.portal.example/download/zanq_p.html")},
+        {DownloadPageHost, QStringLiteral("https://www.portal.example/")},
         {QQSupportURL, QStringLiteral("mqq://im/chat?chat_type=wpa&uin=800000000&version=1&src_type=web")},
         {PushAppId, QStringLiteral("zanqPushAppId")},
         {PushAppKey, QStringLiteral("zanqPushAppKey")},

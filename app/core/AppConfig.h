@@ -14,7 +14,8 @@ public:
     static constexpr const char EvaluationPlatformBaseURL[] = "evaluationPlatformBaseURL";
     static constexpr const char BasePlatformBaseURL[] = "basePlatformBaseURL";
     static constexpr const char MainSiteBaseURL[] = "mainSiteBaseURL";
-    static constexpr const char DownloadPageURL[] = "downloadPageURL";
+    // The host of the product's download page, ending in "/".
+    static constexpr const char DownloadPageHost[] = "downloadPageHost";
     static constexpr const char QQSupportURL[] = "qqSupportURL";
     static constexpr const char PushAppId[] = "pushAppId";
     static constexpr const char PushAppKey[] = "pushAppKey";
@@ -37,7 +38,8 @@ public:
     static QString basePlatformBaseURL() { return value(BasePlatformBaseURL); }
     static QString mainSiteBaseURL() { return value(MainSiteBaseURL); }
 
-    static QString downloadPageURL() { return value(DownloadPageURL); }
+    // The download page on its configured host.
+    static QString downloadPageURL() { return value(DownloadPageHost) + QStringLiteral("pages/official/h5/download.jsp"); }
     static QString qqSupportURL() { return value(QQSupportURL); }
     static QString pushAppId() { return value(PushAppId); }
     static QString pushAppKey() { return value(PushAppKey); }

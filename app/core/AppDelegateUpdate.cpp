@@ -24,7 +24,9 @@ void AppDelegate::checkAppUpdate()
             const QVariantMap reply = data.toMap();
             if (platform::integerValue(reply.value(QStringLiteral("bulid_no"))) <= platform::integerValue(ownBuild))
                 return;
-            showUpdate(platform::describe(reply.value(QStringLiteral("version_content"))),
+            // Release notes that are no text show an empty message.
+            const QVariant notes = reply.value(QStringLiteral("version_content"));
+            showUpdate(notes.typeId() == QMetaType::QString ? notes.toString() : QString(),
                        platform::integerValue(reply.value(QStringLiteral("is_force"))) != 0);
         });
 }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kMemoryLimitKiB = 50 * 1024;
 constexpr double kTimeoutSeconds = 30;
+// Larger bodies are refused before they are all read: no image on a phone screen needs more.
+constexpr qint64 kMaximumImageBytes = 10 * 1024 * 1024;
 
 QPointer<ImageLoader> g_shared;
 
@@ -132,6 +134,7 @@ void ImageLoader::fetch(const QString &address)
 {
     auto *client = new HttpClient(this);
     client->setTimeoutInterval(kTimeoutSeconds);
+    client->setMaximumBodySize(kMaximumImageBytes);
     client->GET(address, {}, [this, client, address](const HttpResponse &response, const HttpError &error) {
         client->deleteLater();
         if (error.isError()) {

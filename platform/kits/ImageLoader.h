@@ -12,8 +12,8 @@ namespace platform {
 // Loads images from http(s) addresses for any object that shows one, through a setter callback.
 // The placeholder is shown at once; the image replaces it when it is found in the memory cache,
 // in the disk cache (<container>/Library/Caches/images, one file per address) or on the network.
-// A failed load (bad address, transport error, status outside 2xx, data that is no image) keeps
-// the placeholder and is logged; nothing is cached for it.
+// A failed load (bad address, transport error, status outside 2xx, a body over 10 MB, data that
+// is no image) keeps the placeholder and is logged; nothing is cached for it.
 //
 // Everything is reported on the main thread. Only the latest load of a target may set its
 // image, and nothing is set on a target that has been destroyed. One network request serves

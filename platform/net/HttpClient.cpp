@@ -23,6 +23,7 @@ QString describeError(qint64 code)
     switch (code) {
     case HttpError::Cancelled: return QStringLiteral("cancelled");
     case HttpError::BadURL: return QStringLiteral("bad URL");
+    case HttpError::DataLengthExceedsMaximum: return QStringLiteral("The requested resource exceeds the maximum size allowed.");
     case HttpError::TimedOut: return QStringLiteral("The request timed out.");
     case HttpError::UnsupportedURL: return QStringLiteral("unsupported URL");
     case HttpError::CannotFindHost: return QStringLiteral("A server with the specified hostname could not be found.");
@@ -104,6 +105,7 @@ struct HttpClient::Private
     int firstStatus = 200;
     int lastStatus = 299;
     QStringList contentTypes;
+    qint64 maximumBodySize = 0;
 
     QPointer<QNetworkReply> reply;
     MainQueue::Token timeoutToken = 0;
@@ -150,6 +152,8 @@ void HttpClient::setAcceptableStatusCodes(int first, int last)
     d->firstStatus = first;
     d->lastStatus = last;
 }
+
+void HttpClient::setMaximumBodySize(qint64 bytes) { d->maximumBodySize = bytes; }
 
 void HttpClient::setAcceptableContentTypes(const QStringList &types) { d->contentTypes = types; }
 QStringList HttpClient::acceptableContentTypes() const { return d->contentTypes; }
@@ -230,6 +234,12 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
                                            : manager->sendCustomRequest(request, method, body);
     d->reply = reply;
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
+    if (d->maximumBodySize > 0) {
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+            if (received > d->maximumBodySize || total > d->maximumBodySize)
+                abortWith(HttpError::DataLengthExceedsMaximum);
+        });
+    }
     d->timeoutToken = MainQueue::after(d->timeout, this, [this] { abortWith(HttpError::TimedOut); });
 }
 

@@ -35,6 +35,9 @@ public:
     double timeoutInterval() const;
     void setValue(const QString &value, const QString &headerField);
     void setAcceptableStatusCodes(int first, int last);
+    // A body that grows past this many bytes ends the request with DataLengthExceedsMaximum
+    // (0, the default: no limit).
+    void setMaximumBodySize(qint64 bytes);
     void setAcceptableContentTypes(const QStringList &types); // empty: any type
     QStringList acceptableContentTypes() const;
 

@@ -20,6 +20,7 @@ struct HttpError
         NetworkConnectionLost = -1005,
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,          // status outside the acceptable range
+        DataLengthExceedsMaximum = -1103,   // body larger than the client's limit
         CannotDecodeContentData = -1016,    // content type not acceptable
         SecureConnectionFailed = -1200,
     };

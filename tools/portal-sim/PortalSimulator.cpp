@@ -84,7 +84,7 @@ QVariantMap PortalSimulator::configuration(quint16 port)
         {QStringLiteral("evaluationPlatformBaseURL"), base + QStringLiteral("kp/")},
         {QStringLiteral("basePlatformBaseURL"), base + QStringLiteral("base/")},
         {QStringLiteral("mainSiteBaseURL"), base + QStringLiteral("main/")},
-        {QStringLiteral("downloadPageURL"), base + QStringLiteral("download")},
+        {QStringLiteral("downloadPageHost"), base},
     };
 }
 
@@ -158,7 +158,7 @@ PortalReply PortalSimulator::builtInReply(const PortalRequest &request)
         return operation(request);
     if (path.startsWith(QLatin1String("/site/")) || path.startsWith(QLatin1String("/static/")))
         return staticFile(path.mid(1));
-    if (path == QLatin1String("/download"))
+    if (path == QLatin1String("/pages/official/h5/download.jsp"))
         return PortalReply::raw(QStringLiteral("<html><body><h3>下载最新版本</h3></body></html>").toUtf8(),
                                 "text/html;charset=UTF-8");
     return PortalReply::raw("not found", "text/plain", 404);

@@ -36,7 +36,7 @@ protected:
             {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
             {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
             {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
-            {AppConfig::DownloadPageURL, "https://download.example/pages/official/h5/download.jsp"},
+            {AppConfig::DownloadPageHost, "https://download.example/"},
             {"buildNumber", "120"},
         });
     }
@@ -274,9 +274,12 @@ class UpdateCheckTest : public AppDelegateTest
 protected:
     // Launches against a portal whose update reply carries the given build and force mark, and
     // answers the alert shown, or null.
-    platform::AlertView *launchWithUpdate(const QVariant &build, const QVariant &force)
+    platform::AlertView *launchWithUpdate(const QVariant &build, const QVariant &force,
+                                          const QVariant &notes = QStringLiteral("修复了已知问题"))
     {
-        const QVariantMap data{{"bulid_no", build}, {"is_force", force}, {"version_content", "修复了已知问题"}};
+        QVariantMap data{{"bulid_no", build}, {"is_force", force}};
+        if (notes.isValid())
+            data.insert("version_content", notes);
         const QByteArray body = platform::variantToJson(QVariantMap{{"code", 200}, {"data", data}});
         server.setHandler([body](const testsupport::ReceivedRequest &request) {
             if (request.queryValue("start") == "appUpdateInfo")
@@ -311,6 +314,20 @@ TEST_F(UpdateCheckTest, RequestCarriesOwnBuildAndAppName)
     EXPECT_EQ(it->queryValue("cur_bulid_no"), QStringLiteral("120"));
     EXPECT_EQ(it->queryValue("app_name"), QStringLiteral("kova_zanq_p"));
     EXPECT_EQ(it->queryValue("app_os"), QStringLiteral("IOS"));
+}
+
+TEST_F(UpdateCheckTest, ReleaseNotesThatAreNoTextShowAnEmptyMessage)
+{
+    const QVariant notes[] = {QVariant(), QVariant::fromValue(nullptr), 3, QVariantMap{{"text", "x"}}};
+    for (const QVariant &note : notes) {
+        SCOPED_TRACE(note.typeName() ? note.typeName() : "missing");
+        platform::AlertView *alert = launchWithUpdate(121, 0, note);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), QString());
+        alert->clickButtonAtIndex(0);
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
 }
 
 TEST_F(UpdateCheckTest, SameBuildShowsNothing)

@@ -53,6 +53,8 @@ protected:
                 return CannedReply{200, "image/png", pngOf(Qt::blue), {}, false};
             if (request.path() == "/garbage.png")
                 return CannedReply{200, "image/png", "not an image at all", {}, false};
+            if (request.path() == "/huge.png") // a valid image followed by more than 10 MB
+                return CannedReply{200, "image/png", pngOf(Qt::red) + QByteArray(11 * 1024 * 1024, '\0'), {}, false};
             return CannedReply{404, "text/plain", "missing", {}, false};
         });
     }
@@ -95,7 +97,7 @@ TEST_F(ImageLoaderTest, FailedLoadsKeepThePlaceholderAndAreLoggedNotCached)
 {
     QStringList lines;
     const int sink = Log::addSink([&](const QString &line) { lines << line; });
-    for (const char *path : {"garbage.png", "missing.png"}) {
+    for (const char *path : {"garbage.png", "missing.png", "huge.png"}) {
         Shown shown;
         shown.load(loader, address(path), placeholder);
         ASSERT_TRUE(testsupport::waitUntil([&] { return shown.done; })) << path;
@@ -108,8 +110,8 @@ TEST_F(ImageLoaderTest, FailedLoadsKeepThePlaceholderAndAreLoggedNotCached)
     EXPECT_TRUE(local.done);
     EXPECT_FALSE(local.loaded);
     Log::removeSink(sink);
-    EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(lines.filter("ImageLoader").size(), 3) << lines.join("\n").toStdString();
+    EXPECT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(lines.filter("ImageLoader").size(), 4) << lines.join("\n").toStdString();
 }
 
 TEST_F(ImageLoaderTest, OnlyTheLatestLoadOfATargetSetsItsImage)

@@ -1,0 +1,175 @@
+// The launch advert over the window: how long each phase lasts on the platform clock, the skip
+// button and taps, and that the end is reported exactly once whatever happened.
+#include "platform/foundation/Clock.h"
+#include "platform/kits/LaunchAd.h"
+#include "platform/kits/LaunchAdDelegate.h"
+#include "platform/ui/Window.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace platform;
+using testsupport::CannedReply;
+
+namespace {
+
+class Recorder : public LaunchAdDelegate
+{
+public:
+    bool answer = false;
+    QList<QVariant> clicks;
+    int finishes = 0;
+    bool launchAdClicked(const QVariant &openModel, const QPointF &) override
+    {
+        clicks << openModel;
+        return answer;
+    }
+    void launchAdDidFinish() override { ++finishes; }
+};
+
+QByteArray png()
+{
+    QImage image(30, 60, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class LaunchAdTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.setHandler([](const testsupport::ReceivedRequest &request) {
+            if (request.path() == "/ad.png")
+                return CannedReply{200, "image/png", png(), {}, false};
+            return CannedReply{404, "text/plain", "missing", {}, false};
+        });
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        LaunchAd::setDelegate(&recorder);
+        LaunchAd::setWaitDataDuration(2);
+    }
+    LaunchAd *ad() const { return LaunchAd::shared(); }
+    bool overWindow() const { return ad()->view() && window->subviews().last() == ad()->view(); }
+    void configure(const QString &path, double duration = 3)
+    {
+        LaunchAdConfiguration configuration;
+        configuration.duration = duration;
+        configuration.imageAddress = server.baseUrl() + path;
+        configuration.openModel = QStringLiteral("link");
+        LaunchAd::imageAdWithConfiguration(configuration, &recorder);
+    }
+    void showAdvert()
+    {
+        configure("ad.png");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ad()->phase() != LaunchAd::Phase::Waiting; }));
+        ASSERT_EQ(ad()->phase(), LaunchAd::Phase::Showing);
+    }
+    void tap(View *view)
+    {
+        QCoreApplication::processEvents();
+        window->tapAt(view->convertRectToView(view->bounds(), nullptr).center());
+    }
+
+    testsupport::TestHttpServer server;
+    std::unique_ptr<Window> window;
+    Recorder recorder;
+};
+
+TEST_F(LaunchAdTest, WithoutAdvertTheWaitingBackgroundGoesAfterTheDataWait)
+{
+    for (const char *path : {"", "missing.png"}) {
+        SCOPED_TRACE(path);
+        if (*path) {
+            configure(path);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests().size() == 1; }));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(overWindow()) << "the waiting background lies over the window";
+        EXPECT_EQ(window->hitTest(QPointF(100, 400)), ad()->view()) << "and takes the touches meanwhile";
+        Clock::advance(1.99);
+        EXPECT_TRUE(overWindow());
+        EXPECT_EQ(recorder.finishes, 0);
+        Clock::advance(0.01);
+        EXPECT_EQ(ad()->view(), nullptr);
+        EXPECT_EQ(recorder.finishes, 1);
+
+        // An advert that comes too late is not shown, and the end is not reported again.
+        configure("ad.png");
+        Clock::advance(10);
+        EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finished);
+        EXPECT_EQ(recorder.finishes, 1);
+        // The next run.
+        testsupport::restart();
+        window = std::make_unique<Window>();
+        window->makeKeyAndVisible();
+        recorder.finishes = 0;
+        LaunchAd::setDelegate(&recorder);
+        LaunchAd::setWaitDataDuration(2);
+    }
+}
+
+TEST_F(LaunchAdTest, AdvertCountsDownThreeSecondsThenGrowsAndFades)
+{
+    showAdvert();
+    EXPECT_TRUE(overWindow());
+    ASSERT_NE(ad()->skipButton(), nullptr);
+    EXPECT_EQ(ad()->skipButton()->title(), "3 跳过");
+    Clock::advance(1);
+    EXPECT_EQ(ad()->skipButton()->title(), "2 跳过");
+    Clock::advance(1);
+    EXPECT_EQ(ad()->skipButton()->title(), "1 跳过");
+    EXPECT_EQ(recorder.finishes, 0) << "the data wait no longer counts once the image shows";
+    Clock::advance(0.99);
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Showing);
+    Clock::advance(0.01);
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
+    EXPECT_EQ(ad()->view()->transform(), QTransform::fromScale(1.5, 1.5));
+    EXPECT_DOUBLE_EQ(ad()->view()->alpha(), 0);
+    EXPECT_EQ(window->hitTest(QPointF(100, 400)), window.get()) << "the fading advert lets touches through";
+    Clock::advance(0.79);
+    EXPECT_EQ(recorder.finishes, 0);
+    Clock::advance(0.01);
+    EXPECT_EQ(recorder.finishes, 1);
+    EXPECT_EQ(ad()->view(), nullptr);
+    Clock::advance(10);
+    EXPECT_EQ(recorder.finishes, 1);
+}
+
+TEST_F(LaunchAdTest, TapsAskTheDelegateAndTheSkipButtonEndsTheAdvert)
+{
+    showAdvert();
+    tap(ad()->view());
+    EXPECT_EQ(recorder.clicks, QList<QVariant>({QStringLiteral("link")}));
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Showing) << "answered NO: the advert stays";
+    Clock::advance(1);
+    EXPECT_EQ(ad()->skipButton()->title(), "2 跳过") << "and the countdown goes on";
+
+    tap(ad()->skipButton());
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
+    EXPECT_EQ(recorder.clicks.size(), 1) << "the skip button is no tap on the image";
+    Clock::advance(0.8);
+    EXPECT_EQ(recorder.finishes, 1);
+    Clock::advance(5);
+    EXPECT_EQ(recorder.finishes, 1);
+}
+
+TEST_F(LaunchAdTest, ATapAnsweredYesEndsTheAdvert)
+{
+    recorder.answer = true;
+    showAdvert();
+    tap(ad()->view());
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
+    Clock::advance(0.8);
+    EXPECT_EQ(recorder.finishes, 1);
+}
+
+} // namespace
