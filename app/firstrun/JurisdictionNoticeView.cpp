@@ -6,13 +6,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Reactive.h"
 #include "platform/kits/SharingKit.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 #include <QFontMetricsF>
 
@@ -41,9 +39,7 @@ void spreadLines(platform::Label *label)
 
 JurisdictionNoticeView *JurisdictionNoticeView::showInViewController(platform::ViewController *controller)
 {
-    platform::Window *key = platform::Application::shared()->keyWindow();
-    const QSizeF size = key ? key->bounds().size() : platform::Screen::mainScreen().bounds().size();
-    auto *notice = new JurisdictionNoticeView(QRectF(QPointF(0, 0), size));
+    auto *notice = new JurisdictionNoticeView(QRectF(QPointF(0, 0), keyWindowSize()));
     notice->setVc(controller);
     controller->view()->addSubview(notice);
     return notice;

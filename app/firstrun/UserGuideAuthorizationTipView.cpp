@@ -7,14 +7,11 @@
 #include "app/signin/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LinkLabel.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 using platform::ConstraintMaker;
 
@@ -35,9 +32,7 @@ constexpr double kTextInset = 16;
 
 UserGuideAuthorizationTipView *UserGuideAuthorizationTipView::showInViewController(platform::ViewController *controller)
 {
-    platform::Window *key = platform::Application::shared()->keyWindow();
-    const QSizeF size = key ? key->bounds().size() : platform::Screen::mainScreen().bounds().size();
-    auto *tip = new UserGuideAuthorizationTipView(QRectF(QPointF(0, 0), size));
+    auto *tip = new UserGuideAuthorizationTipView(QRectF(QPointF(0, 0), keyWindowSize()));
     tip->setVc(controller);
     controller->view()->addSubview(tip);
     return tip;

@@ -2,16 +2,15 @@
 
 #include "app/core/UIViewFrame.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
+#include "app/signin/ScreenScale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/Window.h"
 
 using platform::ConstraintMaker;
 using ContentMode = platform::ImageView::ContentMode;
@@ -26,8 +25,7 @@ const QString kConsentKey = QStringLiteral("UserGuideAuthorizationTip");
 // The status area of the key window: 44 points on the tall screens, 20 on the others.
 double keyWindowStatusArea()
 {
-    platform::Window *key = platform::Application::shared()->keyWindow();
-    const QSizeF size = key ? key->bounds().size() : platform::Screen::mainScreen().bounds().size();
+    const QSizeF size = keyWindowSize();
     for (const double side : {size.width(), size.height()}) {
         if (side == 812 || side == 896)
             return 44;

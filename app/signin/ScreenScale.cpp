@@ -6,16 +6,19 @@
 
 double keyWindowWidth()
 {
+    return keyWindowSize().width();
+}
+
+QSizeF keyWindowSize()
+{
     if (platform::Window *window = platform::Application::shared()->keyWindow())
-        return window->bounds().width();
-    return platform::Screen::mainScreen().bounds().width();
+        return window->bounds().size();
+    return platform::Screen::mainScreen().bounds().size();
 }
 
 double keyWindowHeight()
 {
-    if (platform::Window *window = platform::Application::shared()->keyWindow())
-        return window->bounds().height();
-    return platform::Screen::mainScreen().bounds().height();
+    return keyWindowSize().height();
 }
 
 double screenScale()

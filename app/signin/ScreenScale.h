@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSizeF>
+
 // The sign-in and first-run screens are drawn for a 375-point-wide phone and scaled by the key
 // window's width / 375 (the main screen's when there is no key window yet), read at each call.
 double screenScale();
@@ -9,3 +11,5 @@ inline double scaled(double length) { return length * screenScale(); }
 double keyWindowWidth();
 // The key window's height (the main screen's when there is none).
 double keyWindowHeight();
+// The key window's size (the main screen's when there is none).
+QSizeF keyWindowSize();
