@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestHooks.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TerminationSignals.h"
 #include "platform/ui/Window.h"
@@ -160,6 +161,8 @@ void Application::exit(int status)
 {
     m_exitStatus = status;
     log(QStringLiteral("Application: exit with status %1").arg(status));
+    // What was stored reaches its file before anything ends, whatever the exit handler does.
+    UserDefaults::standard()->synchronize();
     if (m_exitHandler)
         m_exitHandler(status);
 }

@@ -74,7 +74,8 @@ public:
     QList<QUrl> openedURLs() const { return m_openedURLs; }
     void setURLOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
 
-    // Ends the program in order (pending writes flushed at the loop's exit) with the status.
+    // Ends the program in order with the status: the user defaults are flushed at once, the rest
+    // of the pending writes at the loop's exit.
     void exit(int status);
     // The status of a requested exit, if one was requested (tests).
     std::optional<int> requestedExitStatus() const { return m_exitStatus; }

@@ -192,6 +192,7 @@ TEST_F(UserGuideTest, AcceptingRightAfterDecliningIsKeptThoughTheApplicationEnds
     EXPECT_EQ(tip(), nullptr);
     platform::Clock::advance(0.1);
     EXPECT_EQ(platform::Application::shared()->requestedExitStatus(), 0) << "the acceptance does not cancel the end";
+    EXPECT_TRUE(storedOnDisk("UserGuideAuthorizationTip")) << "flushed before the program ends";
 
     restart();
     EXPECT_TRUE(guideShown());
