@@ -98,10 +98,13 @@ PortalReply FileService::reply(const PortalRequest &request, const QString &base
     return refusal(404, QStringLiteral("unknown operation %1").arg(operation));
 }
 
-QString FileService::storedFilePath(const QString &hashKey) const
+QString FileService::storedFilePath(const QString &hashKey)
 {
     const auto found = m_uploads.constFind(hashKey);
-    return found != m_uploads.constEnd() && found->complete ? m_storage + QStringLiteral("/files/") + hashKey : QString();
+    if (found == m_uploads.constEnd() || !found->complete)
+        return QString();
+    const QString target = m_storage + QStringLiteral("/files/") + hashKey;
+    return QFile::exists(target) || join(*found, target) ? target : QString();
 }
 
 void FileService::record(const QString &operation)
@@ -121,6 +124,7 @@ PortalReply FileService::checkFile(const PortalRequest &request, const QString &
         upload.hashKey = hashKey;
         upload.uploadId = randomHex(16).toUpper();
         upload.filePath = QStringLiteral("upload/%1.%2").arg(hashKey, safeExtension(request.formValue(QStringLiteral("ext"))));
+        upload.digest = std::make_shared<QCryptographicHash>(QCryptographicHash::Md5);
     }
     return PortalReply::json(QVariantMap{
         {QStringLiteral("isUploaded"), upload.complete},
@@ -192,6 +196,8 @@ PortalReply FileService::putPart(const PortalRequest &request)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size())
         return refusal(500, QStringLiteral("part %1 cannot be kept").arg(partNumber));
+    file.close();
+    digestInOrder(*upload);
     PortalReply stored = PortalReply::raw(QByteArray(), QByteArray());
     stored.headers.append({"ETag", '"' + QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toHex() + '"'});
     return stored;
@@ -222,38 +228,47 @@ PortalReply FileService::complete(const PortalRequest &request)
         if (!QFile::exists(partPath(*upload, n)))
             return refusal(409, QStringLiteral("complete with part %1 missing").arg(n));
     }
-    if (!join(*upload, parts))
-        return refusal(409, QStringLiteral("the joined parts do not match %1").arg(upload->hashKey));
+    digestInOrder(*upload);
+    if (upload->digestedParts != parts || QString::fromLatin1(upload->digest->result().toHex()) != upload->hashKey) {
+        // Start over: every part has to come again.
+        QDir(m_storage + QStringLiteral("/parts/") + upload->uploadId).removeRecursively();
+        upload->digest->reset();
+        upload->digestedParts = 0;
+        return refusal(409, QStringLiteral("the parts do not make %1").arg(upload->hashKey));
+    }
     upload->complete = true;
-    QDir(m_storage + QStringLiteral("/parts/") + upload->uploadId).removeRecursively();
     return errorFlag(false);
 }
 
-// Joins the parts in order, a piece at a time, and keeps the result only when its digest is
-// the announced one.
-bool FileService::join(const Upload &upload, int parts)
+// Feeds the parts that follow the digested ones, as long as they are there.
+void FileService::digestInOrder(Upload &upload)
+{
+    for (;;) {
+        QFile part(partPath(upload, upload.digestedParts + 1));
+        if (!part.open(QIODevice::ReadOnly))
+            return;
+        while (!part.atEnd())
+            upload.digest->addData(part.read(kCopyLength));
+        ++upload.digestedParts;
+    }
+}
+
+bool FileService::join(const Upload &upload, const QString &target)
 {
     QDir().mkpath(m_storage + QStringLiteral("/files"));
-    const QString target = m_storage + QStringLiteral("/files/") + upload.hashKey;
     QFile joined(target);
-    if (!joined.open(QIODevice::WriteOnly))
-        return false;
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    bool ok = true;
-    for (int n = 1; ok && n <= parts; ++n) {
+    bool ok = joined.open(QIODevice::WriteOnly);
+    for (int n = 1; ok && n <= upload.digestedParts; ++n) {
         QFile part(partPath(upload, n));
         ok = part.open(QIODevice::ReadOnly);
         while (ok && !part.atEnd()) {
             const QByteArray piece = part.read(kCopyLength);
-            md5.addData(piece);
             ok = joined.write(piece) == piece.size();
         }
     }
-    joined.close();
-    if (ok && QString::fromLatin1(md5.result().toHex()) == upload.hashKey)
-        return true;
-    QFile::remove(target);
-    return false;
+    if (!ok)
+        joined.remove();
+    return ok;
 }
 
 } // namespace portalsim

@@ -4,6 +4,7 @@
 #include "tools/portal-sim/PortalRequest.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -26,7 +27,9 @@ namespace portalsim {
 //                     -> 200 and the part is kept; a missing or wrong signature -> 403
 //   POST finishChunk  form hashKey, mainKey, chunk (0-based) -> {"isError"}
 //   POST complete     form hashKey, mainKey, chunks -> {"isError"}: an error when a part is
-//                     missing or the joined bytes do not have the announced digest.
+//                     missing or the parts in order do not have the announced digest.
+// Parts that arrive in order are digested as they come, so that completing a large file does
+// not read it all again; the parts are joined into one file when that file is asked for.
 // Anything malformed is refused with a 400 and a log line.
 class FileService : public QObject
 {
@@ -49,8 +52,9 @@ public:
     void clearOperations() { m_operations.clear(); }
     // The next PUT of this part number answers 500 and keeps nothing.
     void failNextPut(int partNumber) { m_failingParts.insert(partNumber); }
-    // The joined file of a completed upload; empty while the hash is not complete.
-    QString storedFilePath(const QString &hashKey) const;
+    // The joined file of a completed upload (joined now if need be); empty while the hash is
+    // not complete.
+    QString storedFilePath(const QString &hashKey);
 
 signals:
     void operationReceived(const QString &operation);
@@ -62,6 +66,9 @@ private:
         QString uploadId;
         QString filePath;
         bool complete = false;
+        // The digest of parts 1...digestedParts, fed as they arrive in order.
+        std::shared_ptr<QCryptographicHash> digest;
+        int digestedParts = 0;
     };
 
     PortalReply checkFile(const PortalRequest &request, const QString &baseUrl);
@@ -73,7 +80,8 @@ private:
     QString partPath(const Upload &upload, int partNumber) const;
     QByteArray signature(const Upload &upload, int partNumber, const QByteArray &contentType,
                          const QByteArray &date) const;
-    bool join(const Upload &upload, int parts);
+    void digestInOrder(Upload &upload);
+    bool join(const Upload &upload, const QString &target);
     void record(const QString &operation);
 
     std::unique_ptr<QTemporaryDir> m_temporary;

@@ -1,9 +1,14 @@
 // The chunked upload against the local portal's file service: what is asked in which order,
 // what is reported, and that the service ends up with the very bytes that were sent.
+#include "app/core/AlertWindow.h"
+#include "app/core/UIViewFrame.h"
+#include "app/web/QXMovieUploadSuccessView.h"
 #include "app/web/QXUploadFileManager.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "tools/portal-sim/PortalSimulator.h"
@@ -251,3 +256,19 @@ TEST(ChunkedUploadExtension, KeepsOnlyUpToEightAsciiLettersAndDigits)
 }
 
 } // namespace
+
+TEST(MovieUploadSuccessView, FillsTheScreenInTheAlertWindowAndCloseRunsTheBlockOnce)
+{
+    std::unique_ptr<QXMovieUploadSuccessView> view(loadFromNIB<QXMovieUploadSuccessView>());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->frame().size(), platform::Screen::mainScreen().bounds().size());
+    int closed = 0;
+    view->setCloseBlock([&] { ++closed; });
+    view->show();
+    platform::Clock::advance(1);
+    ASSERT_TRUE(AlertWindow::sharedInstance()->isVisible());
+
+    view->closeButton()->tap();
+    EXPECT_FALSE(AlertWindow::sharedInstance()->isVisible());
+    EXPECT_EQ(closed, 1);
+}
