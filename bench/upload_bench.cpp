@@ -120,6 +120,7 @@ void BM_UploadPeakMemory(benchmark::State &state)
 {
     platform::AppContainer::setHome(workFolder().filePath(QStringLiteral("home")));
     portalsim::PortalSimulator portal;
+    portal.setKeepsRequestBodies(false);
     portal.start();
     portal.fileService()->setStorageDirectory(workFolder().filePath(QStringLiteral("service")));
     SlicingUploadConfig config;

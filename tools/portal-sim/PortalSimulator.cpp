@@ -125,6 +125,8 @@ bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocke
 {
     PortalRequest received{methodName(request.method()), request.url(), request.headers(), request.body()};
     m_requests.append(received);
+    if (!m_keepsBodies)
+        m_requests.last().body.clear();
 
     const Handler handler = m_handlers.value(received.start());
     const PortalReply reply = PushGateway::handles(received.path()) ? m_gateway->reply(received, socket)

@@ -47,7 +47,10 @@ public:
     // The built-in answer, for handlers that change only some requests.
     PortalReply builtInReply(const PortalRequest &request);
 
+    // Every request received, in order. A long run (or a large upload) keeps them without
+    // their bodies: setKeepsRequestBodies(false).
     const QList<PortalRequest> &requests() const { return m_requests; }
+    void setKeepsRequestBodies(bool keeps) { m_keepsBodies = keeps; }
     QList<PortalRequest> requests(const QString &start) const;
     const SchoolDirectory &schools() const { return m_schools; }
     PushGateway *pushGateway() const { return m_gateway; }
@@ -90,6 +93,7 @@ private:
     FileService *m_files;
     QHash<QString, Handler> m_handlers;
     QList<PortalRequest> m_requests;
+    bool m_keepsBodies = true;
     int m_latestBuild = 1;
     bool m_forcedUpdate = false;
 };

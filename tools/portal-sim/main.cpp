@@ -92,6 +92,7 @@ int main(int argc, char **argv)
     }
 
     portalsim::PortalSimulator portal;
+    portal.setKeepsRequestBodies(false); // the log shows none, and uploads would pile up
     if (portal.start(quint16(port)) == 0) {
         QTextStream(stderr) << "portal-sim: cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
