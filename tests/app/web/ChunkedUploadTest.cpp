@@ -219,6 +219,27 @@ TEST_F(ChunkedUploadTest, AnUnansweredCheckTimesOutAfterFiveSecondsOnThePlatform
     EXPECT_EQ(silent.requests().size(), 1);
 }
 
+TEST_F(ChunkedUploadTest, AManagerDestroyedWhileAPartWaitsEndsWithoutAReport)
+{
+    testsupport::TestHttpServer service;
+    service.setHandler([](const testsupport::ReceivedRequest &request) {
+        if (request.path().endsWith(QLatin1String("checkFile")))
+            return testsupport::CannedReply::json(R"({"isUploaded": false, "host": "http://127.0.0.1:9/x", "uploadId": "u", "filePath": "f"})");
+        return testsupport::CannedReply::held();
+    });
+    config.siteURl = service.baseUrl();
+    auto running = std::make_unique<QXUploadFileManager>();
+    bool reported = false;
+    running->startExeUploadWithData(patternBytes(kPart + 1), false, "jpg", config, [&](bool, const QVariant &) {
+        reported = true;
+    });
+    ASSERT_TRUE(service.waitForRequests(2)); // the first part's check is waiting for its answer
+    running.reset();
+    platform::Clock::advance(10);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reported);
+}
+
 TEST_F(ChunkedUploadTest, EmptyDataIsCheckedAndReportedAsNotUploaded)
 {
     EXPECT_EQ(upload(QByteArray()), QStringList({"checkFile"}));
