@@ -6,11 +6,14 @@
 namespace platform {
 
 // The diagnostic log: one line per call, no levels; written to standard error and to
-// <container>/Library/Logs/diagnostic.log. Secrets must be masked by the caller.
+// <container>/Library/Logs/diagnostic.log by a writer thread, in order, so that logging never
+// waits for the disk. Secrets must be masked by the caller.
 class Log
 {
 public:
     static void write(const QString &line);
+    // Waits until every line written so far has reached standard error and the file.
+    static void flush();
 
     // Extra receivers of every line (tests read what was logged). Returns an id for removeSink.
     static int addSink(std::function<void(const QString &)> sink);

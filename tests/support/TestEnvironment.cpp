@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Keychain.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestHooks.h"
@@ -48,6 +49,7 @@ void FreshRunListener::OnTestEnd(const ::testing::TestInfo &)
     platform::TestHooks::resetAll();
     platform::UserDefaults::resetStandard();
     QCoreApplication::processEvents();
+    platform::Log::flush(); // the case's lines reach its container before the folder goes
     m_home.reset();
     g_home.clear();
 }

@@ -41,6 +41,7 @@ TEST(Log, LinesReachSinksAndTheDiagnosticFile)
     platform::log(QStringLiteral("second line"));
 
     EXPECT_EQ(seen, QStringList{QStringLiteral("first line")});
+    platform::Log::flush();
     QFile file(AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
