@@ -1,0 +1,248 @@
+// A person's first start in a real X11 window: the program runs on the xcb platform under its
+// own Xvfb server, with a fresh container and nothing stored beforehand, against the local
+// portal. Every step is a real pointer or keyboard event sent through the X server (xdotool),
+// aimed at what the person sees: the control that shows a given text. A screenshot of the X
+// screen is written after every step into the build folder ("window-test"), so a failing step
+// can be looked at.
+#include "app/core/AppDelegate.h"
+#include "app/core/LoginModel.h"
+#include "app/signin/ChooseSchoolViewController.h"
+#include "app/signin/LoginViewController2.h"
+#include "app/web/PHomeViewController.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "tools/portal-sim/PortalSimulator.h"
+#include "window/XServer.h"
+#include "window/XInput.h"
+#include "window/WaitFor.h"
+#include "window/VisibleText.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+using portalsim::PortalSimulator;
+
+namespace {
+
+constexpr int kStepTimeoutMs = 60000;
+
+QString screenshotFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../window-test"));
+}
+
+class RealWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(screenshotFolder()).removeRecursively();
+        QDir().mkpath(screenshotFolder());
+        const quint16 port = portal.start();
+        ASSERT_NE(port, 0);
+        platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
+        platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("splashAdShowFinish"), &context,
+                                                                   [this](const platform::Notification &) { advertGone = true; });
+        delegate = std::make_unique<AppDelegate>();
+        platform::Application::shared()->setDelegate(delegate.get());
+        ASSERT_TRUE(platform::Application::shared()->launch());
+        ASSERT_TRUE(windowtest::waitFor([this]() -> bool { return window()->windowHandle() && window()->windowHandle()->isExposed(); },
+                                        kStepTimeoutMs));
+        ASSERT_TRUE(input.focusWindow(window()->winId()));
+    }
+    void TearDown() override
+    {
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+
+    platform::Window *window() const { return delegate->window(); }
+    ChooseSchoolViewController *schoolList() const
+    {
+        auto *shown = qobject_cast<platform::NavigationController *>(delegate->loginViewController()->presentedViewController());
+        return shown ? qobject_cast<ChooseSchoolViewController *>(shown->topViewController()) : nullptr;
+    }
+
+    // Writes what the X server shows now, numbered in step order.
+    void screenshot(const QString &step)
+    {
+        const QString name = QStringLiteral("%1-%2.png").arg(++shots, 2, 10, QLatin1Char('0')).arg(step);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(screenshotFolder()).absoluteFilePath(name));
+    }
+
+    // Clicks the control showing this text once it can be seen and reached by a click.
+    void clickText(const QString &text)
+    {
+        platform::View *target = nullptr;
+        ASSERT_TRUE(windowtest::waitFor([&] { return (target = windowtest::reachableViewShowing(window(), text)); },
+                                        kStepTimeoutMs))
+            << "nothing on screen shows " << text.toStdString();
+        clickView(target);
+    }
+    void clickView(platform::View *view)
+    {
+        const QRectF inWindow = view->convertRectToView(view->bounds(), nullptr);
+        ASSERT_TRUE(input.click(window()->mapToGlobal(inWindow.center().toPoint())));
+    }
+    void type(const QString &text) { ASSERT_TRUE(input.type(text)); }
+
+    // Runs a script in the page and answers its value.
+    QVariant inPage(platform::WebView *web, const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        web->evaluateJavaScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        windowtest::waitFor([&] { return done; }, kStepTimeoutMs);
+        return result;
+    }
+
+    // Clicks the page's button with this text, scrolling the page with the wheel until the
+    // button is in view.
+    void clickPageButton(platform::WebView *web, const QString &text)
+    {
+        const QString script = QStringLiteral(
+            "(function(){var b=[].slice.call(document.querySelectorAll('button')).filter(function(b){"
+            "return b.textContent.trim()===%1;})[0]; if(!b) return null; var r=b.getBoundingClientRect();"
+            "return {x:r.left+r.width/2,y:r.top+r.height/2,h:innerHeight};})()")
+                                   .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+        for (int turn = 0; turn < 40; ++turn) {
+            const QVariantMap place = inPage(web, script).toMap();
+            ASSERT_FALSE(place.isEmpty()) << "the page has no button " << text.toStdString();
+            const QPointF centre(place.value("x").toDouble(), place.value("y").toDouble());
+            if (centre.y() > 0 && centre.y() < place.value("h").toDouble() - 10) {
+                ASSERT_TRUE(input.click(web->mapToGlobal(centre.toPoint())));
+                return;
+            }
+            ASSERT_TRUE(input.scrollDown(web->mapToGlobal(web->rect().center()), 3));
+            windowtest::processPending();
+        }
+        FAIL() << "the page's button " << text.toStdString() << " never came into view";
+    }
+
+    PortalSimulator portal;
+    QObject context;
+    bool advertGone = false;
+    std::unique_ptr<AppDelegate> delegate;
+    windowtest::XInput input;
+    int shots = 0;
+};
+
+TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
+{
+    screenshot("launch");
+
+    // The advert over the launch goes by itself.
+    ASSERT_TRUE(windowtest::waitFor([&] { return advertGone; }, kStepTimeoutMs)) << "the splash advert never ended";
+    screenshot("advert-gone");
+
+    clickText(QStringLiteral("同意并继续"));
+    ASSERT_TRUE(windowtest::waitFor([] { return platform::UserDefaults::standard()->boolForKey("UserGuideAuthorizationTip"); },
+                                    kStepTimeoutMs));
+    screenshot("consent-accepted");
+
+    clickText(QStringLiteral("跳过"));
+    ASSERT_TRUE(windowtest::waitFor([] { return platform::UserDefaults::standard()->boolForKey("launched"); }, kStepTimeoutMs));
+    screenshot("guide-skipped");
+
+    clickText(QStringLiteral("同意"));
+    ASSERT_TRUE(windowtest::waitFor([] { return platform::UserDefaults::standard()->boolForKey("JurisdictionNotice"); },
+                                    kStepTimeoutMs));
+    screenshot("notice-accepted");
+
+    LoginViewController2 *signIn = delegate->loginVC();
+    clickView(signIn->chooseSchoolLabel());
+    // The list shows once the portal's schools are grouped; a person searches what is shown.
+    ASSERT_TRUE(windowtest::waitFor([&] { return schoolList() && schoolList()->tableView()->numberOfSections() > 0; },
+                                    kStepTimeoutMs));
+    clickText(QStringLiteral("请输入学校首字母或名称"));
+    type(QStringLiteral("b"));
+    screenshot("school-list");
+    clickText(QStringLiteral("北京第一中学"));
+    ASSERT_TRUE(windowtest::waitFor([&] { return signIn->chooseSchoolLabel()->text() == QStringLiteral("北京第一中学"); },
+                                    kStepTimeoutMs));
+    ASSERT_TRUE(windowtest::waitFor([&] { return delegate->loginViewController()->presentedViewController() == nullptr; },
+                                    kStepTimeoutMs));
+    screenshot("school-chosen");
+
+    clickView(signIn->accountField());
+    type(PortalSimulator::demoAccount());
+    clickView(signIn->passWordField());
+    type(PortalSimulator::demoPassword());
+    clickView(signIn->userInstructionsBtn());
+    screenshot("form-filled");
+    clickView(signIn->loginBtn());
+
+    PHomeViewController *home = nullptr;
+    ASSERT_TRUE(windowtest::waitFor([&] { return (home = qobject_cast<PHomeViewController *>(window()->rootViewController())); },
+                                    kStepTimeoutMs))
+        << "the web home never became the window's root";
+    platform::WebView *web = home->webView();
+    ASSERT_TRUE(windowtest::waitFor([&] { return web->title() == QStringLiteral("成长记录") && !web->isLoading(); },
+                                    kStepTimeoutMs));
+    ASSERT_TRUE(windowtest::waitFor([&] { return inPage(web, "document.getElementById('log').textContent").toString().contains(QStringLiteral("原生桥已就绪")); },
+                                    kStepTimeoutMs));
+    screenshot("school-page");
+
+    clickPageButton(web, QStringLiteral("请求地址"));
+    QString log;
+    ASSERT_TRUE(windowtest::waitFor([&] {
+        log = inPage(web, "document.getElementById('log').textContent").toString();
+        return log.contains(QStringLiteral("getRequestUrl ←"));
+    }, kStepTimeoutMs)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("127.0.0.1"))) << log.toStdString();
+    screenshot("bridge-answered");
+
+    clickPageButton(web, QStringLiteral("退出登录"));
+    ASSERT_TRUE(windowtest::waitFor([&] { return window()->rootViewController() == delegate->loginViewController(); },
+                                    kStepTimeoutMs));
+    EXPECT_FALSE(LoginModel::sharedInstance()->isLogin());
+    screenshot("signed-out");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    windowtest::XServer server;
+    const QString display = server.start();
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "test_window: could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    qunsetenv("ZANQ_CONFIG");
+    qunsetenv("ZANQ_DEMO_LOGIN");
+    // A fresh container: nothing stored beforehand.
+    QTemporaryDir home;
+    qputenv("ZANQ_HOME", home.path().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zanq_p"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
