@@ -1,9 +1,10 @@
 // From a first start to the school's pages, through the real screens against the local portal:
-// the sensitive-data notice, the school list searched by initial, the password sign-in, and the
+// the consent pop-up and the guide, the sensitive-data notice, the school list searched by initial, the password sign-in, and the
 // WeChat road with an unbound code through the account-binding screen.
 #include "app/core/AppDelegate.h"
 #include "app/core/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
+#include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
@@ -54,8 +55,6 @@ protected:
         const quint16 port = portal.start();
         ASSERT_NE(port, 0);
         platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
-        // The first-run guide has its own tests; this run starts at the sign-in screen.
-        platform::UserDefaults::standard()->setBool(true, "launched");
         platform::Application::shared()->registerURLScheme("weixin");
         delegate = std::make_unique<AppDelegate>();
         platform::Application::shared()->setDelegate(delegate.get());
@@ -63,6 +62,7 @@ protected:
         window()->layoutIfNeeded();
         signIn()->view()->layoutIfNeeded();
         QCoreApplication::processEvents();
+        acceptTheConsentAndSkipTheGuide();
     }
     void TearDown() override
     {
@@ -84,6 +84,27 @@ protected:
         platform::ViewController *shown = delegate->loginViewController()->presentedViewController();
         auto *navigation = qobject_cast<platform::NavigationController *>(shown);
         return navigation ? qobject_cast<Controller *>(navigation->topViewController()) : nullptr;
+    }
+
+    // A fresh container: the consent pop-up lies over the first-launch guide, which lies over the
+    // sign-in screen.
+    void acceptTheConsentAndSkipTheGuide()
+    {
+        auto *consent = window()->findChild<UserGuideAuthorizationTipView *>();
+        ASSERT_NE(consent, nullptr) << "a first start asks for the consent";
+        tap(consent->agreeButton());
+        EXPECT_TRUE(platform::UserDefaults::standard()->boolForKey("UserGuideAuthorizationTip"));
+        platform::Button *skip = nullptr;
+        for (platform::Button *button : window()->findChildren<platform::Button *>()) {
+            if (button->title() == QStringLiteral("跳过") && button->isVisible())
+                skip = button;
+        }
+        ASSERT_NE(skip, nullptr) << "the guide shows its skip button";
+        tap(skip);
+        platform::Clock::advance(0.3); // the guide fades out
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(platform::UserDefaults::standard()->boolForKey("launched"));
+        EXPECT_EQ(window()->findChild<UserGuideAuthorizationTipView *>(), nullptr);
     }
 
     void acceptTheNotice()

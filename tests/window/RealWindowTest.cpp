@@ -5,6 +5,7 @@
 // screen is written after every step into the build folder ("window-test"), so a failing step
 // can be looked at.
 #include "app/core/AppDelegate.h"
+#include "app/core/KOVASplashAdManager.h"
 #include "app/core/LoginModel.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -61,6 +63,8 @@ protected:
         platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
         platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("splashAdShowFinish"), &context,
                                                                    [this](const platform::Notification &) { advertGone = true; });
+        // As the program's entry point does: the advert manager exists before the launch.
+        KOVASplashAdManager::shareManager();
         delegate = std::make_unique<AppDelegate>();
         platform::Application::shared()->setDelegate(delegate.get());
         ASSERT_TRUE(platform::Application::shared()->launch());
@@ -84,6 +88,10 @@ protected:
     // Writes what the X server shows now, numbered in step order.
     void screenshot(const QString &step)
     {
+        // What the step changed is painted before the picture is taken.
+        windowtest::processPending();
+        window()->repaint();
+        windowtest::processPending();
         const QString name = QStringLiteral("%1-%2.png").arg(++shots, 2, 10, QLatin1Char('0')).arg(step);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(screenshotFolder()).absoluteFilePath(name));
     }
@@ -152,7 +160,16 @@ TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
 {
     screenshot("launch");
 
-    // The advert over the launch goes by itself.
+    // The advert over the launch: skipped with its countdown button ("3 跳过") when it shows.
+    platform::View *skip = nullptr;
+    ASSERT_TRUE(windowtest::waitFor([&] {
+        skip = windowtest::reachableViewShowing(window(), QRegularExpression(QStringLiteral("^\\d+ 跳过$")));
+        return advertGone || skip;
+    }, kStepTimeoutMs));
+    if (skip && !advertGone) {
+        screenshot("advert");
+        clickView(skip);
+    }
     ASSERT_TRUE(windowtest::waitFor([&] { return advertGone; }, kStepTimeoutMs)) << "the splash advert never ended";
     screenshot("advert-gone");
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 
 #include <QLineEdit>
+#include <functional>
 
 namespace windowtest {
 
@@ -37,16 +38,26 @@ bool clickReaches(platform::Window *window, platform::View *view)
     return hit == view || view->isAncestorOf(hit) || (hit != window && hit->isAncestorOf(view));
 }
 
+platform::View *reachableViewShowing(platform::Window *window, const std::function<bool(const QString &)> &matches)
+{
+    const QList<platform::View *> views = window->findChildren<platform::View *>();
+    for (platform::View *view : views) {
+        if (view->isVisible() && matches(shownText(view)) && clickReaches(window, view))
+            return view;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 platform::View *reachableViewShowing(platform::Window *window, const QString &text)
 {
-    const QList<platform::View *> views = window->findChildren<platform::View *>();
-    for (platform::View *view : views) {
-        if (view->isVisible() && shownText(view) == text && clickReaches(window, view))
-            return view;
-    }
-    return nullptr;
+    return reachableViewShowing(window, [&](const QString &shown) { return shown == text; });
+}
+
+platform::View *reachableViewShowing(platform::Window *window, const QRegularExpression &text)
+{
+    return reachableViewShowing(window, [&](const QString &shown) { return !shown.isEmpty() && text.match(shown).hasMatch(); });
 }
 
 } // namespace windowtest
