@@ -21,6 +21,8 @@ QVariantMap AppConfig::defaults()
         {ShareKitAppSecret, QStringLiteral("zanqShareKitSecret")},
         {ReverseGeocodingURL, QStringLiteral("https://geo.portal.example/reverse")},
         {LocationSource, QStringLiteral("system")},
+        {UserAgreementPageURL, QStringLiteral("https://cdn.portal.example/agreement/user.html")},
+        {PrivacyPageURL, QStringLiteral("https://cdn.portal.example/agreement/privacy.html")},
     };
 }
 

@@ -28,6 +28,9 @@ public:
     static constexpr const char ShareKitAppSecret[] = "shareKitAppSecret";
     static constexpr const char ReverseGeocodingURL[] = "reverseGeocodingURL";
     static constexpr const char LocationSource[] = "locationSource";
+    // The agreement pages on the content server, shown by address in the in-app page.
+    static constexpr const char UserAgreementPageURL[] = "userAgreementPageURL";
+    static constexpr const char PrivacyPageURL[] = "privacyPageURL";
 
     static QVariantMap defaults();
     static QString value(const char *key);
@@ -52,4 +55,6 @@ public:
     static QString reverseGeocodingURL() { return value(ReverseGeocodingURL); }
     // "system" for the platform's position source, or the path of an NMEA file.
     static QString locationSource() { return value(LocationSource); }
+    static QString userAgreementPageURL() { return value(UserAgreementPageURL); }
+    static QString privacyPageURL() { return value(PrivacyPageURL); }
 };

@@ -2,38 +2,19 @@
 
 #include "app/core/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
+#include "app/firstrun/NoticeLooks.h"
 #include "app/signin/ScreenScale.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Reactive.h"
-#include "platform/kits/SharingKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
-
-#include <QFontMetricsF>
 
 using platform::ConstraintMaker;
 
 namespace {
 
 const QString kTitle = QStringLiteral("感谢您的信任并使用Tavix-家长端。");
-const QString kBody1 = QStringLiteral("为了向您提供核心功能 (例如，绑定家长用户，学生成长手册，推送提醒，找回密码等)，"
-                                      "我们向您收集以下敏感个人信息：");
-const QString kBody2 = QStringLiteral(
-    "您的信息仅用于学校管理，我方不擅自使用与泄露您的个人信息。如果您不向我们提供上述敏感个人信息或者您不同意我们收集"
-    "和使用此类信息，产品 (或服务) 可能无法正常运行，并且我们将无法为您提供服务，如果同意我们承诺我们所搜集的内容信息"
-    "将通过国密算法加密保证您的信息安全性。");
-
-// The body texts keep the label's font and colour; only their lines are spread apart.
-void spreadLines(platform::Label *label)
-{
-    const QFontMetricsF metrics(label->font());
-    platform::AttributedString text(label->text());
-    text.setLineSpacing(platform::Font::pointSize(label->font()) - metrics.height() + 10);
-    label->setAttributedText(text);
-}
 
 } // namespace
 
@@ -54,106 +35,73 @@ JurisdictionNoticeView::JurisdictionNoticeView(const QRectF &frame)
 platform::View *JurisdictionNoticeView::centerView()
 {
     if (!m_centerView) {
-        m_centerView = new platform::View;
-        m_centerView->setBackgroundColor(Qt::white);
+        m_centerView = NoticeLooks::panel();
         addSubview(m_centerView);
     }
     return m_centerView;
 }
 
-platform::Label *JurisdictionNoticeView::panelLabel(platform::Label *&member, const QString &text, double fontSize,
-                                                    const QColor &color)
+platform::View *JurisdictionNoticeView::onPanel(platform::View *view)
 {
-    if (!member) {
-        member = new platform::Label;
-        member->setText(text);
-        member->setFont(platform::Font::systemFont(fontSize));
-        member->setTextColor(color);
-        centerView()->addSubview(member);
-    }
-    return member;
+    centerView()->addSubview(view);
+    return view;
 }
 
 platform::Label *JurisdictionNoticeView::titleLabel()
 {
-    return panelLabel(m_titleLabel, kTitle, 16, colorWithHexString(QStringLiteral("#FFFFFF")));
+    if (!m_titleLabel)
+        onPanel(m_titleLabel = NoticeLooks::label(kTitle, 16, colorWithHexString(QStringLiteral("#FFFFFF"))));
+    return m_titleLabel;
 }
 
 platform::Label *JurisdictionNoticeView::textView()
 {
-    if (!m_textView) {
-        panelLabel(m_textView, kBody1, 14, QColor(102, 102, 102));
-        m_textView->setNumberOfLines(0);
-        spreadLines(m_textView);
-    }
+    if (!m_textView)
+        onPanel(m_textView = NoticeLooks::body1());
     return m_textView;
 }
 
 platform::View *JurisdictionNoticeView::pointView3()
 {
-    if (!m_pointView3) {
-        m_pointView3 = new platform::View;
-        m_pointView3->setBackgroundColor(QColor(47, 194, 140));
-        m_pointView3->setCornerRadius(2.5);
-        centerView()->addSubview(m_pointView3);
-    }
+    if (!m_pointView3)
+        onPanel(m_pointView3 = NoticeLooks::itemDot());
     return m_pointView3;
 }
 
 platform::Label *JurisdictionNoticeView::titleView3()
 {
-    if (!m_titleView3) {
-        panelLabel(m_titleView3, QStringLiteral("手机号码"), 14, QColor(51, 51, 51));
-        m_titleView3->setCornerRadius(2.5);
-    }
+    if (!m_titleView3)
+        onPanel(m_titleView3 = NoticeLooks::itemName(QStringLiteral("手机号码")));
     return m_titleView3;
 }
 
 platform::View *JurisdictionNoticeView::lineView()
 {
-    if (!m_lineView) {
-        m_lineView = new platform::View;
-        m_lineView->setBackgroundColor(colorWithHexString(QStringLiteral("#F0F2F5")));
-        centerView()->addSubview(m_lineView);
-    }
+    if (!m_lineView)
+        onPanel(m_lineView = NoticeLooks::separator());
     return m_lineView;
 }
 
 platform::Label *JurisdictionNoticeView::textView2()
 {
-    if (!m_textView2) {
-        panelLabel(m_textView2, kBody2, 12, QColor(255, 106, 0));
-        m_textView2->setNumberOfLines(0);
-        spreadLines(m_textView2);
-    }
+    if (!m_textView2)
+        onPanel(m_textView2 = NoticeLooks::body2());
     return m_textView2;
 }
 
 platform::Label *JurisdictionNoticeView::titleView6()
 {
-    return panelLabel(m_titleView6, QStringLiteral("如您同意，请点击“同意“开始使用"), 14, QColor(51, 51, 51));
-}
-
-platform::Button *JurisdictionNoticeView::panelButton(platform::Button *&member)
-{
-    member = new platform::Button(platform::Button::Type::Custom);
-    member->setTitleFont(platform::Font::systemFont(14));
-    member->setCornerRadius(5);
-    member->setClipsToBounds(true);
-    centerView()->addSubview(member);
-    return member;
+    if (!m_titleView6)
+        onPanel(m_titleView6 = NoticeLooks::label(QStringLiteral("如您同意，请点击“同意“开始使用"), 14, QColor(51, 51, 51)));
+    return m_titleView6;
 }
 
 platform::Button *JurisdictionNoticeView::cancelButton()
 {
     if (!m_cancelButton) {
-        panelButton(m_cancelButton);
-        m_cancelButton->setTitle(QStringLiteral("暂不使用"));
-        m_cancelButton->setTitleColor(colorWithHexString(QStringLiteral("#CCCCCC")));
-        m_cancelButton->setBorderWidth(0.5);
-        m_cancelButton->setBorderColor(colorWithHexString(QStringLiteral("#CCCCCC")));
+        onPanel(m_cancelButton = NoticeLooks::outlinedButton(QStringLiteral("暂不使用")));
         platform::controlEvents(m_cancelButton, &platform::Control::tapped)
-            .subscribe(m_cancelButton, [](const QVariant &) { decline(); });
+            .subscribe(m_cancelButton, [](const QVariant &) { DeclinedConsent::endApplication(); });
     }
     return m_cancelButton;
 }
@@ -161,10 +109,7 @@ platform::Button *JurisdictionNoticeView::cancelButton()
 platform::Button *JurisdictionNoticeView::checkButton()
 {
     if (!m_checkButton) {
-        panelButton(m_checkButton);
-        m_checkButton->setTitle(QStringLiteral("同意"));
-        m_checkButton->setTitleColor(colorWithHexString(QStringLiteral("#FFFFFF")));
-        m_checkButton->setBackgroundColor(colorWithHexString(QStringLiteral("#39CB85")));
+        onPanel(m_checkButton = NoticeLooks::agreeButton(QStringLiteral("同意")));
         QPointer<JurisdictionNoticeView> self(this);
         platform::controlEvents(m_checkButton, &platform::Control::tapped).subscribe(m_checkButton, [self](const QVariant &) {
             if (self)
@@ -240,14 +185,8 @@ void JurisdictionNoticeView::initPSubViews()
 
 void JurisdictionNoticeView::accept()
 {
-    platform::SharingKit::reportPrivacyConsent(true, [](bool) {});
-    platform::UserDefaults::standard()->setBool(true, storedKey());
+    NoticeLooks::acceptConsent();
     onHide();
-}
-
-void JurisdictionNoticeView::decline()
-{
-    DeclinedConsent::endApplication();
 }
 
 void JurisdictionNoticeView::onHide()

@@ -43,9 +43,7 @@ public:
 private:
     void initPSubViews();
     void accept();
-    static void decline();
-    platform::Label *panelLabel(platform::Label *&member, const QString &text, double fontSize, const QColor &color);
-    platform::Button *panelButton(platform::Button *&member);
+    platform::View *onPanel(platform::View *view);
 
     platform::View *m_centerView = nullptr;
     platform::Label *m_titleLabel = nullptr;

@@ -21,6 +21,22 @@ void AgreementPage::present(platform::ViewController *from, const QString &html,
     page->setScrollEnabled(true);
     page->setHtmlStr(html);
     page->setTitleStr(title);
+    presentPage(from, page);
+}
+
+void AgreementPage::presentAddress(platform::ViewController *from, const QString &address, const QString &title)
+{
+    if (!from)
+        return;
+    auto *page = new QXOutLinkViewController;
+    page->setScrollEnabled(true);
+    page->setTitleStr(title);
+    page->setUrlStr(address);
+    presentPage(from, page);
+}
+
+void AgreementPage::presentPage(platform::ViewController *from, QXOutLinkViewController *page)
+{
     auto *navigation = new platform::NavigationController(page);
     if (platform::Configuration::instance().systemMajorVersion() >= 15) {
         platform::NavigationBarAppearance appearance;

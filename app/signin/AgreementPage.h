@@ -9,12 +9,15 @@ class LinkLabelDelegate;
 class ViewController;
 }
 
-// Shows an agreement text (HTML) in the in-app page, inside a navigation controller with white
-// titles on black, presented from a screen with the default style.
+class QXOutLinkViewController;
+
+// Shows an agreement text (HTML) or page (address) in the in-app page, inside a navigation
+// controller with white titles on black, presented from a screen with the default style.
 class AgreementPage
 {
 public:
     static void present(platform::ViewController *from, const QString &html, const QString &title);
+    static void presentAddress(platform::ViewController *from, const QString &address, const QString &title);
     // A tapped agreement link: fetches its text through the view model, then presents it.
     static void openLink(platform::ViewController *from, LoginViewModel *viewModel, const QString &address);
 
@@ -25,4 +28,7 @@ public:
     // The link addresses of the agreement texts and their page titles.
     static QString privacyAddress() { return QStringLiteral("privacy"); }
     static QString protocolAddress() { return QStringLiteral("protocol"); }
+
+private:
+    static void presentPage(platform::ViewController *from, QXOutLinkViewController *page);
 };

@@ -23,7 +23,6 @@
 #include "platform/kits/ImageLoader.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/kits/Reactive.h"
-#include "platform/kits/WeChatClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -34,8 +33,6 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
-
-#include <QRandomGenerator>
 
 using platform::ConstraintMaker;
 
@@ -51,12 +48,6 @@ const QString kSplashAdShowFinish = QStringLiteral("splashAdShowFinish");
 
 QColor rowColor() { return QColor(102, 102, 102); }
 QColor lineColor() { return QColor(228, 228, 228); }
-
-// A state text of its own for each WeChat request: only the reply to that request is taken.
-QString freshWechatState()
-{
-    return QStringLiteral("signin-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -481,38 +472,16 @@ void LoginViewController2::wechatLogin()
     }
     RequestInterface::setOrganization(m_siteCode);
     m_loginViewModel->setSchool(m_chooseSchoolLabel->text());
-    const QString state = freshWechatState();
-    m_wechatStates.insert(state);
-    platform::WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), state});
+    m_wechatSignIn.sendRequest();
 }
 
 void LoginViewController2::wechatAuthCodeCallback(const platform::Notification &notification)
 {
-    if (!platform::isDictionary(notification.object)) {
-        platform::log(QStringLiteral("LoginViewController2: a WeChat reply without a dictionary was ignored"));
-        return;
-    }
-    const QVariantMap reply = notification.object.toMap();
-    // Replies to other requests (the web home's) are not ours; each of ours is taken once.
-    if (!m_wechatStates.remove(reply.value(QStringLiteral("state")).toString()))
-        return;
-    const QString code = reply.value(QStringLiteral("code")).toString();
-    if (code.isEmpty()) {
-        showError(QStringLiteral("授权失败"));
-        return;
-    }
-    m_loginViewModel->setAuthCode(code);
     QPointer<LoginViewController2> self(this);
-    m_loginViewModel->wechatLoginCommand()->execute(int(m_isPatriarch)).subscribe(
-        this,
-        [self](const QVariant &params) {
-            if (self)
-                self->jumpToAuthVC(params.toMap());
-        },
-        [](const platform::Error &error) {
-            if (!platform::Command::isNotEnabledError(error))
-                showError(LoginViewModel::messageOf(error));
-        });
+    m_wechatSignIn.handleReply(notification, m_loginViewModel, int(m_isPatriarch), this, [self](const QVariantMap &params) {
+        if (self)
+            self->jumpToAuthVC(params);
+    });
 }
 
 void LoginViewController2::jumpToAuthVC(const QVariantMap &params)

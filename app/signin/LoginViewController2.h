@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/signin/AlertView.h"
+#include "app/signin/WechatSignIn.h"
 #include "platform/kits/LinkLabelDelegate.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
-#include <QSet>
 
 class LoginViewModel;
 namespace platform {
@@ -55,7 +55,7 @@ public:
     void setMessage(const QString &message) { m_message = message; }
 
     // The state texts of the WeChat requests still waiting for their reply.
-    QSet<QString> pendingWechatStates() const { return m_wechatStates; }
+    QSet<QString> pendingWechatStates() const { return m_wechatSignIn.pending(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -108,5 +108,5 @@ private:
     QPointer<AlertView> m_alertView;
     bool m_isPatriarch = false;
     QString m_message;
-    QSet<QString> m_wechatStates;
+    WechatSignIn m_wechatSignIn;
 };

@@ -126,6 +126,8 @@ bool TextField::becomeFirstResponder()
 {
     if (!m_edit->isEnabled())
         return false;
+    if (!m_edit->hasFocus() && m_shouldBeginEditing && !m_shouldBeginEditing())
+        return false;
     m_edit->setFocus(Qt::OtherFocusReason);
     // Off screen a window may not take focus; the field still counts as editing.
     if (!m_edit->hasFocus())
@@ -180,6 +182,12 @@ void TextField::drawContent(QPainter &painter)
 bool TextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
+        // A press asks first (the window may have handed the field its focus without a tap); a
+        // refused press never reaches the edit and takes the focus away.
+        if (event->type() == QEvent::MouseButtonPress && m_shouldBeginEditing && !m_shouldBeginEditing()) {
+            m_edit->clearFocus();
+            return true;
+        }
         if (event->type() == QEvent::FocusIn)
             emit editingDidBegin();
         else if (event->type() == QEvent::FocusOut)

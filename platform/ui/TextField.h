@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <functional>
 
 class QLineEdit;
 
@@ -48,6 +49,9 @@ public:
     void setLeftView(View *view);
 
     bool isEditing() const;
+    // Asked each time editing is about to begin (a tap, becomeFirstResponder()); answering false
+    // keeps the field from editing, so that a tap can open something else instead.
+    void setShouldBeginEditing(std::function<bool()> ask) { m_shouldBeginEditing = std::move(ask); }
     bool becomeFirstResponder();
     void resignFirstResponder();
 
@@ -81,6 +85,7 @@ private:
     bool m_secure = false;
     KeyboardType m_keyboardType = KeyboardType::Default;
     QPointer<View> m_leftView;
+    std::function<bool()> m_shouldBeginEditing;
 };
 
 } // namespace platform

@@ -13,7 +13,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "tools/portal-sim/PortalSimulator.h"
+#include "screens/ScreenPortal.h"
 
 #include <QTest>
 
@@ -33,16 +33,6 @@ LoginViewController2 *signInScreen(Window *window, bool noticeAccepted)
     navigation->setNavigationBarHidden(true);
     window->setRootViewController(navigation);
     return screen;
-}
-
-portalsim::PortalSimulator *localPortal(Window *window)
-{
-    auto *portal = new portalsim::PortalSimulator(window);
-    const quint16 port = portal->start();
-    const QVariantMap values = portalsim::PortalSimulator::configuration(port);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        Configuration::instance().setValue(it.key(), it.value());
-    return portal;
 }
 
 const bool g_signIn = ScreenRegistry::add(QStringLiteral("sign-in"), [](Window *window) {

@@ -85,6 +85,8 @@ QVariantMap PortalSimulator::configuration(quint16 port)
         {QStringLiteral("basePlatformBaseURL"), base + QStringLiteral("base/")},
         {QStringLiteral("mainSiteBaseURL"), base + QStringLiteral("main/")},
         {QStringLiteral("downloadPageHost"), base},
+        {QStringLiteral("userAgreementPageURL"), base + QStringLiteral("site/user-agreement.html")},
+        {QStringLiteral("privacyPageURL"), base + QStringLiteral("site/privacy-agreement.html")},
     };
 }
 
@@ -185,6 +187,12 @@ PortalReply PortalSimulator::operation(const PortalRequest &request)
         return PortalReply::success(m_schools.listData(baseUrl()));
     if (start == QLatin1String("appUpdateInfo"))
         return updateInfo(request);
+    if (start == QLatin1String("tree"))
+        return PortalReply::success(m_schools.regionTree(baseUrl()));
+    if (start == QLatin1String("verifyAccount_tea"))
+        return verifyParent(request);
+    if (start == QLatin1String("settingAccount"))
+        return settingAccount(request);
     return PortalReply::failure(404, QStringLiteral("未知的操作：%1").arg(start));
 }
 
@@ -204,13 +212,43 @@ PortalReply PortalSimulator::login(const PortalRequest &request)
             return PortalReply::failure(1002, QStringLiteral("登录已失效，请重新登录"));
         return loginSuccess(*school);
     }
-    if (request.value(QStringLiteral("user_code")) != demoAccount()
-        || request.value(QStringLiteral("user_pwd")) != demoPassword())
+    if (!knowsAccount(request.value(QStringLiteral("user_code")), request.value(QStringLiteral("user_pwd"))))
         return PortalReply::failure(1001, QStringLiteral("账号或密码错误"));
     const bool binding = request.value(QStringLiteral("bind_type")) == QLatin1String("WEIXIN");
     if (binding && request.value(QStringLiteral("union_id")).isEmpty())
         return PortalReply::failure(1004, QStringLiteral("微信信息不完整，请重新授权"));
     return loginSuccess(*school);
+}
+
+bool PortalSimulator::knowsAccount(const QString &account, const QString &password) const
+{
+    if (account == demoAccount())
+        return password == demoPassword();
+    const auto found = m_activatedAccounts.constFind(account);
+    return found != m_activatedAccounts.constEnd() && *found == password;
+}
+
+PortalReply PortalSimulator::verifyParent(const PortalRequest &request)
+{
+    if (request.value(QStringLiteral("user_name")) != activationName()
+        || request.value(QStringLiteral("card_no")).compare(activationCardNo(), Qt::CaseInsensitive) != 0)
+        return PortalReply::failure(1008, QStringLiteral("姓名与证件号码不匹配"));
+    return PortalReply::success(QVariantMap{{QStringLiteral("user_id"), activationUserId()}});
+}
+
+PortalReply PortalSimulator::settingAccount(const PortalRequest &request)
+{
+    if (request.value(QStringLiteral("user_id")) != activationUserId())
+        return PortalReply::failure(1009, QStringLiteral("账号信息已失效，请重新验证"));
+    const QString account = request.value(QStringLiteral("user_code"));
+    const QString password = request.value(QStringLiteral("user_pwd"));
+    if (account.isEmpty() || password.isEmpty())
+        return PortalReply::failure(1011, QStringLiteral("账号和密码不能为空"));
+    if (account == demoAccount() || m_activatedAccounts.contains(account))
+        return PortalReply::failure(1010, QStringLiteral("该账号已被使用"));
+    m_activatedAccounts.insert(account, password);
+    return PortalReply::success(QVariantMap{{QStringLiteral("user_id"), activationUserId()},
+                                            {QStringLiteral("user_code"), account}});
 }
 
 PortalReply PortalSimulator::wechatLogin(const PortalRequest &request)

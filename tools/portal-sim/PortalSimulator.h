@@ -66,6 +66,11 @@ public:
     static QString demoSiteCode() { return QStringLiteral("bj01"); }
     static QString boundWechatCode() { return QStringLiteral("wx-bound-code"); }
     static QString unboundWechatCode() { return QStringLiteral("wx-unbound-code"); }
+    // The parent whose account the activation road sets up: name and identity-card number, and
+    // the user id that "verifyAccount_tea" answers for them.
+    static QString activationName() { return QStringLiteral("王晓明"); }
+    static QString activationCardNo() { return QStringLiteral("11010119800101002X"); }
+    static QString activationUserId() { return QStringLiteral("u-activate-01"); }
 
 signals:
     void requestReceived(const QString &start);
@@ -84,6 +89,9 @@ private:
     PortalReply advert(const PortalRequest &request);
     PortalReply agreement(const PortalRequest &request);
     PortalReply updateInfo(const PortalRequest &request);
+    PortalReply verifyParent(const PortalRequest &request);
+    PortalReply settingAccount(const PortalRequest &request);
+    bool knowsAccount(const QString &account, const QString &password) const;
     PortalReply staticFile(const QString &path);
     const SchoolDirectory::School *schoolOf(const PortalRequest &request) const;
 
@@ -96,6 +104,8 @@ private:
     bool m_keepsBodies = true;
     int m_latestBuild = 1;
     bool m_forcedUpdate = false;
+    // Accounts set up through the activation road: account -> password.
+    QHash<QString, QString> m_activatedAccounts;
 };
 
 } // namespace portalsim

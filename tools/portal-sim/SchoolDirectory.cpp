@@ -1,6 +1,7 @@
 #include "tools/portal-sim/SchoolDirectory.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,14 +20,21 @@ SchoolDirectory::SchoolDirectory()
 
     for (int c = 0; c < cities.size(); ++c) {
         const QJsonObject city = cities[c].toObject();
+        m_regions.append({city.value(QStringLiteral("province")).toString(), city.value(QStringLiteral("name")).toString()});
         for (int k = 0; k < kinds.size(); ++k) {
             School school;
             school.name = city.value(QStringLiteral("name")).toString() + kinds[k].toString();
             school.siteCode = city.value(QStringLiteral("code")).toString() + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0'));
             school.siteId = QString::number(10001 + m_schools.size());
             school.local = k == localKind && c % localEvery == 0;
+            school.city = m_regions.last().second;
+            school.province = m_regions.last().first;
             m_schools.append(school);
         }
+    }
+    for (const QJsonValue &empty : data.value(QStringLiteral("citiesWithoutSchools")).toArray()) {
+        const QJsonObject city = empty.toObject();
+        m_regions.append({city.value(QStringLiteral("province")).toString(), city.value(QStringLiteral("name")).toString()});
     }
 }
 
@@ -80,6 +88,31 @@ QVariantMap SchoolDirectory::listData(const QString &baseUrl) const
         {QStringLiteral("kp_cdn"), cdn + QStringLiteral("kp/")},
         {QStringLiteral("list"), list},
     };
+}
+
+QVariantList SchoolDirectory::regionTree(const QString &baseUrl) const
+{
+    QStringList provinces;
+    QHash<QString, QStringList> citiesOf;
+    for (const auto &[province, city] : m_regions) {
+        if (!provinces.contains(province))
+            provinces.append(province);
+        citiesOf[province].append(city);
+    }
+    QVariantList tree;
+    for (const QString &province : std::as_const(provinces)) {
+        QVariantList cities;
+        for (const QString &city : citiesOf.value(province)) {
+            QVariantList schools;
+            for (const School &school : m_schools) {
+                if (school.province == province && school.city == city)
+                    schools.append(entry(school, baseUrl));
+            }
+            cities.append(QVariantMap{{QStringLiteral("name"), city}, {QStringLiteral("children"), schools}});
+        }
+        tree.append(QVariantMap{{QStringLiteral("name"), province}, {QStringLiteral("children"), cities}});
+    }
+    return tree;
 }
 
 } // namespace portalsim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
@@ -17,6 +18,8 @@ public:
         QString siteCode;   // city code + kind number, "bj01"
         QString siteId;     // "10001"
         bool local = false;
+        QString city;
+        QString province;
     };
 
     SchoolDirectory();
@@ -29,9 +32,14 @@ public:
     QVariantMap entry(const School &school, const QString &baseUrl) const;
     // The data of the school-list reply: the content roots and "list".
     QVariantMap listData(const QString &baseUrl) const;
+    // The data of the region-tree reply: provinces, their cities and the cities' schools (school
+    // entries as in the list), in the order of data/schools.json; a few cities have no school.
+    QVariantList regionTree(const QString &baseUrl) const;
 
 private:
     QList<School> m_schools;
+    // Province and city of every city, schools or not, in file order.
+    QList<QPair<QString, QString>> m_regions;
 };
 
 } // namespace portalsim

@@ -1,0 +1,250 @@
+#include "app/firstrun/NVLRQPrivacyView.h"
+
+#include "app/core/UIColorExtension.h"
+#include "app/firstrun/NoticeLooks.h"
+#include "app/signin/ScreenScale.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/GradientView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ShapeMask.h"
+#include "platform/ui/Window.h"
+
+#include <QPointer>
+
+using platform::ConstraintMaker;
+
+namespace {
+
+constexpr int kItemCount = 5;
+constexpr double kPopStep = 0.1;
+
+QTransform scale(double x, double y) { return QTransform::fromScale(x, y); }
+
+// The pop's steps after its start at 0.8: over, under, and back to the text's own size.
+void popStep(const QPointer<platform::Label> &text, int index)
+{
+    static const QList<QTransform> steps{scale(1.1, 1.1), scale(0.9, 0.9), QTransform()};
+    if (!text || index >= steps.size())
+        return;
+    platform::Animation::animate(
+        kPopStep, 0, platform::Animation::Curve::Linear, [text, index] { text->setTransform(steps[index]); },
+        [text, index](bool) { popStep(text, index + 1); });
+}
+
+} // namespace
+
+NVLRQPrivacyView *NVLRQPrivacyView::showPrivacy(QObject *, NVLRQPrivacyViewDelegate *delegate)
+{
+    platform::Window *key = platform::Application::shared()->keyWindow();
+    auto *notice = new NVLRQPrivacyView(QRectF(QPointF(0, 0), keyWindowSize()));
+    notice->setDelegate(delegate);
+    if (key)
+        key->addSubview(notice);
+    notice->initSubviews();
+    return notice;
+}
+
+NVLRQPrivacyView::NVLRQPrivacyView(const QRectF &frame)
+    : View(frame)
+    , m_pointViews(kItemCount, nullptr)
+    , m_titleViews(kItemCount, nullptr)
+{
+}
+
+QStringList NVLRQPrivacyView::itemNames()
+{
+    return {QStringLiteral("用户证件号"), QStringLiteral("出生日期"), QStringLiteral("手机号码"),
+            QStringLiteral("联系电话"), QStringLiteral("电子邮箱")};
+}
+
+platform::View *NVLRQPrivacyView::onPanel(platform::View *view)
+{
+    centerView()->addSubview(view);
+    return view;
+}
+
+platform::View *NVLRQPrivacyView::centerView()
+{
+    if (!m_centerView) {
+        m_centerView = NoticeLooks::panel();
+        m_centerView->setCornerRadius(scaled(10));
+        addSubview(m_centerView);
+    }
+    return m_centerView;
+}
+
+platform::View *NVLRQPrivacyView::topView()
+{
+    if (!m_topView) {
+        const QRectF band(0, 0, scaled(315), scaled(154));
+        auto *gradient = new platform::GradientView(band);
+        gradient->setBackgroundColor(QColor(68, 204, 125));
+        gradient->setColors({QColor(47, 194, 140), QColor(68, 204, 125)});
+        gradient->setLocations({0, 1});
+        gradient->setStartPoint(QPointF(0, 1));
+        gradient->setEndPoint(QPointF(1, 1));
+        // Its top corners follow the panel's; the bottom ones stay square.
+        platform::ShapeMask::roundCorners(gradient, platform::ShapeMask::TopLeft | platform::ShapeMask::TopRight,
+                                          scaled(10));
+        onPanel(m_topView = gradient);
+    }
+    return m_topView;
+}
+
+platform::Label *NVLRQPrivacyView::titleLabel()
+{
+    if (!m_titleLabel)
+        onPanel(m_titleLabel = NoticeLooks::label(QStringLiteral("个人敏感信息收集使用说明（核心功能）"), 16,
+                                                  colorWithHexString(QStringLiteral("#FFFFFF"))));
+    return m_titleLabel;
+}
+
+platform::ImageView *NVLRQPrivacyView::imgView()
+{
+    if (!m_imgView) {
+        m_imgView = new platform::ImageView;
+        m_imgView->setImage(platform::Image::named(QStringLiteral("user_topview.png")));
+        m_imgView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFit);
+        onPanel(m_imgView);
+    }
+    return m_imgView;
+}
+
+platform::Label *NVLRQPrivacyView::textView()
+{
+    if (!m_textView)
+        onPanel(m_textView = NoticeLooks::body1());
+    return m_textView;
+}
+
+platform::View *NVLRQPrivacyView::pointView(int number)
+{
+    platform::View *&dot = m_pointViews[qBound(1, number, kItemCount) - 1];
+    if (!dot)
+        onPanel(dot = NoticeLooks::itemDot());
+    return dot;
+}
+
+platform::Label *NVLRQPrivacyView::titleView(int number)
+{
+    const int index = qBound(1, number, kItemCount) - 1;
+    platform::Label *&name = m_titleViews[index];
+    if (!name)
+        onPanel(name = NoticeLooks::itemName(itemNames().at(index)));
+    return name;
+}
+
+platform::View *NVLRQPrivacyView::lineView()
+{
+    if (!m_lineView)
+        onPanel(m_lineView = NoticeLooks::separator());
+    return m_lineView;
+}
+
+platform::Label *NVLRQPrivacyView::textView2()
+{
+    if (!m_textView2)
+        onPanel(m_textView2 = NoticeLooks::body2());
+    return m_textView2;
+}
+
+platform::ImageView *NVLRQPrivacyView::closeView()
+{
+    if (!m_closeView) {
+        m_closeView = new platform::ImageView;
+        m_closeView->setImage(platform::Image::named(QStringLiteral("user_close.png")));
+        m_closeView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFit);
+        m_closeView->setUserInteractionEnabled(true);
+        QPointer<NVLRQPrivacyView> self(this);
+        m_closeView->addTapGesture([self] {
+            if (self)
+                self->onHide();
+        });
+        addSubview(m_closeView);
+    }
+    return m_closeView;
+}
+
+void NVLRQPrivacyView::initSubviews()
+{
+    const double s = screenScale();
+    setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
+    centerView()->makeConstraints([&](ConstraintMaker &make) {
+        make.center().equalTo(this);
+        make.size().equalTo(QSizeF(315 * s, 523 * s));
+    });
+    topView();
+    titleLabel()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(centerView()).offset(30 * s);
+        make.centerX().equalTo(centerView());
+        make.height().equalTo(16 * s);
+    });
+    imgView()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(titleLabel()->mas_bottom()).offset(27 * s);
+        make.left().equalTo(centerView());
+        make.size().equalTo(QSizeF(237.5 * s, 82 * s));
+    });
+    textView()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(imgView()->mas_bottom()).offset(10 * s);
+        make.centerX().equalTo(centerView());
+        make.size().equalTo(QSizeF(283 * s, 70 * s));
+    });
+    for (int number = 1; number <= kItemCount; ++number) {
+        pointView(number)->makeConstraints([&](ConstraintMaker &make) {
+            if (number == 1) {
+                make.top().equalTo(textView()->mas_bottom()).offset(22 * s);
+                make.left().equalTo(textView());
+            } else {
+                make.top().equalTo(pointView(number - 1)->mas_bottom()).offset(21 * s);
+                make.left().equalTo(pointView(1));
+            }
+            make.size().equalTo(QSizeF(5 * s, 5 * s));
+        });
+        titleView(number)->makeConstraints([&](ConstraintMaker &make) {
+            if (number == 1)
+                make.left().equalTo(pointView(1)->mas_right()).offset(7 * s);
+            else
+                make.left().equalTo(titleView(1));
+            make.centerY().equalTo(pointView(number));
+            make.size().equalTo(QSizeF(100 * s, 20 * s));
+        });
+    }
+    lineView()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(titleView(kItemCount)->mas_bottom()).offset(8 * s);
+        make.centerX().equalTo(centerView());
+        make.width().equalTo(295 * s);
+        make.height().equalTo(1);
+    });
+    textView2()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(lineView()->mas_bottom());
+        make.centerX().equalTo(centerView());
+        make.size().equalTo(QSizeF(283 * s, 140 * s));
+    });
+    closeView()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(centerView()->mas_bottom()).offset(18 * s);
+        make.centerX().equalTo(centerView());
+        make.size().equalTo(QSizeF(22 * s, 22 * s));
+    });
+}
+
+void NVLRQPrivacyView::onHide()
+{
+    removeFromSuperview();
+    deleteLater();
+}
+
+void NVLRQPrivacyView::onAbort()
+{
+    platform::Application::shared()->exit(0);
+}
+
+void NVLRQPrivacyView::addPopupAnimation()
+{
+    QPointer<platform::Label> text(textView());
+    text->setTransform(scale(0.8, 0.8));
+    popStep(text, 0);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace platform {
+class Button;
+class Label;
+class View;
+}
+
+// What the consent and privacy notices share: their texts, the looks of their body texts,
+// collected-item dots and names and their two buttons, and accepting.
+namespace NoticeLooks {
+
+QString bodyText1();
+QString bodyText2();
+
+// The white panel of a notice, and the pale separator line on it.
+platform::View *panel();
+platform::View *separator();
+// A label with the text, a system font of the size and the colour.
+platform::Label *label(const QString &text, double fontSize, const QColor &color);
+// The two body texts: any number of lines, spread apart, in the label's font and colour.
+platform::Label *body1();
+platform::Label *body2();
+// The green dot in front of a collected item, and the item's name.
+platform::View *itemDot();
+platform::Label *itemName(const QString &name);
+// The grey outlined button (decline) and the green one (agree), both 14-point titles.
+platform::Button *outlinedButton(const QString &title);
+platform::Button *agreeButton(const QString &title);
+
+// The parent's acceptance: reported to the sharing kit as granted (its answer is not looked at)
+// and stored as YES under "JurisdictionNotice", without an immediate flush.
+void acceptConsent();
+
+} // namespace NoticeLooks

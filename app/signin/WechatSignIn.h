@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class LoginViewModel;
+class QObject;
+namespace platform {
+struct Notification;
+}
+
+// The WeChat road of a sign-in screen. Each authorisation request carries a state text of its
+// own, and only a reply with a state still pending is taken, once: replies meant for other pages
+// (the web home's) or replayed ones are left alone.
+class WechatSignIn
+{
+public:
+    // Sends an authorisation request for the user's profile with a fresh state.
+    void sendRequest();
+    // A "WechatAuthCode" reply. For a pending request of ours: without a code "授权失败" is shown;
+    // with one, the view model signs in with it on the road (a number whose truth is the parent
+    // flag), hands the binding parameters of an identity without an account to `unbound` and
+    // shows its errors. Work is tied to `context`.
+    void handleReply(const platform::Notification &notification, LoginViewModel *viewModel, const QVariant &road,
+                     QObject *context, const std::function<void(const QVariantMap &params)> &unbound);
+    QSet<QString> pending() const { return m_pending; }
+
+private:
+    QSet<QString> m_pending;
+};

@@ -1,0 +1,196 @@
+// The first-run agreement alert and the privacy notice variant: their scaled layouts, agreeing,
+// quitting 0.2 s later on the manual clock, the agreement link, and closing.
+#include "app/firstrun/JurisdictionNoticeAlertView.h"
+#include "app/firstrun/JurisdictionNoticeView.h"
+#include "app/firstrun/NVLRQPrivacyView.h"
+#include "app/web/QXOutLinkViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/LinkLabel.h"
+#include "platform/kits/SharingKit.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class NoticeVariantsTest : public ::testing::Test
+{
+protected:
+    void open(double width)
+    {
+        window = std::make_unique<platform::Window>(QRectF(0, 0, width, 812));
+        screen = new platform::ViewController(window.get());
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+    void showAlert(double width)
+    {
+        open(width);
+        alert = JurisdictionNoticeAlertView::showInViewController(screen);
+        settle();
+    }
+    void showPrivacy(double width)
+    {
+        open(width);
+        privacy = NVLRQPrivacyView::showPrivacy(nullptr, nullptr);
+        settle();
+    }
+    void settle()
+    {
+        window->layoutIfNeeded();
+        QCoreApplication::processEvents();
+    }
+    QRectF onWindow(platform::View *view) const { return view->convertRectToView(view->bounds(), nullptr); }
+    void tap(platform::View *view) { window->tapAt(onWindow(view).center()); }
+    std::optional<int> exitStatus() const { return platform::Application::shared()->requestedExitStatus(); }
+
+    std::unique_ptr<platform::Window> window;
+    platform::ViewController *screen = nullptr;
+    QPointer<JurisdictionNoticeAlertView> alert;
+    QPointer<NVLRQPrivacyView> privacy;
+};
+
+} // namespace
+
+TEST_F(NoticeVariantsTest, AlertLayoutScalesWithTheKeyWindow)
+{
+    for (const double width : {375.0, 414.0}) {
+        SCOPED_TRACE(width);
+        showAlert(width);
+        const double s = width / 375;
+        EXPECT_EQ(alert->frame(), QRectF(0, 0, width, 812));
+        EXPECT_EQ(screen->view()->subviews().last(), alert.data());
+        const QRectF panel = onWindow(alert->centerView());
+        EXPECT_NEAR(panel.width(), 315 * s, 0.01);
+        EXPECT_NEAR(panel.height(), 200 * s, 0.01);
+        EXPECT_NEAR(panel.center().y(), 406, 0.01);
+        EXPECT_NEAR(onWindow(alert->titleLabel()).top() - panel.top(), 22 * s, 0.01);
+        EXPECT_NEAR(onWindow(alert->protocolLabel()).width(), 285 * s, 0.01);
+        for (platform::Button *button : {alert->cancelButton(), alert->checkButton()}) {
+            EXPECT_NEAR(onWindow(button).width(), 110 * s, 0.01);
+            EXPECT_NEAR(onWindow(button).height(), 35 * s, 0.01);
+            EXPECT_NEAR(panel.bottom() - onWindow(button).bottom(), 22 * s, 0.01);
+        }
+        EXPECT_EQ(alert->titleLabel()->textColor(), QColor(51, 51, 51));
+        EXPECT_EQ(alert->cancelButton()->title(), "退出应用");
+        alert->onHide();
+    }
+}
+
+TEST_F(NoticeVariantsTest, AgreeingReportsStoresAndRemovesTheAlert)
+{
+    showAlert(375);
+    tap(alert->checkButton());
+    EXPECT_EQ(platform::SharingKit::consentReports(), QList<bool>({true}));
+    EXPECT_TRUE(platform::UserDefaults::standard()->boolForKey(JurisdictionNoticeView::storedKey()));
+    EXPECT_FALSE(screen->view()->subviews().contains(alert.data()));
+    platform::Clock::advance(1);
+    EXPECT_TRUE(alert.isNull());
+    EXPECT_FALSE(exitStatus().has_value());
+}
+
+TEST_F(NoticeVariantsTest, QuittingEndsTheApplicationAFifthOfASecondLater)
+{
+    showAlert(375);
+    tap(alert->cancelButton());
+    platform::Clock::advance(0.19);
+    EXPECT_FALSE(exitStatus().has_value());
+    EXPECT_FALSE(alert.isNull()) << "the alert stays until the end";
+    EXPECT_FALSE(platform::UserDefaults::standard()->contains(JurisdictionNoticeView::storedKey()));
+    EXPECT_TRUE(platform::SharingKit::consentReports().isEmpty());
+    // Agreeing meanwhile is reported and stored, and the end still comes.
+    tap(alert->checkButton());
+    EXPECT_TRUE(platform::UserDefaults::standard()->boolForKey(JurisdictionNoticeView::storedKey()));
+    platform::Clock::advance(0.01);
+    EXPECT_EQ(exitStatus(), 0);
+}
+
+TEST_F(NoticeVariantsTest, OnlyTheAgreementWordsOpenThePrivacyPage)
+{
+    showAlert(375);
+    platform::LinkLabel *label = alert->protocolLabel();
+    ASSERT_EQ(label->links().size(), 1);
+    const QString text = label->text();
+    EXPECT_EQ(text.mid(label->links()[0].start, label->links()[0].length), "用户和隐私协议") << "not the marks";
+    alert->didSelectLink(label, "protocol");
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    alert->didSelectLink(label, "privacy");
+    auto *shown = qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    auto *page = qobject_cast<QXOutLinkViewController *>(shown->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titleStr(), "用户和隐私协议");
+    EXPECT_EQ(page->urlStr(), platform::Configuration::instance().string("privacyPageURL"));
+}
+
+TEST_F(NoticeVariantsTest, PrivacyNoticeLayoutScalesWithTheKeyWindow)
+{
+    struct Case
+    {
+        double width;
+        QSizeF panel, band;
+    };
+    const Case cases[] = {{375, {315, 523}, {315, 154}}, {414, {347.76, 577.392}, {347.76, 170.016}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        showPrivacy(c.width);
+        const double s = c.width / 375;
+        EXPECT_EQ(privacy->superview(), window.get());
+        EXPECT_EQ(window->subviews().last(), privacy.data());
+        const QRectF panel = onWindow(privacy->centerView());
+        EXPECT_NEAR(panel.width(), c.panel.width(), 0.01);
+        EXPECT_NEAR(panel.height(), c.panel.height(), 0.01);
+        EXPECT_NEAR(panel.center().x(), c.width / 2, 0.01);
+        const QRectF band = onWindow(privacy->topView());
+        EXPECT_NEAR(band.width(), c.band.width(), 0.01);
+        EXPECT_NEAR(band.height(), c.band.height(), 0.01);
+        EXPECT_EQ(band.topLeft(), panel.topLeft());
+        const QRectF close = onWindow(privacy->closeView());
+        EXPECT_NEAR(close.width(), 22 * s, 0.01);
+        EXPECT_NEAR(close.top() - panel.bottom(), 18 * s, 0.01);
+        EXPECT_NEAR(close.center().x(), panel.center().x(), 0.01);
+        for (int number = 1; number <= 5; ++number) {
+            EXPECT_EQ(privacy->titleView(number)->text(), NVLRQPrivacyView::itemNames().at(number - 1));
+            EXPECT_NEAR(onWindow(privacy->titleView(number)).center().y(), onWindow(privacy->pointView(number)).center().y(), 0.01);
+        }
+        EXPECT_NEAR(onWindow(privacy->pointView(2)).top() - onWindow(privacy->pointView(1)).bottom(), 21 * s, 0.01);
+        EXPECT_NEAR(onWindow(privacy->lineView()).top() - onWindow(privacy->titleView(5)).bottom(), 8 * s, 0.01);
+        EXPECT_DOUBLE_EQ(privacy->lineView()->frame().height(), 1);
+        privacy->onHide();
+    }
+}
+
+TEST_F(NoticeVariantsTest, PrivacyNoticeClosesOnlyByItsCloseImageAndStoresNothing)
+{
+    showPrivacy(375);
+    tap(privacy);
+    tap(privacy->centerView());
+    EXPECT_EQ(privacy->superview(), window.get()) << "the dimmed area and the panel do nothing";
+    // The pop of body text 1 runs 0.3 s on the clock and leaves it at its own size.
+    privacy->addPopupAnimation();
+    platform::Clock::advance(0.3);
+    EXPECT_EQ(privacy->textView()->transform(), QTransform());
+    EXPECT_EQ(platform::Animation::runningCount(), 0);
+    tap(privacy->closeView());
+    EXPECT_EQ(privacy->superview(), nullptr);
+    platform::Clock::advance(1);
+    EXPECT_TRUE(privacy.isNull());
+    EXPECT_FALSE(exitStatus().has_value());
+    EXPECT_TRUE(platform::SharingKit::consentReports().isEmpty());
+    EXPECT_FALSE(platform::UserDefaults::standard()->contains(JurisdictionNoticeView::storedKey()));
+
+    NVLRQPrivacyView::onAbort();
+    EXPECT_EQ(exitStatus(), 0) << "at once";
+}
