@@ -144,6 +144,12 @@ TEST_F(OlderSignInTest, TheRegionTreeBecomesThePickersRecords)
     EXPECT_DOUBLE_EQ(screen->schoolBg()->borderWidth(), 0.5);
     EXPECT_EQ(screen->provincesTextField()->placeholder(), "选择省份");
     EXPECT_EQ(screen->usernameTextField()->placeholder(), "账号\\手机号码");
+
+    // A pending text shows once on the screen when the splash advert has ended.
+    screen->setMessage("登录已过期");
+    platform::NotificationCenter::defaultCenter()->post("splashAdShowFinish");
+    EXPECT_EQ(shownMessage(screen->view()), "登录已过期");
+    EXPECT_EQ(screen->message(), "");
 }
 
 TEST_F(OlderSignInTest, AFailedTreeLeavesThePickersEmptyAndTheNextTapAsksAgain)
