@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/PushClientDelegate.h"
+#include "platform/kits/UserNotificationCenterDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/kits/WeChatClientDelegate.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,7 @@ class AppDelegate : public QObject,
                     public platform::NavigationControllerDelegate,
                     public platform::PushClientDelegate,
                     public platform::WeChatClientDelegate,
+                    public platform::UserNotificationCenterDelegate,
                     public platform::AlertViewDelegate
 {
     Q_OBJECT
@@ -84,6 +86,13 @@ public:
     void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int fetchResult)> completion) override;
     void didReceivePayload(const QByteArray &payload, const QString &taskId, const QString &messageId,
                            bool offline, const QString &appId, std::function<void(int fetchResult)> completion) override;
+
+    // Notification-centre reports. The push client, not this delegate, is the centre's delegate,
+    // so these are reached only when called directly.
+    void userNotificationCenter(platform::UserNotificationCenter *center, const platform::UserNotification &notification,
+                                std::function<void(int options)> completion) override;
+    void userNotificationCenter(platform::UserNotificationCenter *center, const platform::NotificationResponse &response,
+                                std::function<void()> completion) override;
 
     qint64 regidFailedCount() const { return m_regidFailedCount; }
     void setRegidFailedCount(qint64 count) { m_regidFailedCount = count; }

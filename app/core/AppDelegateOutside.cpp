@@ -24,6 +24,29 @@ void AppDelegate::willPresentNotification(const QVariantMap &userInfo, std::func
         completion(kNoPresentation);
 }
 
+void AppDelegate::userNotificationCenter(platform::UserNotificationCenter *, const platform::UserNotification &notification,
+                                         std::function<void(int)> completion)
+{
+    LoginModel::sharedInstance()->setMessageCount(0);
+    m_isAppBackground = false;
+    if (notification.request.isPush())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("GeTuiPushLoadNewWeb"),
+                                                            notification.request.content.userInfo);
+    if (completion)
+        completion(kNoPresentation);
+}
+
+void AppDelegate::userNotificationCenter(platform::UserNotificationCenter *, const platform::NotificationResponse &response,
+                                         std::function<void()> completion)
+{
+    m_isAppBackground = true;
+    const platform::NotificationRequest &request = response.notification.request;
+    if (request.isPush())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), request.content.userInfo);
+    if (completion)
+        completion();
+}
+
 void AppDelegate::didReceiveNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
 {
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), userInfo);

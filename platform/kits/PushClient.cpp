@@ -1,5 +1,8 @@
 #include "platform/kits/PushClient.h"
 
+#include "platform/kits/ExtensionHost.h"
+#include "platform/kits/UserNotificationCenter.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -16,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace platform {
 
@@ -32,10 +36,10 @@ void pushLog(const QString &text)
     Log::write(QStringLiteral("PushClient: ") + text);
 }
 
-bool applicationIsActive()
+bool isMarked(const QVariantMap &userInfo, const QString &mark)
 {
-    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return app && app->applicationState() == Qt::ApplicationActive;
+    return intValue(userInfo.value(mark)) == 1
+        || intValue(userInfo.value(QStringLiteral("aps")).toMap().value(mark)) == 1;
 }
 
 // Calls `report` at most once, whatever the delegate does with the completion.
@@ -66,7 +70,7 @@ PushClient *PushClient::shared()
 }
 
 PushClient::PushClient(QObject *parent)
-    : QObject(parent), m_isForeground(applicationIsActive)
+    : QObject(parent), m_extensionHost(new ExtensionHost(this))
 {
 }
 
@@ -77,7 +81,7 @@ PushClient::~PushClient()
 
 void PushClient::setForegroundProbe(std::function<bool()> probe)
 {
-    m_isForeground = probe ? std::move(probe) : std::function<bool()>(applicationIsActive);
+    UserNotificationCenter::current()->setForegroundProbe(std::move(probe));
 }
 
 void PushClient::start(const QString &appId, const QString &appKey, const QString &appSecret, PushClientDelegate *delegate)
@@ -91,6 +95,7 @@ void PushClient::start(const QString &appId, const QString &appKey, const QStrin
     m_delegateIsObject = !m_delegateObject.isNull();
     m_clientId.clear();
     m_retryDelay = kFirstRetrySeconds;
+    UserNotificationCenter::current()->setDelegate(this);
 
     m_gateway = Configuration::instance().string(QStringLiteral("pushGateway")).trimmed();
     if (m_gateway.isEmpty()) {
@@ -115,6 +120,8 @@ void PushClient::start(const QString &appId, const QString &appKey, const QStrin
 void PushClient::stop()
 {
     cancelWork();
+    if (UserNotificationCenter::current()->delegate() == this)
+        UserNotificationCenter::current()->setDelegate(nullptr);
     m_delegate = nullptr;
     m_delegateObject.clear();
 }
@@ -306,18 +313,74 @@ void PushClient::handleNotification(const QString &data)
         pushLog(QStringLiteral("refused a notification event whose data is not a JSON object"));
         return;
     }
+    const QVariantMap fields = userInfo.toMap();
+    if (isMarked(fields, QStringLiteral("content-available"))) {
+        handleSilentNotification(fields);
+        return;
+    }
+    const NotificationRequest request{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      NotificationContent::fromUserInfo(fields), NotificationRequest::Trigger::Push};
+    if (!isMarked(fields, QStringLiteral("mutable-content"))) {
+        deliver(request);
+        return;
+    }
+    // Changeable notifications go through the notification service first, and are shown as it
+    // delivers them.
+    const quint64 generation = m_generation;
+    m_extensionHost->run(request, [this, generation, request](const NotificationContent &content) {
+        if (generation != m_generation)
+            return;
+        NotificationRequest changed = request;
+        changed.content = content;
+        deliver(changed);
+    });
+}
+
+void PushClient::deliver(const NotificationRequest &request)
+{
+    const NotificationContent &content = request.content;
+    const quint64 generation = m_generation;
+    QPointer<PushClient> self(this);
+    UserNotificationCenter::current()->add(request, [self, generation, userInfo = content.userInfo](bool reached) {
+        if (reached || !self || generation != self->m_generation)
+            return;
+        if (PushClientDelegate *delegate = self->liveDelegate())
+            delegate->didReceiveNotification(userInfo, once([](int result) {
+                pushLog(QStringLiteral("notification handled with fetch result %1").arg(result));
+            }));
+    });
+}
+
+void PushClient::userNotificationCenter(UserNotificationCenter *, const UserNotification &notification,
+                                        std::function<void(int)> completion)
+{
+    PushClientDelegate *delegate = liveDelegate();
+    if (!delegate) {
+        completion(0);
+        return;
+    }
+    delegate->willPresentNotification(notification.request.content.userInfo, once(std::move(completion)));
+}
+
+void PushClient::userNotificationCenter(UserNotificationCenter *, const NotificationResponse &response,
+                                        std::function<void()> completion)
+{
+    if (PushClientDelegate *delegate = liveDelegate()) {
+        delegate->didReceiveNotification(response.notification.request.content.userInfo, once([](int result) {
+            pushLog(QStringLiteral("opened notification handled with fetch result %1").arg(result));
+        }));
+    }
+    completion();
+}
+
+void PushClient::handleSilentNotification(const QVariantMap &userInfo)
+{
     PushClientDelegate *delegate = liveDelegate();
     if (!delegate)
         return;
-    if (m_isForeground()) {
-        delegate->willPresentNotification(userInfo.toMap(), once([](int options) {
-            pushLog(QStringLiteral("foreground notification presented with options %1").arg(options));
-        }));
-    } else {
-        delegate->didReceiveNotification(userInfo.toMap(), once([](int result) {
-            pushLog(QStringLiteral("notification handled with fetch result %1").arg(result));
-        }));
-    }
+    delegate->didReceivePayload(variantToJson(userInfo), userInfo.value(QStringLiteral("taskId")).toString(),
+                                userInfo.value(QStringLiteral("msgId")).toString(), false, m_appId,
+                                once([](int result) { pushLog(QStringLiteral("silent notification handled with fetch result %1").arg(result)); }));
 }
 
 void PushClient::handleMessage(const QString &data)

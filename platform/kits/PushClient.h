@@ -2,6 +2,7 @@
 
 #include "platform/kits/PushClientDelegate.h"
 #include "platform/kits/ServerSentEventParser.h"
+#include "platform/kits/UserNotificationCenterDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,8 @@
 class QNetworkReply;
 
 namespace platform {
+
+class ExtensionHost;
 
 // The push client: registers this installation with a push gateway, keeps a stream of its
 // notifications open and reports them to its delegate on the main thread.
@@ -35,9 +38,15 @@ namespace platform {
 //                   installation); a failure is only logged.
 // Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock.
 //
-// A notification goes to willPresentNotification when the application is in the foreground,
-// else to didReceiveNotification; a message goes to didReceivePayload.
-class PushClient : public QObject
+// The client is the notification centre's delegate. A notification is handed to the centre: in
+// the foreground it goes to willPresentNotification (whose options decide whether the desktop
+// shows it); in the background it is shown on the desktop, and activating it goes to
+// didReceiveNotification. Where no desktop notification service runs, a background notification
+// goes to didReceiveNotification at once. A notification marked "content-available": 1 (at the
+// top level or in "aps") is silent and goes to didReceivePayload, like a message. One marked
+// "mutable-content": 1 first goes through the notification service extension (ExtensionHost) and
+// is shown as the extension delivers it.
+class PushClient : public QObject, public UserNotificationCenterDelegate
 {
     Q_OBJECT
 public:
@@ -67,6 +76,11 @@ public:
     // application state is active.
     void setForegroundProbe(std::function<bool()> probe);
 
+    void userNotificationCenter(UserNotificationCenter *center, const UserNotification &notification,
+                                std::function<void(int options)> completion) override;
+    void userNotificationCenter(UserNotificationCenter *center, const NotificationResponse &response,
+                                std::function<void()> completion) override;
+
 signals:
     void stateChanged(platform::PushClient::State state);
 
@@ -79,6 +93,8 @@ private:
     void handleEvent(const ServerSentEventParser::Event &event);
     void handleNotification(const QString &data);
     void handleMessage(const QString &data);
+    void handleSilentNotification(const QVariantMap &userInfo);
+    void deliver(const NotificationRequest &request);
     void retryLater(bool registerAgain);
     void cancelWork();
     PushClientDelegate *liveDelegate() const;
@@ -100,8 +116,8 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_generation = 0; // outdated replies are ignored after stop() or a restart
     QPointer<QNetworkReply> m_stream;
+    ExtensionHost *m_extensionHost;
     std::unique_ptr<ServerSentEventParser> m_parser;
-    std::function<bool()> m_isForeground;
 };
 
 } // namespace platform

@@ -40,9 +40,16 @@ bool isPlainValue(const QString &value)
     return value.size() <= kLongestValue && printable.match(value).hasMatch();
 }
 
+// The reply's query holds "code" and "state" at most once each and nothing else.
 std::optional<WeChatAuthResponse> authResponseFrom(const QUrl &url)
 {
     const QUrlQuery query(url);
+    QStringList keys;
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        keys << item.first;
+    if (keys.count(QStringLiteral("code")) > 1 || keys.count(QStringLiteral("state")) > 1
+        || keys.size() != keys.count(QStringLiteral("code")) + keys.count(QStringLiteral("state")))
+        return std::nullopt;
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
     if (!isPlainValue(code) || !isPlainValue(state))
@@ -54,13 +61,19 @@ std::optional<WeChatAuthResponse> authResponseFrom(const QUrl &url)
     return response;
 }
 
+// Opened addresses carry the authorisation code in their query: it never reaches the log.
+bool refuse(const QUrl &url, const QString &why)
+{
+    log(QStringLiteral("WeChat client: refused %1 \"%2\"")
+            .arg(why, url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString()));
+    return false;
+}
+
 bool deliver(const QUrl &url, WeChatClientDelegate *delegate)
 {
     const std::optional<WeChatAuthResponse> response = authResponseFrom(url);
-    if (!response) {
-        log(QStringLiteral("WeChat client: refused a malformed authorisation answer"));
-        return false;
-    }
+    if (!response || url.hasFragment())
+        return refuse(url, QStringLiteral("a malformed authorisation answer:"));
     if (delegate)
         delegate->onResp(*response);
     return true;
@@ -139,27 +152,23 @@ bool WeChatClient::sendAuthRequest(const WeChatAuthRequest &request, const std::
 
 bool WeChatClient::handleOpenURL(const QUrl &url, WeChatClientDelegate *delegate)
 {
-    if (!isRegistered() || url.scheme().compare(appId(), Qt::CaseInsensitive) != 0)
-        return false;
-    if (url.host() != QLatin1String("oauth")) {
-        log(QStringLiteral("WeChat client: refused an answer of an unknown kind"));
-        return false;
-    }
+    if (!isRegistered())
+        return refuse(url, QStringLiteral("an opened address before registration:"));
+    if (url.scheme().compare(appId(), Qt::CaseInsensitive) != 0 || url.host() != QLatin1String("oauth")
+        || !url.path().isEmpty() || !url.userInfo().isEmpty() || url.port() != -1)
+        return refuse(url, QStringLiteral("an opened address that is no WeChat reply:"));
     return deliver(url, delegate);
 }
 
 bool WeChatClient::handleOpenUniversalLink(const QUrl &link, WeChatClientDelegate *delegate)
 {
     if (!isRegistered())
-        return false;
+        return refuse(link, QStringLiteral("a universal link before registration:"));
     const QUrl base(universalLink());
     if (link.scheme() != QLatin1String("https") || link.host().compare(base.host(), Qt::CaseInsensitive) != 0
-        || link.port() != base.port() || !link.path().startsWith(base.path()))
-        return false;
-    if (link.path().mid(base.path().size()) != appId() + QStringLiteral("/oauth")) {
-        log(QStringLiteral("WeChat client: refused a universal link of an unknown kind"));
-        return false;
-    }
+        || link.port() != base.port() || !link.userInfo().isEmpty()
+        || link.path() != base.path() + appId() + QStringLiteral("/oauth"))
+        return refuse(link, QStringLiteral("a universal link that is no WeChat reply:"));
     return deliver(link, delegate);
 }
 

@@ -35,8 +35,9 @@ public:
                                 const std::function<void(bool sent)> &completion = {});
 
     // Answers whether the address was the messenger's answer to this program; a recognised
-    // answer reaches the delegate before this returns. Malformed answers are refused with a
-    // log line.
+    // answer reaches the delegate before this returns. Only the exact reply form is taken
+    // ("<app id>://oauth" with a query of "code" and "state" alone); anything else is answered
+    // false with a log line that leaves out the address's query.
     static bool handleOpenURL(const QUrl &url, WeChatClientDelegate *delegate);
     // The same for a universal link (the web page address of the opened activity).
     static bool handleOpenUniversalLink(const QUrl &link, WeChatClientDelegate *delegate);

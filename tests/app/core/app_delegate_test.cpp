@@ -239,6 +239,26 @@ TEST_F(AppDelegateTest, WechatReplyBecomesAuthCodeHalfASecondLater)
     EXPECT_EQ(posted.size(), 1) << "an address the WeChat client does not know is refused";
 }
 
+TEST_F(AppDelegateTest, TwoWechatRepliesGiveTwoPostsEachHalfASecondAfterItsReply)
+{
+    launch();
+    QList<QVariantMap> posted;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("WechatAuthCode"), nullptr, [&](const platform::Notification &n) { posted << n.object.toMap(); });
+    const QString scheme = AppConfig::wechatAppId();
+    EXPECT_TRUE(platform::Application::shared()->handleOpenURL(QUrl(scheme + "://oauth?code=first&state=a")));
+    platform::Clock::advance(0.2);
+    EXPECT_TRUE(platform::Application::shared()->handleOpenURL(QUrl(scheme + "://oauth?state=b"))); // cancelled
+    platform::Clock::advance(0.3);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.last(), (QVariantMap{{"code", "first"}, {"state", "a"}}));
+    platform::Clock::advance(0.1);
+    EXPECT_EQ(posted.size(), 1);
+    platform::Clock::advance(0.1);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted.last(), (QVariantMap{{"code", ""}, {"state", "b"}}));
+}
+
 TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
 {
     launch();
@@ -263,6 +283,35 @@ TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
 
     delegate->didRegisterClient(QStringLiteral("cid-42"));
     EXPECT_EQ(login()->c_id(), QStringLiteral("cid-42"));
+}
+
+TEST_F(AppDelegateTest, NotificationCentreMethodsWriteTheirFlagsAndPostOnlyPushes)
+{
+    launch();
+    QStringList names;
+    for (const char *name : {"GeTuiPushLoadNewWeb", "backGeTuiPushLoadNewWeb"})
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QString::fromLatin1(name), nullptr, [&](const platform::Notification &n) {
+                names << n.name + ":" + n.object.toMap().value("payload").toString();
+            });
+    auto notification = [](platform::NotificationRequest::Trigger trigger) {
+        platform::UserNotification delivered;
+        delivered.request.trigger = trigger;
+        delivered.request.content.userInfo = {{"payload", trigger == platform::NotificationRequest::Trigger::Push ? "push" : "local"}};
+        return delivered;
+    };
+    login()->setMessageCount(5);
+    int options = -1, responses = 0;
+    for (auto trigger : {platform::NotificationRequest::Trigger::Local, platform::NotificationRequest::Trigger::Push}) {
+        delegate->userNotificationCenter(nullptr, notification(trigger), [&](int presented) { options = presented; });
+        EXPECT_EQ(login()->messageCount(), 0);
+        EXPECT_FALSE(delegate->isAppBackground());
+        EXPECT_EQ(options, 0);
+        delegate->userNotificationCenter(nullptr, platform::NotificationResponse{notification(trigger)}, [&] { ++responses; });
+        EXPECT_TRUE(delegate->isAppBackground());
+    }
+    EXPECT_EQ(responses, 2);
+    EXPECT_EQ(names, (QStringList{"GeTuiPushLoadNewWeb:push", "backGeTuiPushLoadNewWeb:push"}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/foundation/Log.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/kits/WeChatClientDelegate.h"
 #include "platform/ui/Application.h"
@@ -49,14 +50,24 @@ TEST_F(WeChatClientTest, AnswersAreParsedOrRefused)
         {"wxa1b2c3://oauth?code=a%0Ab&state=1", false, false, std::nullopt},
         {"wxa1b2c3://oauth?code=a%20b&state=1", false, false, std::nullopt},
         {"", false, false, std::nullopt},
+        {"wxa1b2c3://oauth/more?code=abc&state=1", false, false, std::nullopt},
+        {"wxa1b2c3://oauth?code=abc&state=1&next=https://elsewhere.example", false, false, std::nullopt},
+        {"wxa1b2c3://oauth?code=abc&code=def&state=1", false, false, std::nullopt},
+        {"wxa1b2c3://oauth?code=abc&state=1#frag", false, false, std::nullopt},
+        {"wxa1b2c3://me@oauth?code=abc&state=1", false, false, std::nullopt},
+        {"wxa1b2c3://oauth:8080?code=abc&state=1", false, false, std::nullopt},
+        {"https://links.example.com/app/wxa1b2c3/oauth/more?code=u1&state=4", true, false, std::nullopt},
         {"https://links.example.com/app/wxa1b2c3/oauth?code=u1&state=42", true, true, WeChatAuthResponse{0, "u1", "42"}},
         {"https://links.example.com/app/wxa1b2c3/pay?code=u1", true, false, std::nullopt},
         {"https://elsewhere.example.com/app/wxa1b2c3/oauth?code=u1", true, false, std::nullopt},
         {"http://links.example.com/app/wxa1b2c3/oauth?code=u1", true, false, std::nullopt},
     };
+    QStringList logged;
+    const int sink = Log::addSink([&](const QString &line) { logged << line; });
     for (const AnswerCase &c : cases) {
         SCOPED_TRACE(c.address);
         delegate.responses.clear();
+        logged.clear();
         const QUrl url(QString::fromUtf8(c.address));
         const bool handled = c.universal ? WeChatClient::handleOpenUniversalLink(url, &delegate)
                                          : WeChatClient::handleOpenURL(url, &delegate);
@@ -67,7 +78,12 @@ TEST_F(WeChatClientTest, AnswersAreParsedOrRefused)
             EXPECT_EQ(delegate.responses.first().code, c.response->code);
             EXPECT_EQ(delegate.responses.first().state, c.response->state);
         }
+        // Refusals are logged, and the code in the query never reaches the log.
+        EXPECT_EQ(logged.size(), c.handled ? 0 : 1);
+        for (const QString &line : std::as_const(logged))
+            EXPECT_FALSE(line.contains("abc") || line.contains("u1")) << line.toStdString();
     }
+    Log::removeSink(sink);
     // An overlong state is no answer of the messenger's.
     EXPECT_FALSE(WeChatClient::handleOpenURL(
         QUrl(QStringLiteral("wxa1b2c3://oauth?code=a&state=") + QString(600, u'x')), &delegate));

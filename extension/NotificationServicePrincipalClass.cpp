@@ -1,0 +1,3 @@
+#include "extension/NotificationService.h"
+
+ZANQ_NOTIFICATION_SERVICE_EXTENSION(NotificationService)

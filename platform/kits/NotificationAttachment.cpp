@@ -1,0 +1,26 @@
+#include "platform/kits/NotificationAttachment.h"
+
+#include "platform/foundation/ValueHelpers.h"
+
+namespace platform {
+
+QVariantMap NotificationAttachment::toVariant() const
+{
+    return {{QStringLiteral("identifier"), identifier},
+            {QStringLiteral("url"), url.toString(QUrl::FullyEncoded)},
+            {QStringLiteral("type"), type}};
+}
+
+NotificationAttachment NotificationAttachment::fromVariant(const QVariant &value)
+{
+    const QVariantMap record = value.toMap();
+    NotificationAttachment attachment;
+    attachment.identifier = record.value(QStringLiteral("identifier")).toString();
+    attachment.type = record.value(QStringLiteral("type")).toString();
+    const QUrl url(record.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    if (isDictionary(value) && url.isLocalFile())
+        attachment.url = url;
+    return attachment;
+}
+
+} // namespace platform

@@ -1,0 +1,190 @@
+#include "platform/kits/PushExtensionKit.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ValueHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace platform {
+
+namespace {
+
+const QString kMediaKey = QStringLiteral("media");
+
+// Addresses in the log leave out their query, which may carry access tokens.
+QString shown(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+QList<QUrl> mediaAddresses(const QVariantMap &userInfo)
+{
+    const QVariant media = userInfo.value(kMediaKey);
+    const QVariantList entries = isArray(media) ? media.toList() : QVariantList{media};
+    QList<QUrl> urls;
+    for (const QVariant &entry : entries)
+        if (isString(entry))
+            urls << QUrl(entry.toString(), QUrl::StrictMode);
+    return urls;
+}
+
+bool isPlayableMedia(const QMimeType &type)
+{
+    const QString name = type.name();
+    // SVG is a document that can carry scripts, not a picture.
+    if (type.inherits(QStringLiteral("image/svg+xml")) || type.inherits(QStringLiteral("text/plain")))
+        return false;
+    return name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/"))
+        || name.startsWith(QLatin1String("video/"));
+}
+
+} // namespace
+
+PushExtensionKit::PushExtensionKit(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+PushExtensionKit::~PushExtensionKit()
+{
+    stop();
+}
+
+void PushExtensionKit::processNotificationRequest(const NotificationRequest &request, Completion completion)
+{
+    stop();
+    m_completion = std::move(completion);
+    m_attachments.clear();
+    m_errors.clear();
+    const QVariant media = request.content.userInfo.value(kMediaKey);
+    if (media.isValid() && !isString(media) && !isArray(media))
+        fail(QUrl(), QStringLiteral("\"media\" is neither an address nor a list of addresses"));
+    for (const QUrl &url : mediaAddresses(request.content.userInfo)) {
+        if (isWebAddress(url))
+            m_pending << url;
+        else
+            fail(url, QStringLiteral("only http and https addresses are fetched"));
+    }
+    const quint64 generation = m_generation;
+    MainQueue::after(0, this, [this, generation] {
+        if (generation == m_generation)
+            fetchNext();
+    });
+}
+
+void PushExtensionKit::stop()
+{
+    ++m_generation;
+    m_pending.clear();
+    m_completion = nullptr;
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply.clear();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QString PushExtensionKit::mediaFolder()
+{
+    if (!m_folder) {
+        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zanq-media-XXXXXX"));
+        m_folder->setAutoRemove(false); // the files outlive the extension; their owner removes them
+    }
+    return m_folder->isValid() ? m_folder->path() : QString();
+}
+
+void PushExtensionKit::fetchNext()
+{
+    if (m_pending.isEmpty()) {
+        finish();
+        return;
+    }
+    QNetworkRequest request(m_pending.takeFirst());
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if (received > MaximumMediaBytes || total > MaximumMediaBytes) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { fetched(reply); });
+}
+
+void PushExtensionKit::fetched(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_reply.clear();
+    const QUrl url = reply->request().url();
+    const QByteArray bytes = reply->property("tooLarge").toBool() ? QByteArray() : reply->readAll();
+    if (reply->property("tooLarge").toBool() || bytes.size() > MaximumMediaBytes)
+        fail(url, QStringLiteral("larger than 10 MB"));
+    else if (reply->error() != QNetworkReply::NoError)
+        fail(url, QStringLiteral("download failed (status %1, error %2)")
+                      .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                      .arg(int(reply->error())));
+    else
+        saveMedia(url, bytes);
+    fetchNext();
+}
+
+bool PushExtensionKit::saveMedia(const QUrl &url, const QByteArray &bytes)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    if (!isPlayableMedia(type)) {
+        fail(url, QStringLiteral("not an image, audio or video (%1)").arg(type.name()));
+        return false;
+    }
+    const QString folder = mediaFolder();
+    const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QString suffix = type.preferredSuffix().toLower();
+    const QString name = identifier + (plainSuffix.match(suffix).hasMatch() ? QLatin1Char('.') + suffix : QString());
+    QFile file(QDir(folder).filePath(name));
+    if (folder.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size()) {
+        fail(url, QStringLiteral("could not be stored"));
+        file.remove();
+        return false;
+    }
+    file.close();
+    m_attachments << NotificationAttachment{identifier, QUrl::fromLocalFile(file.fileName()), type.name()};
+    return true;
+}
+
+void PushExtensionKit::fail(const QUrl &url, const QString &why)
+{
+    const QString text = url.isEmpty() ? why : QStringLiteral("media %1: %2").arg(shown(url), why);
+    m_errors << Error(QStringLiteral("PushExtensionKit"), 1, {{QStringLiteral("NSLocalizedDescription"), text}});
+    log(QStringLiteral("PushExtensionKit: ") + text);
+}
+
+void PushExtensionKit::finish()
+{
+    Completion completion = std::move(m_completion);
+    m_completion = nullptr;
+    ++m_generation;
+    if (completion)
+        completion(m_attachments, m_errors);
+}
+
+} // namespace platform

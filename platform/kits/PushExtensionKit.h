@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/kits/Error.h"
+#include "platform/kits/NotificationAttachment.h"
+#include "platform/kits/NotificationRequest.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryDir;
+
+namespace platform {
+
+// The push service's kit for notification service extensions: processes a notification request
+// by downloading the media that its user info names ("media": an address or a list of addresses)
+// as attachments, then reports once.
+//
+// Only http and https addresses are fetched, each at most 10 MB, and only images, audio and video
+// as their bytes show them (not by the name or the server's word). Each file is written under a
+// generated name into a private temporary folder, owner-only and never opened or run. Every
+// failure becomes an error and a log line that leaves out the address's query.
+class PushExtensionKit : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const QList<NotificationAttachment> &attachments, const QList<Error> &errors)>;
+
+    static constexpr qint64 MaximumMediaBytes = 10 * 1024 * 1024;
+
+    explicit PushExtensionKit(QObject *parent = nullptr);
+    ~PushExtensionKit() override;
+
+    // Reports on the main thread after this call has returned, unless stopped first.
+    virtual void processNotificationRequest(const NotificationRequest &request, Completion completion);
+    // Ends all work; the completion of work in progress is not called.
+    virtual void stop();
+
+    // The folder the attachments are written to (made on first use).
+    QString mediaFolder();
+
+private:
+    void fetchNext();
+    void fetched(QNetworkReply *reply);
+    void fail(const QUrl &url, const QString &why);
+    void finish();
+    bool saveMedia(const QUrl &url, const QByteArray &bytes);
+
+    QNetworkAccessManager *m_network = nullptr;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QList<QUrl> m_pending;
+    QPointer<QNetworkReply> m_reply;
+    QList<NotificationAttachment> m_attachments;
+    QList<Error> m_errors;
+    Completion m_completion;
+    quint64 m_generation = 0;
+};
+
+} // namespace platform
