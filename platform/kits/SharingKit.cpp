@@ -14,6 +14,8 @@ struct Record
     QString kitKey;
     std::optional<SharingKit::WeChatPlatform> weChat;
     QList<bool> consents;
+    QList<SharingKit::Share> shares;
+    SharingKit::ShareHandler shareHandler;
 };
 
 Record &record()
@@ -70,6 +72,34 @@ void SharingKit::reportPrivacyConsent(bool granted, std::function<void(bool)> re
 QList<bool> SharingKit::consentReports()
 {
     return record().consents;
+}
+
+void SharingKit::share(int platformType, const QVariantMap &parameters, StateChanged stateChanged)
+{
+    const Share request{platformType, parameters};
+    record().shares.append(request);
+    Log::write(QStringLiteral("SharingKit: share to platform %1").arg(platformType));
+    const ShareHandler handler = record().shareHandler;
+    MainQueue::async([handler, request, stateChanged] {
+        if (handler) {
+            handler(request, stateChanged);
+            return;
+        }
+        if (stateChanged)
+            stateChanged(StateFail, {}, {},
+                         Error(QStringLiteral("SharingKit"), StateFail,
+                               {{QStringLiteral("error_message"), QStringLiteral("no sharing service on this system")}}));
+    });
+}
+
+QList<SharingKit::Share> SharingKit::shares()
+{
+    return record().shares;
+}
+
+void SharingKit::setShareHandler(ShareHandler handler)
+{
+    record().shareHandler = std::move(handler);
 }
 
 } // namespace platform
