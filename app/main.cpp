@@ -1,6 +1,8 @@
+#include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/KOVASplashAdManager.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopEntry.h"
 #include "platform/ui/InstanceChannel.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@ int main(int argc, char **argv)
 {
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanq_p"));
+    QApplication::setDesktopFileName(QStringLiteral("Zanq_p"));
 
     // Replies from other programs arrive as addresses; a second start hands them over and ends.
     const QList<QUrl> openedURLs = platform::InstanceChannel::urlsFromArguments(QApplication::arguments());
@@ -17,6 +20,9 @@ int main(int argc, char **argv)
         return 0;
     channel.listen();
     platform::Application::shared()->exitOnTerminationSignals();
+    // The desktop brings WeChat replies back through the entry that names the reply scheme.
+    platform::DesktopEntry::install(QApplication::desktopFileName(), QApplication::applicationName(),
+                                    {AppConfig::wechatAppId()});
 
     // Made before the launch, so that it hears the end of launching and shows the advert.
     KOVASplashAdManager::shareManager();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The program's entry in the user's applications folder (<XDG data home>/applications/<id>.desktop),
+// through which the desktop starts the program, or hands the address to the running one, for an
+// address of one of the program's own schemes.
+//
+// The entry starts this very executable with the container and the configuration file of this
+// run ($ZANQ_HOME, $ZANQ_CONFIG), so that a started copy finds the running one.
+class DesktopEntry
+{
+public:
+    enum class Result { Written, Unchanged, Failed };
+
+    // Writes the entry when it is missing or differs from what it should say; a failure is logged.
+    static Result install(const QString &id, const QString &name, const QStringList &schemes);
+
+    static QString path(const QString &id);
+    static QString contents(const QString &name, const QStringList &schemes);
+    // One argument of the entry's command line, quoted as desktop entries require.
+    static QString quotedArgument(const QString &argument);
+};
+
+} // namespace platform
