@@ -26,6 +26,10 @@ void prepareProcessEnvironment()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     qunsetenv("ZANQ_CONFIG");
     qunsetenv("ZANQ_DEMO_LOGIN");
+    // Tests never show notifications on the desktop they run in; those that look at desktop
+    // notifications name their own stand-in service.
+    platform::Configuration::instance().registerDefaults(
+        {{QStringLiteral("desktopNotificationService"), QStringLiteral("org.zanq.test.NoNotificationService")}});
 }
 
 void FreshRunListener::OnTestStart(const ::testing::TestInfo &)
