@@ -1,8 +1,10 @@
 // The share sheet: its targets and layout at three screen widths, what a tap passes on, and
 // closing; the share menu item view.
 #include "app/web/QXShareMenuItemView.h"
+#include "app/web/QXShareKitTool.h"
 #include "app/web/QXShareView.h"
 #include "platform/foundation/Clock.h"
+#include "platform/kits/SharingKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
@@ -112,6 +114,32 @@ TEST_F(ShareSheetTest, ATapPassesTheTargetsIndexAndOnlyCloseTakesTheSheetAway)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
     EXPECT_FALSE(sheetWindow);
+}
+
+// The sheet shares nothing itself: its owner's block opens the share methods for the targets.
+TEST_F(ShareSheetTest, TargetsOpenTheShareMethodsTheOwnerGivesThem)
+{
+    constexpr uint kWeChatSession = 22;
+    constexpr uint kWeChatTimeline = 23;
+    constexpr uint kQQFriend = 24;
+    open(false);
+    const QUrl page("https://school.example/album/1");
+    sheet->setButtonEventBlock([&](qint64 index) {
+        if (index == 0 || index == 1) {
+            QXShareKitTool::shareWeChatByText("春季运动会", "班级相册", page, QImage(), QString(), {}, 0,
+                                              index == 0 ? kWeChatSession : kWeChatTimeline, {});
+        } else if (index == 2) {
+            QXShareKitTool::shareQQByText(QString(), "班级相册", page, QUrl(), QUrl(), QImage(), {}, 0, kQQFriend, {});
+        }
+    });
+    for (platform::Button *button : sheet->targetButtons())
+        tap(button);
+
+    QList<int> platforms;
+    for (const platform::SharingKit::Share &share : platform::SharingKit::shares())
+        platforms.append(share.platformType);
+    EXPECT_EQ(platforms, QList<int>({kWeChatSession, kWeChatTimeline, kQQFriend}));
+    EXPECT_TRUE(sheet) << "a target does not close the sheet";
 }
 
 TEST(ShareMenuItemView, ShowsTheItemAndLeavesAnUnnamedPressedImageUnset)
