@@ -1,0 +1,106 @@
+#include "platform/kits/AlbumManager.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/TestHooks.h"
+#include "platform/kits/AlbumManagerDelegate.h"
+#include "platform/kits/CodeReader.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+AlbumManager *g_shared = nullptr;
+AlbumManager::Picker g_picker;
+
+void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> chosen)
+{
+    auto *dialog = new QFileDialog(window, QStringLiteral("选择图片"),
+                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen, answered](const QString &path) {
+        *answered = true;
+        chosen(path);
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, answered](int) {
+        if (!std::exchange(*answered, true))
+            chosen(QString());
+    });
+    dialog->open();
+}
+
+} // namespace
+
+AlbumManager *AlbumManager::shared()
+{
+    if (!g_shared) {
+        g_shared = new AlbumManager;
+        static const bool resettable = [] {
+            TestHooks::onReset([] {
+                delete g_shared;
+                g_shared = nullptr;
+                g_picker = nullptr;
+            });
+            return true;
+        }();
+        Q_UNUSED(resettable);
+    }
+    return g_shared;
+}
+
+AlbumManager::AlbumManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AlbumManager::setPicker(Picker picker)
+{
+    g_picker = std::move(picker);
+}
+
+void AlbumManager::readQRCodeFromAlbum(ViewController *currentController)
+{
+    QWidget *window = currentController && currentController->isViewLoaded() ? currentController->view()->window() : nullptr;
+    const Picker picker = g_picker ? g_picker : Picker(&fileDialogPicker);
+    QPointer<AlbumManager> self(this);
+    // The delegate is set after this call returns, so the picker starts on the next turn.
+    MainQueue::after(0, this, [self, picker, window = QPointer<QWidget>(window)] {
+        picker(window, [self](const QString &path) {
+            if (self)
+                MainQueue::after(0, self, [self, path] { self->picked(path); });
+        });
+    });
+}
+
+void AlbumManager::picked(const QString &path)
+{
+    if (!m_delegate)
+        return;
+    if (path.isEmpty()) {
+        m_delegate->albumManagerDidCancelPicking(this);
+        return;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        Log::write(QStringLiteral("Album: the chosen file is no picture (%1)").arg(reader.errorString()));
+    const QList<MetadataObject> found = CodeReader::read(picture);
+    if (found.isEmpty()) {
+        m_delegate->albumManagerDidFindNoQRCode(this);
+        return;
+    }
+    m_delegate->albumManagerDidReadQRCode(this, found.first().stringValue);
+}
+
+} // namespace platform

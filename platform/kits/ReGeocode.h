@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// The address of a position, as reverse geocoding finds it. A part the geocoder did not give
+// is a null text.
+struct ReGeocode
+{
+    QString formattedAddress;
+    QString country;
+    QString province;
+    QString city;
+    QString district;
+    QString street;
+    // The named place (area of interest) at the position.
+    QString AOIName;
+
+    // Reads the open geocoder's reverse-lookup JSON object ("display_name", "name" and an
+    // "address" object with country, state, city/town/village, city_district/district/suburb/
+    // county, road). Nothing when the text is no such object or names no address.
+    static std::optional<ReGeocode> fromOpenGeocoderJson(const QByteArray &json);
+};
+
+} // namespace platform
