@@ -3,6 +3,8 @@
 #include "app/core/BaseViewController.h"
 #include "app/core/ErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/LocationManager.h"
+#include "platform/kits/LocationManagerDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/JavascriptBridge.h"
@@ -15,6 +17,7 @@
 namespace platform {
 class LongPressRecognizer;
 }
+class WCQRCodeScanningVC;
 
 // The web home: the school site's pages in one full-screen web view under a coloured status
 // strip. It hands the login over to the pages (portal cookies, the page's local storage), reloads
@@ -22,7 +25,8 @@ class LongPressRecognizer;
 // native code through its bridge; only the school's own pages are answered.
 class PHomeViewController : public BaseViewController,
                             public platform::WebNavigationDelegate,
-                            public platform::AlertViewDelegate
+                            public platform::AlertViewDelegate,
+                            public platform::LocationManagerDelegate
 {
     Q_OBJECT
 public:
@@ -70,11 +74,19 @@ public:
     void callPageHandler(const QString &name, const QVariant &result);
 
     // The native services behind "getBDLocation", "scanQrCode" and "setLongClickSaveImg".
+    platform::LocationManager *locationManager() const { return m_locationManager; }
+    platform::LocationManager::Completion completionBlock() const { return m_completionBlock; }
     void initBlock();
     void initLocation();
     void getLocation();
     void scanQrCode();
+    // The camera checks, then the scanner screen.
+    void QRCodeScanVC(WCQRCodeScanningVC *scanner);
+    // The top-most controller shown in the normal-level key window.
+    platform::ViewController *getCurrentVC() const;
     void longPressed(const QPointF &location);
+    // Loads an http(s) image of at most 20 MB and writes it into the photo album.
+    void saveImageToDiskWithUrl(const QString &address);
 
     // The address opened for a page link that contains "mqq".
     static QUrl supportChatURL();
@@ -107,6 +119,8 @@ private:
     QString m_statusColor;
     bool m_longClickSaveImgAble = false;
     platform::LongPressRecognizer *m_longPress = nullptr;
+    platform::LocationManager *m_locationManager = nullptr;
+    platform::LocationManager::Completion m_completionBlock;
     // States of the WeChat requests sent and not answered yet.
     QSet<QString> m_pendingWechatStates;
 };

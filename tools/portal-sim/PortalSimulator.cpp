@@ -87,6 +87,7 @@ QVariantMap PortalSimulator::configuration(quint16 port)
         {QStringLiteral("downloadPageHost"), base},
         {QStringLiteral("userAgreementPageURL"), base + QStringLiteral("site/user-agreement.html")},
         {QStringLiteral("privacyPageURL"), base + QStringLiteral("site/privacy-agreement.html")},
+        {QStringLiteral("reverseGeocodingURL"), base + QStringLiteral("geo/reverse")},
     };
 }
 
@@ -162,6 +163,8 @@ PortalReply PortalSimulator::builtInReply(const PortalRequest &request)
         return operation(request);
     if (path.startsWith(QLatin1String("/site/")) || path.startsWith(QLatin1String("/static/")))
         return staticFile(path.mid(1));
+    if (path == QLatin1String("/geo/reverse"))
+        return reverseGeocode(request);
     if (path == QLatin1String("/pages/official/h5/download.jsp"))
         return PortalReply::raw(QStringLiteral("<html><body><h3>下载最新版本</h3></body></html>").toUtf8(),
                                 "text/html;charset=UTF-8");
@@ -355,6 +358,32 @@ PortalReply PortalSimulator::updateInfo(const PortalRequest &)
         {QStringLiteral("bulid_no"), m_latestBuild},
         {QStringLiteral("is_force"), m_forcedUpdate ? 1 : 0},
         {QStringLiteral("version_content"), QStringLiteral("1. 优化登录体验\n2. 修复已知问题")},
+    });
+}
+
+// The open geocoder's reverse-lookup form; every position lies on the same square.
+PortalReply PortalSimulator::reverseGeocode(const PortalRequest &request)
+{
+    bool latitudeOk = false;
+    bool longitudeOk = false;
+    const double latitude = request.value(QStringLiteral("lat")).toDouble(&latitudeOk);
+    const double longitude = request.value(QStringLiteral("lon")).toDouble(&longitudeOk);
+    if (!latitudeOk || !longitudeOk)
+        return PortalReply::json(QVariantMap{{QStringLiteral("error"), QStringLiteral("Unable to geocode")}}, 400);
+    const QVariantMap address{
+        {QStringLiteral("road"), QStringLiteral("东长安街")},
+        {QStringLiteral("city_district"), QStringLiteral("东城区")},
+        {QStringLiteral("city"), QStringLiteral("北京市")},
+        {QStringLiteral("state"), QStringLiteral("北京市")},
+        {QStringLiteral("country"), QStringLiteral("中国")},
+        {QStringLiteral("country_code"), QStringLiteral("cn")},
+    };
+    return PortalReply::json(QVariantMap{
+        {QStringLiteral("lat"), QString::number(latitude, 'f', 6)},
+        {QStringLiteral("lon"), QString::number(longitude, 'f', 6)},
+        {QStringLiteral("name"), QStringLiteral("天安门广场")},
+        {QStringLiteral("display_name"), QStringLiteral("天安门广场, 东长安街, 东城区, 北京市, 中国")},
+        {QStringLiteral("address"), address},
     });
 }
 

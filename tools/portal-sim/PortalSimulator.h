@@ -18,7 +18,7 @@ namespace portalsim {
 // <base>main/ main site, <base>local/<code> and <base>localkp/<code> a local school's own
 // deployment, <base>site/ the school site, <base>static/ images, <base>download the download page,
 // <base>push/ the push gateway (see PushGateway), <base>files/ the file service for chunked
-// uploads (see FileService).
+// uploads (see FileService), <base>geo/reverse reverse geocoding in the open geocoder's JSON form.
 //
 // Demo account: demoAccount() / demoPassword(); its login token is demoToken(). WeChat codes:
 // boundWechatCode() signs the demo account in, unboundWechatCode() answers 8888 with binding
@@ -92,6 +92,7 @@ private:
     PortalReply verifyParent(const PortalRequest &request);
     PortalReply settingAccount(const PortalRequest &request);
     bool knowsAccount(const QString &account, const QString &password) const;
+    PortalReply reverseGeocode(const PortalRequest &request);
     PortalReply staticFile(const QString &path);
     const SchoolDirectory::School *schoolOf(const PortalRequest &request) const;
 

@@ -1,7 +1,8 @@
 // The local portal for running the program without any outside service.
 //   portal-sim --port N                 serve on 127.0.0.1:N until stopped
 //   portal-sim --print-config --port N  print the configuration that points the program at it
-//                                        (its push gateway included)
+//                                        (its push gateway included; --location-file PATH adds
+//                                        an NMEA file as the position source)
 //   portal-sim --print-demo-login --port N  print "<site code> <token> <home page>" of the demo
 //                                        account's login at the portal on port N
 //   portal-sim --send-push JSON --port N send a notification (its user info) through the push
@@ -64,7 +65,11 @@ int main(int argc, char **argv)
     const QCommandLineOption sendPushOption(QStringLiteral("send-push"),
                                             QStringLiteral("Send a notification (its user info as a JSON object) through the gateway of the portal on --port, and exit."),
                                             QStringLiteral("json"));
+    const QCommandLineOption locationOption(QStringLiteral("location-file"),
+                                            QStringLiteral("With --print-config: the NMEA file the program takes its position from."),
+                                            QStringLiteral("path"));
     parser.addOption(portOption);
+    parser.addOption(locationOption);
     parser.addOption(sendPushOption);
     parser.addOption(printOption);
     parser.addOption(demoLoginOption);
@@ -87,7 +92,10 @@ int main(int argc, char **argv)
         return 0;
     }
     if (parser.isSet(printOption)) {
-        QTextStream(stdout) << QJsonDocument::fromVariant(portalsim::PortalSimulator::pushConfiguration(quint16(port))).toJson();
+        QVariantMap configuration = portalsim::PortalSimulator::pushConfiguration(quint16(port));
+        if (parser.isSet(locationOption))
+            configuration.insert(QStringLiteral("locationSource"), parser.value(locationOption));
+        QTextStream(stdout) << QJsonDocument::fromVariant(configuration).toJson();
         return 0;
     }
 

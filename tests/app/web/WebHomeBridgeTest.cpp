@@ -272,20 +272,6 @@ TEST_F(WebHomeTest, PageHandlersReachThePage)
               R"({"name":"onGetBDLocation","data":{"result":"{\"code\":\"200\"}"}}])");
 }
 
-TEST_F(WebHomeTest, ServiceHandlersStartTheirServices)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"scanQrCode", "asked for a code scan"},
-        {"getBDLocation", "asked for the location"},
-    };
-    showHome();
-    for (const auto &[handler, logged] : cases) {
-        webapptest::LogLines log;
-        send(handler);
-        EXPECT_TRUE(log.waitFor(logged)) << handler;
-    }
-}
-
 TEST_F(WebHomeTest, MessagesAreLoggedWithSecretValuesMasked)
 {
     LoginModel::sharedInstance()->setC_id("cid-secret-7");

@@ -116,6 +116,17 @@ TEST_F(HttpClientTest, ReturnsHeadersAndRawBody)
     EXPECT_EQ(outcome.response.mimeType(), "text/plain");
 }
 
+TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
+{
+    server.setReply({200, "image/png", QByteArray(4096, 'x'), {}, false});
+    client.setMaximumBodySize(4096);
+    EXPECT_FALSE(get(server.baseUrl()).error.isError()) << "a body of exactly the limit passes";
+    client.setMaximumBodySize(4095);
+    const Outcome over = get(server.baseUrl());
+    EXPECT_EQ(over.error.code, HttpError::DataLengthExceedsMaximum);
+    EXPECT_TRUE(over.response.body.isEmpty());
+}
+
 TEST_F(HttpClientTest, TimesOutOnThePlatformClock)
 {
     server.setReply(CannedReply::held());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/kits/Error.h"
+#include "platform/kits/Location.h"
+#include "platform/kits/ReGeocode.h"
+
+#include <QString>
+#include <optional>
+
+// The answer a page gets for "getBDLocation": a JSON object text with "code", "msg" and "data".
+class LocationAnswer
+{
+public:
+    static QString text(const std::optional<platform::Location> &location,
+                        const std::optional<platform::ReGeocode> &regeocode,
+                        const std::optional<platform::Error> &error);
+    // Country to area of interest run together, "(null)" for a missing part, without blanks.
+    static QString address(const std::optional<platform::ReGeocode> &regeocode);
+};

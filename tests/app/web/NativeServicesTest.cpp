@@ -1,0 +1,344 @@
+// The web home's native services in the real engine: the location answer, the camera checks
+// before the scanner, scan results reaching the page (camera and album), and saving a page
+// image by a long press.
+#include "WebHomeFixture.h"
+
+#include "app/web/LocationAnswer.h"
+#include "app/web/WCQRCodeScanningVC.h"
+#include "platform/foundation/Clock.h"
+#include "platform/kits/AlbumManager.h"
+#include "platform/kits/CaptureDevice.h"
+#include "platform/kits/LocationError.h"
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/ScanManager.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Image.h"
+#include "platform/web/LongPressRecognizer.h"
+#include "support/CodePictures.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonObject>
+
+using platform::CaptureDevice;
+using platform::Clock;
+using webapptest::evaluate;
+
+namespace {
+
+QJsonObject jsonObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+platform::ReGeocode beijing()
+{
+    platform::ReGeocode address;
+    address.country = "中国";
+    address.province = "北京市";
+    address.city = "北京市";
+    address.district = "东城 区";
+    address.street = " 东长安 街 ";
+    address.AOIName = "天安门广场";
+    return address;
+}
+
+TEST(LocationAnswerTest, CodeMessageAndDataFollowWhatCameBack)
+{
+    const platform::Location here{39.9087, 116.3975, 5, {}};
+    const platform::Error failed = platform::LocationError::make(platform::LocationError::ReGeocodeFailed);
+    const platform::Error timedOut = platform::LocationError::make(platform::LocationError::TimeOut);
+    struct Case
+    {
+        const char *name;
+        std::optional<platform::Location> location;
+        std::optional<platform::ReGeocode> regeocode;
+        std::optional<platform::Error> error;
+        QString code;
+        QString msg;
+        QString addr; // null: no data
+    };
+    const QString nulls = QString("(null)").repeated(6);
+    const Case cases[] = {
+        {"location and address", here, beijing(), std::nullopt, "200", "获取成功", "中国北京市北京市东城区东长安街天安门广场"},
+        {"location without address", here, std::nullopt, std::nullopt, "200", "获取成功", nulls},
+        {"error with a location", here, std::nullopt, failed, "200",
+         QString("locError:{3 - %1};").arg(failed.localizedDescription()), nulls},
+        {"neither", std::nullopt, std::nullopt, timedOut, "-1", QString("locError:{4 - %1};").arg(timedOut.localizedDescription()),
+         QString()},
+        {"address without a location", std::nullopt, beijing(), std::nullopt, "200", "获取成功", QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = LocationAnswer::text(c.location, c.regeocode, c.error);
+        EXPECT_TRUE(text.contains("\n    \"code\"")) << "pretty-printed";
+        const QJsonObject answer = jsonObject(text);
+        EXPECT_EQ(answer.value("code").toString(), c.code);
+        EXPECT_EQ(answer.value("msg").toString(), c.msg);
+        const QJsonObject data = answer.value("data").toObject();
+        if (c.addr.isNull()) {
+            EXPECT_TRUE(data.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(data.value("latitude").toString(), "39.908700");
+        EXPECT_EQ(data.value("lontitude").toString(), "116.397500");
+        EXPECT_EQ(data.value("addr").toString(), c.addr);
+    }
+}
+
+QByteArray nmeaFix()
+{
+    auto sentence = [](const QByteArray &body) {
+        quint8 sum = 0;
+        for (char c : body)
+            sum ^= quint8(c);
+        return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    };
+    return sentence("GPRMC,083559.00,A,3954.5400,N,11623.7800,E,0.0,0.0,141226,,,A");
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class NativeServicesTest : public WebHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        WebHomeTest::SetUp();
+        picturesFolder = QDir(testsupport::currentHome()).absoluteFilePath("Pictures");
+        platform::Configuration::instance().setValue("picturesFolder", picturesFolder);
+    }
+
+    // The controller the home presents, once it is there.
+    template<typename T>
+    T *waitForPresented()
+    {
+        T *found = nullptr;
+        webapptest::waitFor([&] {
+            found = qobject_cast<T *>(home->presentedViewController());
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Animated dismissals run on the manual clock.
+    bool waitUntilNothingPresented()
+    {
+        Clock::advance(1);
+        return webapptest::waitFor([&] { return home->presentedViewController() == nullptr; });
+    }
+
+    QString picturesFolder;
+};
+
+TEST_F(NativeServicesTest, GetBDLocationAnswersThePageWithTheLocationAndItsAddress)
+{
+    const QString nmea = QDir(testsupport::currentHome()).absoluteFilePath("position.nmea");
+    QFile file(nmea);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(nmeaFix());
+    file.close();
+    testsupport::TestHttpServer geocoder;
+    geocoder.setReply(testsupport::CannedReply::json(
+        R"({"name":"天安门 广场","address":{"road":"东长安街","city_district":"东城区","city":"北京市","state":"北京市","country":"中国"}})"));
+    platform::Configuration::instance().setValue(AppConfig::LocationSource, nmea);
+    platform::Configuration::instance().setValue(AppConfig::ReverseGeocodingURL, geocoder.baseUrl() + "reverse");
+    showHome();
+
+    send("getBDLocation");
+    ASSERT_TRUE(webapptest::waitFor([&] { return webapptest::received(web()).contains("onGetBDLocation"); }));
+    const QJsonArray received = QJsonDocument::fromJson(webapptest::received(web()).toUtf8()).array();
+    ASSERT_EQ(received.size(), 1);
+    const QJsonObject answer = jsonObject(received.first().toObject().value("data").toObject().value("result").toString());
+    EXPECT_EQ(answer.value("code").toString(), "200");
+    EXPECT_EQ(answer.value("msg").toString(), "获取成功");
+    EXPECT_EQ(answer.value("data").toObject().value("latitude").toString(), "39.909000");
+    EXPECT_EQ(answer.value("data").toObject().value("addr").toString(), "中国北京市北京市东城区东长安街天安门广场");
+}
+
+TEST_F(NativeServicesTest, CameraChecksDecideBetweenAlertsAndTheScanner)
+{
+    enum class Shown { Nothing, NoCameraAlert, SettingsAlert, Scanner };
+    struct Case
+    {
+        const char *name;
+        bool camera;
+        CaptureDevice::AuthorizationStatus status;
+        int promptAnswer; // -1: no prompt expected; else the prompt's button
+        Shown shown;
+        const char *logged;
+    };
+    const QString settings = QString("请去-> [设置 - 隐私 - 相机 - %1] 打开访问开关").arg(QGuiApplication::applicationDisplayName());
+    const Case cases[] = {
+        {"no camera", false, CaptureDevice::AuthorizationStatus::Authorized, -1, Shown::NoCameraAlert, nullptr},
+        {"restricted", true, CaptureDevice::AuthorizationStatus::Restricted, -1, Shown::Nothing, "因为系统原因, 无法访问相册"},
+        {"denied", true, CaptureDevice::AuthorizationStatus::Denied, -1, Shown::SettingsAlert, nullptr},
+        {"authorised", true, CaptureDevice::AuthorizationStatus::Authorized, -1, Shown::Scanner, nullptr},
+        {"asked and refused", true, CaptureDevice::AuthorizationStatus::NotDetermined, 0, Shown::Nothing, "用户第一次拒绝了访问相机权限"},
+        {"asked and granted", true, CaptureDevice::AuthorizationStatus::NotDetermined, 1, Shown::Scanner, "用户第一次同意了访问相机权限"},
+    };
+    showHome();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        webapptest::LogLines log;
+        CaptureDevice::setVideoDevicePresence(c.camera);
+        CaptureDevice::setAuthorizationStatus(c.status);
+        send("scanQrCode");
+        if (c.promptAnswer >= 0) {
+            ASSERT_TRUE(webapptest::waitFor([&] { return !shownAlerts().isEmpty(); }));
+            EXPECT_EQ(shownAlerts().first()->title(), CaptureDevice::promptTitle());
+            shownAlerts().first()->clickButtonAtIndex(c.promptAnswer);
+        }
+        if (c.logged)
+            ASSERT_TRUE(log.waitFor(c.logged));
+        switch (c.shown) {
+        case Shown::Nothing:
+            Clock::advance(0);
+            EXPECT_EQ(home->presentedViewController(), nullptr);
+            break;
+        case Shown::NoCameraAlert:
+        case Shown::SettingsAlert: {
+            auto *alert = waitForPresented<platform::AlertController>();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->title(), "温馨提示");
+            EXPECT_EQ(alert->message(), c.shown == Shown::NoCameraAlert ? QString("未检测到您的摄像头") : settings);
+            ASSERT_EQ(alert->actions().size(), 1);
+            EXPECT_EQ(alert->actions().first().title, "确定");
+            alert->tapAction(0);
+            break;
+        }
+        case Shown::Scanner: {
+            auto *scanner = waitForPresented<WCQRCodeScanningVC>();
+            ASSERT_TRUE(scanner);
+            scanner->close();
+            break;
+        }
+        }
+        ASSERT_TRUE(waitUntilNothingPresented());
+    }
+    EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureDevice::AuthorizationStatus::Authorized)
+        << "the granted answer is kept";
+}
+
+TEST_F(NativeServicesTest, ScanResultsFromTheCameraAndTheAlbumReachThePage)
+{
+    CaptureDevice::setVideoDevicePresence(true);
+    CaptureDevice::setAuthorizationStatus(CaptureDevice::AuthorizationStatus::Authorized);
+    const QString qrFile = QDir(testsupport::currentHome()).absoluteFilePath("qr.png");
+    const QString eanFile = QDir(testsupport::currentHome()).absoluteFilePath("ean.png");
+    ASSERT_TRUE(testsupport::qrPicture("https://school.example/活动/42").save(qrFile));
+    ASSERT_TRUE(testsupport::ean13Picture("4006381333931").save(eanFile));
+    showHome();
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(WCQRCodeScanningVC *)> scan;
+        QString expected;
+    };
+    auto album = [](const QString &path) {
+        return [path](WCQRCodeScanningVC *scanner) {
+            platform::AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+            scanner->rightBarButtonItenAction();
+        };
+    };
+    const Case cases[] = {
+        {"camera", [](WCQRCodeScanningVC *) { platform::ScanManager::shared()->processFrame(testsupport::qrPicture("camera text")); },
+         "camera text"},
+        {"album QR code", album(qrFile), "https://school.example/活动/42"},
+        {"album EAN-13", album(eanFile), "4006381333931"},
+    };
+    QStringList expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        send("scanQrCode");
+        WCQRCodeScanningVC *scanner = waitForPresented<WCQRCodeScanningVC>();
+        ASSERT_TRUE(scanner);
+        Clock::advance(0);
+        c.scan(scanner);
+        ASSERT_TRUE(waitUntilNothingPresented());
+        expected.append(QString(R"({"name":"onQrResult2H5","data":{"result":"%1"}})").arg(c.expected));
+        ASSERT_TRUE(webapptest::waitFor([&] { return webapptest::received(web()) == "[" + expected.join(',') + "]"; }))
+            << webapptest::received(web()).toStdString();
+    }
+    EXPECT_FALSE(platform::ScanManager::shared()->isRunning()) << "the camera stops with the result";
+    EXPECT_EQ(platform::ScanManager::shared()->lastSoundName(), WCQRCodeScanningVC::ScanSoundName);
+}
+
+TEST_F(NativeServicesTest, LongPressOnAPageImageSavesItIntoThePicturesFolder)
+{
+    const QByteArray picture = png(platform::Image::filled(QColor(200, 40, 40), QSizeF(40, 30)));
+    site.addPage("/site/pic.png", picture);
+    site.addPage("/site/images.html",
+                 webapptest::bridgePage("images", "<img id='pic' src='/site/pic.png' width='100' height='80' "
+                                                  "style='position:absolute;left:10px;top:10px'>"
+                                                  "<p style='position:absolute;left:10px;top:200px;margin:0'>只是文字</p>"));
+    showHome();
+    markCurrentPage();
+    web()->load(QUrl(site.url("/site/images.html")));
+    ASSERT_TRUE(waitForPage("images"));
+    ASSERT_TRUE(webapptest::waitForScript(web(), "document.getElementById('pic').complete"));
+
+    auto longPressAt = [&](const QPointF &point) {
+        home->longPress()->touchBegan(point);
+        Clock::advance(0.5);
+        home->longPress()->touchEnded();
+        evaluate(web(), "0"); // the element lookup has come back
+        Clock::advance(0);
+    };
+    longPressAt({50, 50});
+    EXPECT_EQ(home->presentedViewController(), nullptr) << "saving is off";
+
+    send("setLongClickSaveImg", R"({"able":1})");
+    ASSERT_TRUE(webapptest::waitFor([&] { return home->longClickSaveImgAble(); }));
+    longPressAt({40, 205});
+    EXPECT_EQ(home->presentedViewController(), nullptr) << "text has no image to save";
+
+    longPressAt({50, 50});
+    auto *sheet = waitForPresented<platform::AlertController>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->preferredStyle(), platform::AlertController::Style::ActionSheet);
+    EXPECT_TRUE(sheet->title().isNull());
+    ASSERT_EQ(sheet->actions().size(), 2);
+    EXPECT_EQ(sheet->actions().at(0).title, "取消");
+    EXPECT_EQ(sheet->actions().at(1).title, "保存图片");
+    sheet->tapAction(1);
+
+    ASSERT_TRUE(webapptest::waitFor([&] { return QDir(picturesFolder).entryList(QDir::Files).size() == 1; }));
+    const QString saved = QDir(picturesFolder).absoluteFilePath(QDir(picturesFolder).entryList(QDir::Files).first());
+    EXPECT_TRUE(saved.endsWith(".png"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), picture);
+}
+
+TEST_F(NativeServicesTest, ImageSavingRefusesOtherSchemesTooLargeAndNonImages)
+{
+    site.addPage("/site/notes.html", "<html><body>not an image</body></html>");
+    site.addPage("/site/huge.png", QByteArray(20 * 1024 * 1024 + 1, 'x'));
+    showHome();
+    const std::pair<QString, const char *> cases[] = {
+        {"file:///etc/hostname", "not an http or https address"},
+        {"data:image/png;base64,iVBORw0KGgo=", "not an http or https address"},
+        {site.url("/site/notes.html"), "that are no image"},
+        {site.url("/site/huge.png"), "exceeds the maximum size"},
+    };
+    for (const auto &[address, logged] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        webapptest::LogLines log;
+        home->saveImageToDiskWithUrl(address);
+        EXPECT_TRUE(log.waitFor(logged)) << log.text().toStdString();
+    }
+    EXPECT_TRUE(QDir(picturesFolder).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace

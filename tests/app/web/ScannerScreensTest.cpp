@@ -1,0 +1,207 @@
+// The scanner screens without the web engine: the torch button rules, one hand-over per scan,
+// the back button, the second scanner's result page and the code generation page.
+#include "app/web/QRCodeGenerateVC.h"
+#include "app/web/ScanSuccessJumpVC.h"
+#include "app/web/WBQRCodeScanningVC.h"
+#include "app/web/WCQRCodeScanningVC.h"
+#include "platform/foundation/Clock.h"
+#include "platform/kits/AlbumManager.h"
+#include "platform/kits/CodeReader.h"
+#include "platform/kits/ScanManager.h"
+#include "platform/kits/ScanningView.h"
+#include "platform/kits/Torch.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "support/CodePictures.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using platform::Clock;
+using platform::Torch;
+
+namespace {
+
+// A presenter in a key window that shows the scanner and records what it hands over.
+class ScannerScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.makeKeyAndVisible();
+        window.setRootViewController(&root);
+        scanner = new WCQRCodeScanningVC;
+        scanner->setScanQrSuccessBlock([this](const QString &text) { handed.append(text); });
+        root.present(scanner, false);
+        Clock::advance(0);
+    }
+
+    void TearDown() override { window.setRootViewController(nullptr); }
+
+    bool torchButtonShown() { return scanner && scanner->flashlightBtn()->superview() == scanner->view(); }
+
+    platform::Window window;
+    platform::ViewController root;
+    QPointer<WCQRCodeScanningVC> scanner;
+    QStringList handed;
+};
+
+TEST_F(ScannerScreenTest, TheTorchButtonFollowsDarknessAndItsTaps)
+{
+    platform::ScanManager *manager = platform::ScanManager::shared();
+    const QRectF bounds = scanner->view()->bounds();
+
+    manager->processFrame(platform::Image::filled(Qt::black, QSizeF(64, 64)));
+    ASSERT_TRUE(torchButtonShown()) << "a dark picture shows the button";
+    EXPECT_EQ(scanner->flashlightBtn()->frame(), QRectF((bounds.width() - 30) * 0.5, 0.55 * bounds.height(), 30, 30));
+
+    scanner->flashlightBtn()->tap();
+    EXPECT_TRUE(Torch::isOn());
+    EXPECT_TRUE(scanner->flashlightBtn()->isSelected());
+    EXPECT_TRUE(scanner->isSelectedFlashlightBtn());
+
+    manager->processFrame(platform::Image::filled(Qt::white, QSizeF(64, 64)));
+    Clock::advance(1);
+    EXPECT_TRUE(torchButtonShown()) << "a bright picture keeps the button while the torch is on";
+
+    scanner->flashlightBtn()->tap();
+    Clock::advance(0.19);
+    EXPECT_TRUE(Torch::isOn()) << "the torch goes off 0.2 s later";
+    Clock::advance(0.02);
+    EXPECT_FALSE(Torch::isOn());
+    EXPECT_FALSE(torchButtonShown());
+    EXPECT_FALSE(scanner->flashlightBtn()->isSelected());
+
+    manager->processFrame(platform::Image::filled(Qt::black, QSizeF(64, 64)));
+    ASSERT_TRUE(torchButtonShown());
+    manager->processFrame(platform::Image::filled(Qt::white, QSizeF(64, 64)));
+    EXPECT_TRUE(torchButtonShown());
+    Clock::advance(0.21);
+    EXPECT_FALSE(torchButtonShown()) << "brightness with the torch off removes the button";
+}
+
+TEST_F(ScannerScreenTest, TwoCodesInOnePictureHandOverTheFirstOnce)
+{
+    QImage two(900, 480, QImage::Format_RGB32);
+    two.fill(Qt::white);
+    QPainter painter(&two);
+    painter.drawImage(0, 0, testsupport::qrPicture("first"));
+    painter.drawImage(450, 0, testsupport::qrPicture("second"));
+    painter.end();
+    const QList<platform::MetadataObject> found = platform::CodeReader::read(two);
+    ASSERT_EQ(found.size(), 2);
+
+    platform::ScanManager::shared()->processFrame(two);
+    platform::ScanManager::shared()->processFrame(two);
+    Clock::advance(1);
+    EXPECT_EQ(handed, QStringList{found.first().stringValue});
+    EXPECT_FALSE(scanner) << "the screen has closed";
+}
+
+TEST_F(ScannerScreenTest, BackButtonAndAlbumCancelHandNothingOver)
+{
+    platform::AlbumManager::setPicker([](QWidget *, std::function<void(const QString &)> chosen) { chosen(QString()); });
+    scanner->viewDidAppear(false);
+    EXPECT_TRUE(scanner->scanningView()->isAnimating());
+    scanner->rightBarButtonItenAction();
+    EXPECT_FALSE(scanner->scanningView()->isAnimating()) << "the scan line rests while the album is open";
+    Clock::advance(0);
+    Clock::advance(0);
+    EXPECT_EQ(scanner->scanningView()->superview(), scanner->view());
+
+    scanner->close();
+    Clock::advance(1);
+    EXPECT_FALSE(scanner);
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_FALSE(platform::ScanManager::shared()->isRunning()) << "the camera stops with the screen";
+}
+
+TEST(SecondScannerTest, ResultsOpenTheResultPageSortedByAddressOrCode)
+{
+    platform::Window window;
+    window.makeKeyAndVisible();
+    auto *scanner = new WBQRCodeScanningVC;
+    platform::NavigationController navigation(scanner);
+    window.setRootViewController(&navigation);
+    Clock::advance(1);
+    EXPECT_EQ(scanner->navigationItem()->title(), "扫一扫");
+    EXPECT_EQ(scanner->scanningView()->scanningAnimationStyle(), platform::ScanningView::AnimationStyle::Grid);
+    EXPECT_FALSE(platform::ScanManager::shared()->reportsBrightness()) << "no torch on this screen";
+
+    const QString pictures = QDir(testsupport::currentHome()).absoluteFilePath("ean.png");
+    ASSERT_TRUE(testsupport::ean13Picture("4006381333931").save(pictures));
+    platform::AlbumManager::setPicker([pictures](QWidget *, std::function<void(const QString &)> chosen) { chosen(pictures); });
+    scanner->rightBarButtonItenAction();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        Clock::advance(0.5);
+        return navigation.viewControllers().size() == 2;
+    }));
+    auto *page = qobject_cast<ScanSuccessJumpVC *>(navigation.topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->comeFromVC(), 0u);
+    EXPECT_EQ(page->jump_bar_code(), "4006381333931");
+    QStringList texts;
+    for (platform::Label *label : page->view()->findChildren<platform::Label *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("您扫描的条形码结果如下： "));
+    EXPECT_TRUE(texts.contains("4006381333931"));
+    page->left_BarButtonItemAction();
+    Clock::advance(1);
+    EXPECT_EQ(navigation.topViewController(), scanner);
+
+    platform::ScanManager::shared()->processFrame(testsupport::qrPicture("https://school.example/a"));
+    Clock::advance(1);
+    page = qobject_cast<ScanSuccessJumpVC *>(navigation.topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->jump_URL(), "https://school.example/a");
+    EXPECT_TRUE(page->jump_bar_code().isNull());
+    EXPECT_TRUE(page->view()->findChildren<platform::Label *>().isEmpty()) << "an address is not shown";
+    window.setRootViewController(nullptr);
+}
+
+TEST(ScanResultPageTest, BackLeavesByItsOrigin)
+{
+    platform::Window window;
+    window.makeKeyAndVisible();
+    platform::NavigationController navigation(new platform::ViewController);
+    window.setRootViewController(&navigation);
+    for (quint64 comeFrom : {0u, 1u}) {
+        auto *middle = new platform::ViewController;
+        navigation.pushViewController(middle, false);
+        ScanSuccessJumpVC *page = ScanSuccessJumpVC::forScannedText("code", comeFrom);
+        navigation.pushViewController(page, false);
+        page->left_BarButtonItemAction();
+        Clock::advance(1);
+        EXPECT_EQ(navigation.viewControllers().size(), comeFrom == 0 ? 2 : 1) << comeFrom;
+        navigation.popToRootViewController(false);
+    }
+    window.setRootViewController(nullptr);
+}
+
+TEST(CodeGenerationPageTest, ShowsThreeCodesOfTheSampleAddress)
+{
+    QRCodeGenerateVC page;
+    const QList<platform::ImageView *> codes = page.view()->findChildren<platform::ImageView *>();
+    ASSERT_EQ(codes.size(), 3);
+    const double x = (page.view()->bounds().width() - 150) / 2;
+    QList<double> tops;
+    for (platform::ImageView *code : codes) {
+        EXPECT_EQ(code->frame().size(), QSizeF(150, 150));
+        EXPECT_DOUBLE_EQ(code->frame().x(), x);
+        tops.append(code->frame().y());
+        const QList<platform::MetadataObject> read = platform::CodeReader::read(code->image());
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read.first().stringValue, QRCodeGenerateVC::sampleAddress());
+    }
+    EXPECT_EQ(tops, QList<double>({80, 240, 400}));
+}
+
+} // namespace
