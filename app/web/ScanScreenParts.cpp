@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/kits/AlbumManager.h"
 #include "platform/kits/ScanManager.h"
+#include "platform/kits/ScanningView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
@@ -30,12 +31,47 @@ platform::ScanManager *setUpScanManager(platform::ViewController *screen, platfo
     return manager;
 }
 
-void logFoundCodes(const QList<platform::MetadataObject> &objects)
+bool logFoundCodes(const QList<platform::MetadataObject> &objects)
 {
     QStringList described;
     for (const platform::MetadataObject &object : objects)
         described.append(QStringLiteral("%1: %2").arg(platform::codeTypeName(object.type), object.stringValue));
     platform::log(QStringLiteral("metadataObjects - - (%1)").arg(described.join(QStringLiteral(", "))));
+    if (objects.isEmpty())
+        platform::log(QStringLiteral("暂未识别出扫描的二维码"));
+    return !objects.isEmpty();
+}
+
+void openAlbum(platform::ViewController *screen, platform::AlbumManagerDelegate *delegate,
+               platform::ScanningView *scanningView)
+{
+    platform::AlbumManager *album = platform::AlbumManager::shared();
+    album->readQRCodeFromAlbum(screen);
+    album->setDelegate(delegate);
+    if (album->isPHAuthorization() && scanningView)
+        scanningView->removeTimer();
+}
+
+void putBackScanningView(platform::View *view, platform::ScanningView *scanningView)
+{
+    if (scanningView->superview())
+        return;
+    platform::ImageView *preview = platform::ScanManager::shared()->previewView();
+    view->insertSubview(scanningView, preview && preview->superview() == view ? 1 : 0);
+}
+
+void logNoCodeInPicture()
+{
+    platform::log(QStringLiteral("暂未识别出二维码"));
+}
+
+void removeScanningView(platform::ScanningView *scanningView)
+{
+    if (!scanningView)
+        return;
+    scanningView->removeTimer();
+    scanningView->removeFromSuperview();
+    delete scanningView;
 }
 
 bool isAddress(const QString &text)

@@ -4,7 +4,6 @@
 #include "app/web/ScanSuccessJumpVC.h"
 #include "app/web/WCQRCodeScanningVC.h"
 #include "platform/foundation/Log.h"
-#include "platform/kits/AlbumManager.h"
 #include "platform/kits/ScanManager.h"
 #include "platform/kits/ScanningView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -54,11 +53,7 @@ platform::ScanningView *WBQRCodeScanningVC::scanningView()
 
 void WBQRCodeScanningVC::removeScanningView()
 {
-    if (!m_scanningView)
-        return;
-    m_scanningView->removeTimer();
-    m_scanningView->removeFromSuperview();
-    delete m_scanningView.data();
+    ScanScreenParts::removeScanningView(m_scanningView);
 }
 
 // No torch on this screen: brightness reports are off.
@@ -92,18 +87,13 @@ void WBQRCodeScanningVC::viewWillDisappear(bool animated)
 
 void WBQRCodeScanningVC::rightBarButtonItenAction()
 {
-    platform::AlbumManager *album = platform::AlbumManager::shared();
-    album->readQRCodeFromAlbum(this);
-    album->setDelegate(this);
-    if (album->isPHAuthorization() && m_scanningView)
-        m_scanningView->removeTimer();
+    ScanScreenParts::openAlbum(this, this, m_scanningView);
 }
 
 void WBQRCodeScanningVC::albumManagerDidCancelPicking(platform::AlbumManager *manager)
 {
     Q_UNUSED(manager);
-    if (!scanningView()->superview())
-        view()->insertSubview(scanningView(), m_manager && m_manager->previewView() ? 1 : 0);
+    ScanScreenParts::putBackScanningView(view(), scanningView());
 }
 
 void WBQRCodeScanningVC::albumManagerDidReadQRCode(platform::AlbumManager *manager, const QString &result)
@@ -115,17 +105,14 @@ void WBQRCodeScanningVC::albumManagerDidReadQRCode(platform::AlbumManager *manag
 void WBQRCodeScanningVC::albumManagerDidFindNoQRCode(platform::AlbumManager *manager)
 {
     Q_UNUSED(manager);
-    platform::log(QStringLiteral("暂未识别出二维码"));
+    ScanScreenParts::logNoCodeInPicture();
 }
 
 void WBQRCodeScanningVC::scanManagerDidOutputMetadataObjects(platform::ScanManager *manager,
                                                              const QList<platform::MetadataObject> &objects)
 {
-    ScanScreenParts::logFoundCodes(objects);
-    if (objects.isEmpty()) {
-        platform::log(QStringLiteral("暂未识别出扫描的二维码"));
+    if (!ScanScreenParts::logFoundCodes(objects))
         return;
-    }
     manager->playSoundName(WCQRCodeScanningVC::ScanSoundName);
     manager->stopRunning();
     showResult(objects.first().stringValue);

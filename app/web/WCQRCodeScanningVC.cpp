@@ -3,7 +3,6 @@
 #include "app/web/ScanScreenParts.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/kits/AlbumManager.h"
 #include "platform/kits/ScanManager.h"
 #include "platform/kits/ScanningView.h"
 #include "platform/kits/Torch.h"
@@ -125,11 +124,7 @@ void WCQRCodeScanningVC::close()
 
 void WCQRCodeScanningVC::rightBarButtonItenAction()
 {
-    platform::AlbumManager *album = platform::AlbumManager::shared();
-    album->readQRCodeFromAlbum(this);
-    album->setDelegate(this);
-    if (album->isPHAuthorization() && m_scanningView)
-        m_scanningView->removeTimer();
+    ScanScreenParts::openAlbum(this, this, m_scanningView);
 }
 
 void WCQRCodeScanningVC::flashlightBtn_action(Button *button)
@@ -157,21 +152,14 @@ void WCQRCodeScanningVC::removeFlashlightBtn()
 
 void WCQRCodeScanningVC::removeScanningView()
 {
-    if (!m_scanningView)
-        return;
-    m_scanningView->removeTimer();
-    m_scanningView->removeFromSuperview();
-    delete m_scanningView.data();
+    ScanScreenParts::removeScanningView(m_scanningView);
 }
 
 void WCQRCodeScanningVC::scanManagerDidOutputMetadataObjects(platform::ScanManager *manager,
                                                              const QList<platform::MetadataObject> &objects)
 {
-    ScanScreenParts::logFoundCodes(objects);
-    if (objects.isEmpty()) {
-        platform::log(QStringLiteral("暂未识别出扫描的二维码"));
+    if (!ScanScreenParts::logFoundCodes(objects))
         return;
-    }
     manager->playSoundName(ScanSoundName);
     handOver(objects.first().stringValue);
 }
@@ -188,9 +176,7 @@ void WCQRCodeScanningVC::scanManagerBrightnessValue(platform::ScanManager *manag
 void WCQRCodeScanningVC::albumManagerDidCancelPicking(platform::AlbumManager *manager)
 {
     Q_UNUSED(manager);
-    // Back where it was, over the camera picture and under the buttons.
-    if (!scanningView()->superview())
-        view()->insertSubview(scanningView(), m_manager && m_manager->previewView() ? 1 : 0);
+    ScanScreenParts::putBackScanningView(view(), scanningView());
 }
 
 // A code read from a picture reaches the opener as a camera result does.
@@ -203,7 +189,7 @@ void WCQRCodeScanningVC::albumManagerDidReadQRCode(platform::AlbumManager *manag
 void WCQRCodeScanningVC::albumManagerDidFindNoQRCode(platform::AlbumManager *manager)
 {
     Q_UNUSED(manager);
-    platform::log(QStringLiteral("暂未识别出二维码"));
+    ScanScreenParts::logNoCodeInPicture();
 }
 
 // The camera stops, the screen closes, then the opener gets the text (once).
