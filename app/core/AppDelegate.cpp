@@ -155,6 +155,8 @@ void AppDelegate::applyLoginFlag(bool isLogin)
 
 void AppDelegate::scheduleHomeSwitch()
 {
+    // The web engine starts while the switch waits, not after it.
+    PHomeViewController::warmUpWebProfile();
     platform::MainQueue::after(kHomeSwitchDelay, this, [this] {
         // A sign-out inside the delay wins: the switch only happens while still signed in.
         LoginModel *login = LoginModel::sharedInstance();

@@ -18,6 +18,7 @@
 #include "platform/web/LongPressRecognizer.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/WebCookieStore.h"
+#include "platform/web/WebProfilePool.h"
 #include "platform/web/WebView.h"
 
 using platform::CookieStore;
@@ -128,6 +129,11 @@ void PHomeViewController::layoutPage(const QRectF &bounds)
         const double bottom = bounds.height() - platform::Screen::mainScreen().safeAreaBottom();
         m_webContent->setFrame(QRectF(0, top, bounds.width(), qMax(0.0, bottom - top)));
     }
+}
+
+void PHomeViewController::warmUpWebProfile()
+{
+    platform::WebProfilePool::profile(kPageClass);
 }
 
 platform::WebView *PHomeViewController::webView()

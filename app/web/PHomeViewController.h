@@ -90,6 +90,9 @@ public:
 
     // The address opened for a page link that contains "mqq".
     static QUrl supportChatURL();
+    // Starts the web engine's profile for the home's pages ahead of the home itself, so that the
+    // school page can begin loading as soon as the home shows.
+    static void warmUpWebProfile();
 
     // platform::AlertViewDelegate
     void clickedButtonAtIndex(platform::AlertView *alertView, int buttonIndex) override;

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/ViewController.h"
@@ -73,6 +74,17 @@ void Window::layoutSubviews()
     if (m_root && m_root->isViewLoaded() && m_root->view()->superview() == this)
         m_root->view()->setFrame(bounds());
     View::layoutSubviews();
+}
+
+void Window::paintEvent(QPaintEvent *event)
+{
+    View::paintEvent(event);
+    // Start-up time is judged by this line (the start-up benchmark waits for it).
+    static bool firstFrameLogged = false;
+    if (!firstFrameLogged) {
+        firstFrameLogged = true;
+        Log::write(QStringLiteral("first frame painted"));
+    }
 }
 
 void Window::hiddenDidChange()

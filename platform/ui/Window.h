@@ -43,6 +43,7 @@ public:
 
 protected:
     void hiddenDidChange() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     double m_level = LevelNormal;

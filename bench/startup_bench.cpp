@@ -1,0 +1,124 @@
+// Start to first frame, and peak memory at that frame: the program (a first start in a fresh
+// container, which shows the sign-in screen) against the floor (an empty Qt window with a CJK
+// label), each started as a process of its own on the offscreen platform, alternating, several
+// runs. The clock runs from starting the process to its line "first frame painted"; the memory
+// is the process's peak resident size (VmHWM) read at that moment. Both a later start and a
+// first start (which also draws the first-launch guide) are measured.
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    double milliseconds = -1;
+    double peakMiB = -1;
+};
+
+double peakResidentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// A container of a later start: the first-launch guide was finished before.
+void prepareLaterStart(const QString &home)
+{
+    platform::AppContainer::setHome(home);
+    platform::UserDefaults::resetStandard();
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
+    platform::UserDefaults::standard()->synchronize();
+    platform::UserDefaults::resetStandard();
+}
+
+Sample startOnce(const QString &program, const QStringList &arguments, bool laterStart)
+{
+    QTemporaryDir home;
+    if (laterStart)
+        prepareLaterStart(home.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZANQ_HOME"), home.path());
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    environment.remove(QStringLiteral("ZANQ_CONFIG"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    Sample sample;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray seen;
+    while (process.waitForReadyRead(30000)) {
+        seen += process.readAll();
+        if (seen.contains("first frame painted")) {
+            sample.milliseconds = double(timer.nsecsElapsed()) / 1e6;
+            sample.peakMiB = peakResidentMiB(process.processId());
+            break;
+        }
+    }
+    if (sample.milliseconds < 0)
+        std::fprintf(stderr, "%s (%s) said:\n%s\n", qPrintable(program), qPrintable(process.errorString()), seen.right(2000).constData());
+    process.kill();
+    process.waitForFinished();
+    return sample;
+}
+
+void print(const char *name, std::vector<double> program, std::vector<double> floor, const char *unit)
+{
+    std::sort(program.begin(), program.end());
+    std::sort(floor.begin(), floor.end());
+    const double pMin = program.front(), pMed = program.at(program.size() / 2);
+    const double fMin = floor.front(), fMed = floor.at(floor.size() / 2);
+    std::printf("%-30s program min %8.1f %s median %8.1f %s | floor min %8.1f %s median %8.1f %s | ratio min %5.2f median %5.2f\n",
+                name, pMin, unit, pMed, unit, fMin, unit, fMed, unit, pMin / fMin, pMed / fMed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString program = build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
+    const QString floor = build.absoluteFilePath(QStringLiteral("bench/startup_floor"));
+    // The process channel is read through standard error for both.
+    for (const bool laterStart : {true, false}) {
+        std::vector<double> programTime, floorTime, programMemory, floorMemory;
+        for (int run = 0; run < runs; ++run) {
+            const Sample p = startOnce(program, {}, laterStart);
+            const Sample f = startOnce(floor, {}, false);
+            if (p.milliseconds < 0 || f.milliseconds < 0) {
+                std::fprintf(stderr, "a process never painted its first frame (%s)\n", p.milliseconds < 0 ? "program" : "floor");
+                return 1;
+            }
+            programTime.push_back(p.milliseconds);
+            floorTime.push_back(f.milliseconds);
+            programMemory.push_back(p.peakMiB);
+            floorMemory.push_back(f.peakMiB);
+        }
+        std::printf("%s\n", laterStart ? "a later start (sign-in screen):" : "a first start (guide and consent over the sign-in screen):");
+        print("  start to first frame", programTime, floorTime, "ms");
+        print("  peak memory at first frame", programMemory, floorMemory, "MiB");
+    }
+    return 0;
+}
