@@ -159,12 +159,21 @@ int main(int argc, char **argv)
         QStringList names;
         for (const DataModel &record : records)
             names.append(record.aName);
+        // The list hands its records over to the grouping (nothing else keeps them): each run gets
+        // a list of its own, made before the clock starts.
+        std::vector<QList<DataModel>> owned;
+        for (int run = 0; run < runs; ++run) {
+            QList<DataModel> copy = records;
+            copy.detach();
+            owned.push_back(std::move(copy));
+        }
         const QByteArray name = QStringLiteral("grouping %1 names").arg(count).toUtf8();
         report(name.constData(), runs,
                [&] {
                    QStringList titles;
                    SchoolGrouping::Sections sections;
-                   SchoolGrouping::groupNow(records, &titles, &sections);
+                   SchoolGrouping::groupNow(std::move(owned.back()), &titles, &sections);
+                   owned.pop_back();
                },
                [&] { floorGrouping(names); });
     }

@@ -109,9 +109,8 @@ void ChooseSchoolViewController::handleSchoolList(qint32 status, const QVariant 
     }
     const QVariantMap reply = data.toMap();
     storeContentRoots(reply);
-    const QList<DataModel> records = DataModel::recordsFromList(reply.value(QStringLiteral("list")));
     QPointer<ChooseSchoolViewController> self(this);
-    SchoolGrouping::group(records, this, [self](bool ok, const QStringList &titles, const SchoolGrouping::Sections &sections) {
+    SchoolGrouping::group(DataModel::recordsFromList(reply.value(QStringLiteral("list"))), this, [self](bool ok, const QStringList &titles, const SchoolGrouping::Sections &sections) {
         if (self && ok)
             self->m_list->setFullList(titles, sections);
     });

@@ -13,19 +13,19 @@ void SchoolGrouping::configureSorter()
                                    {QStringLiteral("沈"), QStringLiteral("S")}});
 }
 
-void SchoolGrouping::group(const QList<DataModel> &records, QObject *context, Done done)
+void SchoolGrouping::group(QList<DataModel> records, QObject *context, Done done)
 {
     configureSorter();
-    PinyinSorter::sortAndGroup(records, [](const DataModel &record) { return record.aName; }, context,
+    PinyinSorter::sortAndGroup(std::move(records), [](const DataModel &record) { return record.aName; }, context,
                                std::move(done));
 }
 
-bool SchoolGrouping::groupNow(const QList<DataModel> &records, QStringList *titles, Sections *sections)
+bool SchoolGrouping::groupNow(QList<DataModel> records, QStringList *titles, Sections *sections)
 {
     configureSorter();
     QStringList names;
     names.reserve(records.size());
-    for (const DataModel &record : records)
+    for (const DataModel &record : std::as_const(records))
         names.append(record.aName);
     const PinyinSorter::Grouping grouping = PinyinSorter::group(names);
     titles->clear();
@@ -33,12 +33,6 @@ bool SchoolGrouping::groupNow(const QList<DataModel> &records, QStringList *titl
     if (!grouping.ok)
         return false;
     *titles = grouping.titles;
-    for (const QList<int> &indices : grouping.sections) {
-        QList<DataModel> section;
-        section.reserve(indices.size());
-        for (int index : indices)
-            section.append(records.at(index));
-        sections->append(section);
-    }
+    *sections = PinyinSorter::takeSections(records, grouping);
     return true;
 }

@@ -18,7 +18,9 @@ public:
     static void configureSorter();
 
     // In the background; `done` runs on the main thread unless `context` is gone by then.
-    static void group(const QList<DataModel> &records, QObject *context, Done done);
+    // The records are taken apart into the sections: pass a list that is not needed afterwards
+    // (moved in), so that no record is copied.
+    static void group(QList<DataModel> records, QObject *context, Done done);
     // On the calling thread (benchmarks, tests).
-    static bool groupNow(const QList<DataModel> &records, QStringList *titles, Sections *sections);
+    static bool groupNow(QList<DataModel> records, QStringList *titles, Sections *sections);
 };

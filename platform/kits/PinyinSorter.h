@@ -67,24 +67,34 @@ public:
     // Sorts and groups records by a text of each (textOf(record)), in the background; `done`
     // receives on the main thread the success flag, the section titles and the section lists.
     template <typename Record, typename TextOf>
-    static void sortAndGroup(const QList<Record> &records, TextOf textOf, QObject *context,
+    static void sortAndGroup(QList<Record> records, TextOf textOf, QObject *context,
                              std::type_identity_t<std::function<void(bool ok, const QStringList &titles,
                                                 const QList<QList<Record>> &sections)>> done)
     {
         QStringList texts;
         texts.reserve(records.size());
-        for (const Record &record : records)
+        for (const Record &record : std::as_const(records))
             texts.append(textOf(record));
-        groupInBackground(texts, context, [records, done](const Grouping &grouping) {
-            QList<QList<Record>> sections;
-            for (const QList<int> &indices : grouping.sections) {
-                QList<Record> section;
-                for (int index : indices)
-                    section.append(records.at(index));
-                sections.append(section);
-            }
-            done(grouping.ok, grouping.titles, sections);
+        groupInBackground(texts, context, [records = std::move(records), done](const Grouping &grouping) mutable {
+            done(grouping.ok, grouping.titles, takeSections(records, grouping));
         });
+    }
+
+    // The records cut into the grouping's sections. Records are moved out of the list, so a list
+    // that is not shared is taken apart without copying a record.
+    template <typename Record>
+    static QList<QList<Record>> takeSections(QList<Record> &records, const Grouping &grouping)
+    {
+        QList<QList<Record>> sections;
+        sections.reserve(grouping.sections.size());
+        for (const QList<int> &indices : grouping.sections) {
+            QList<Record> section;
+            section.reserve(indices.size());
+            for (int index : indices)
+                section.append(std::move(records[index]));
+            sections.append(std::move(section));
+        }
+        return sections;
     }
 };
 
