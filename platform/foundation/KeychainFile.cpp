@@ -52,9 +52,10 @@ QJsonObject readItems()
     if (!file.open(QIODevice::ReadOnly)) {
         damage = file.errorString();
     } else {
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        items = document.object();
-        if (!document.isObject() || !isValid(items))
+        const std::optional<QJsonObject> read = KeychainFile::decodeItems(file.readAll());
+        if (read)
+            items = *read;
+        else
             damage = QStringLiteral("it is not a keychain item file");
     }
     file.close();
@@ -86,6 +87,14 @@ bool update(const QString &key, const std::optional<QJsonValue> &value)
 }
 
 } // namespace
+
+std::optional<QJsonObject> KeychainFile::decodeItems(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject() || !isValid(document.object()))
+        return std::nullopt;
+    return document.object();
+}
 
 QString KeychainFile::path()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
     static bool erase(const QString &key);
 
     static QString path();
+    // The entries of the file's contents; nothing when it is not a keychain item file.
+    static std::optional<QJsonObject> decodeItems(const QByteArray &bytes);
 };
 
 } // namespace platform

@@ -125,7 +125,13 @@ std::optional<QVariant> decode(const QJsonValue &json)
         return QVariant(v.toBool());
     if (tag == QLatin1String("int") && v.isDouble()) {
         const QVariant n = v.toVariant();
-        return QVariant(n.typeId() == QMetaType::LongLong ? n.toLongLong() : qint64(v.toDouble()));
+        if (n.typeId() == QMetaType::LongLong)
+            return QVariant(n.toLongLong());
+        // A number beyond the integers' range was never written by this store: the file is damaged.
+        const double d = v.toDouble();
+        if (!(d >= -0x1p63 && d < 0x1p63))
+            return std::nullopt;
+        return QVariant(qint64(d));
     }
     if (tag == QLatin1String("real") && (v.isDouble() || v.isString())) {
         bool ok = true;
@@ -166,9 +172,17 @@ std::optional<QVariant> decode(const QJsonValue &json)
     return std::nullopt;
 }
 
+QPointer<UserDefaults> &standardInstance()
+{
+    static QPointer<UserDefaults> instance;
+    return instance;
+}
+
+} // namespace
+
 // The whole file or nothing: a store that is only partly readable is treated as unreadable, so
 // the next write cannot silently drop what could not be read.
-std::optional<QVariantMap> decodeFile(const QByteArray &bytes)
+std::optional<QVariantMap> UserDefaults::decodeFile(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -184,14 +198,6 @@ std::optional<QVariantMap> decodeFile(const QByteArray &bytes)
     }
     return values;
 }
-
-QPointer<UserDefaults> &standardInstance()
-{
-    static QPointer<UserDefaults> instance;
-    return instance;
-}
-
-} // namespace
 
 struct UserDefaults::Private
 {

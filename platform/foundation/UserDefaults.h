@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariant>
+#include <optional>
 
 namespace platform {
 
@@ -21,6 +22,8 @@ public:
     static UserDefaults *standard();
     // Drops the shared instance; the next standard() reads the file again (restarts in tests).
     static void resetStandard();
+    // The values of a stored file's contents; nothing when any part of it cannot be read.
+    static std::optional<QVariantMap> decodeFile(const QByteArray &bytes);
 
     explicit UserDefaults(const QString &filePath, QObject *parent = nullptr);
     ~UserDefaults() override;

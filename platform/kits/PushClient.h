@@ -81,6 +81,9 @@ public:
     void userNotificationCenter(UserNotificationCenter *center, const NotificationResponse &response,
                                 std::function<void()> completion) override;
 
+    // One event of the stream, decoded and reported to the delegate, or refused with a log line.
+    void handleEvent(const ServerSentEventParser::Event &event);
+
 signals:
     void stateChanged(platform::PushClient::State state);
 
@@ -90,7 +93,6 @@ private:
     void openStream();
     void streamReadyRead();
     void streamFinished();
-    void handleEvent(const ServerSentEventParser::Event &event);
     void handleNotification(const QString &data);
     void handleMessage(const QString &data);
     void handleSilentNotification(const QVariantMap &userInfo);

@@ -64,10 +64,19 @@ QString sameSiteText(QNetworkCookie::SameSite sameSite)
     }
 }
 
+CookieStore *g_shared = nullptr;
+
+} // namespace
+
+struct CookieStore::Private
+{
+    CookieList list;
+};
+
 // The file as save() writes it: an array of property dictionaries whose values are all texts,
 // each a cookie with an expiry date. The whole file or nothing, so that a save never silently
 // drops entries that could not be read.
-std::optional<QList<QNetworkCookie>> decodeFile(const QByteArray &bytes)
+std::optional<QList<QNetworkCookie>> CookieStore::decodeFile(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -86,15 +95,6 @@ std::optional<QList<QNetworkCookie>> decodeFile(const QByteArray &bytes)
     }
     return cookies;
 }
-
-CookieStore *g_shared = nullptr;
-
-} // namespace
-
-struct CookieStore::Private
-{
-    CookieList list;
-};
 
 CookieStore *CookieStore::shared()
 {

@@ -43,6 +43,8 @@ public:
     // are required; "Path" defaults to "/"; "Max-Age" (seconds) may stand for "Expires".
     // Nothing when the dictionary does not describe a cookie.
     static std::optional<QNetworkCookie> cookieWithProperties(const QVariantMap &properties);
+    // The cookies of the store file's contents; nothing when any entry cannot be read.
+    static std::optional<QList<QNetworkCookie>> decodeFile(const QByteArray &bytes);
 
     QString filePath() const;
 

@@ -39,6 +39,12 @@ QList<QUrl> InstanceChannel::urlsFromArguments(const QStringList &arguments)
     return urls;
 }
 
+QUrl InstanceChannel::urlFromMessageLine(const QByteArray &line)
+{
+    const QUrl url = QUrl::fromEncoded(line.trimmed(), QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty() ? url : QUrl();
+}
+
 bool InstanceChannel::forwardToRunningInstance(const QList<QUrl> &urls)
 {
     QLocalSocket socket;
@@ -80,8 +86,8 @@ void InstanceChannel::readConnection()
                 return;
             }
             while (socket->canReadLine()) {
-                const QUrl url = QUrl::fromEncoded(socket->readLine().trimmed(), QUrl::StrictMode);
-                if (url.isValid() && !url.scheme().isEmpty())
+                const QUrl url = urlFromMessageLine(socket->readLine());
+                if (url.isValid())
                     Application::shared()->handleOpenURL(url);
                 else
                     Log::write(QStringLiteral("InstanceChannel: refused a malformed address"));

@@ -23,6 +23,8 @@ public:
     bool listen();
 
     static QList<QUrl> urlsFromArguments(const QStringList &arguments);
+    // The address of one line a later start sent; invalid when the line is no absolute address.
+    static QUrl urlFromMessageLine(const QByteArray &line);
     static QString serverName();
 
 private:

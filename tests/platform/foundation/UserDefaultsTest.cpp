@@ -113,6 +113,7 @@ TEST(UserDefaults, AnUnreadableFileIsSetAsideAndReported)
         "[1, 2]",
         R"({"ok": {"t": "text", "v": "kept"}, "bad": {"t": "int", "v": "x"}})",
         R"({"k": {"t": "mystery", "v": 1}})",
+        R"({"k": {"t": "int", "v": 1e300}})",
     };
     for (const QByteArray &content : contents) {
         SCOPED_TRACE(content.toStdString());

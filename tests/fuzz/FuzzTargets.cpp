@@ -1,0 +1,165 @@
+#include "FuzzTargets.h"
+
+#include "app/core/BaseRequestManager.h"
+#include "app/core/RequestItem.h"
+#include "app/core/ResponseErrorInfo.h"
+#include "app/web/BridgeLogMasker.h"
+#include "platform/foundation/KeychainFile.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/PushClient.h"
+#include "platform/kits/ServerSentEventParser.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/kits/WeChatClientDelegate.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/HttpError.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/InstanceChannel.h"
+#include "platform/ui/UserActivity.h"
+#include "platform/web/BridgeTransport.h"
+#include "platform/web/JavascriptBridge.h"
+#include "platform/web/WebView.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A broken invariant is a finding like a crash.
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// The envelope decoder as both request roads feed it: a GET reply parsed as JSON (fragments
+// allowed), a POST reply as its raw bytes.
+void portalReply(const QByteArray &input)
+{
+    for (const qint32 type : {qint32(RequestItem::GET), qint32(RequestItem::POST)}) {
+        bool delivered = false;
+        auto item = RequestItem::createItemWithtype(
+            type, QStringLiteral("org"), QStringLiteral("/m"), QStringLiteral("s"), {},
+            BaseRequestManager::sharedInstance(),
+            [&](qint32 status, const QVariant &data, const std::shared_ptr<ResponseErrorInfo> &error) {
+                delivered = true;
+                platform::describe(data);
+                if (error)
+                    require(status == 1 && !error->errorDescription().isNull());
+            });
+        item->setResponseObject(type == RequestItem::GET ? platform::jsonToVariant(input, nullptr, true)
+                                                         : QVariant(input));
+        BaseRequestManager::sharedInstance()->handelRequestDidFinish(item, platform::HttpError{});
+        require(delivered);
+    }
+}
+
+void userDefaultsFile(const QByteArray &input)
+{
+    platform::UserDefaults::decodeFile(input);
+}
+
+void cookieFile(const QByteArray &input)
+{
+    const auto cookies = platform::CookieStore::decodeFile(input);
+    if (!cookies)
+        return;
+    for (const QNetworkCookie &cookie : *cookies)
+        require(platform::CookieStore::cookieWithProperties(platform::CookieStore::properties(cookie)).has_value());
+}
+
+void keychainFile(const QByteArray &input)
+{
+    const auto items = platform::KeychainFile::decodeItems(input);
+    if (!items)
+        return;
+    for (auto it = items->begin(); it != items->end(); ++it)
+        require(it->isNull() || it->isString());
+}
+
+// Page messages as the web channel hands them over, one per line, to a bridge with a handler
+// that answers and a pending native call that the page may answer.
+void bridgeMessages(const QByteArray &input)
+{
+    platform::JavascriptBridge::enableLogging(true);
+    platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
+    platform::JavascriptBridge bridge(nullptr);
+    bridge.registerHandler(QStringLiteral("h"), [](const QVariantMap &data, const platform::JavascriptBridge::Reply &reply) {
+        reply(data);
+        reply(data);
+    });
+    bridge.callHandler(QStringLiteral("page"), QVariant(), [](const QVariant &response) { platform::describe(response); });
+    auto *transport = bridge.findChild<platform::BridgeTransport *>();
+    require(transport);
+    for (const QByteArray &line : input.split('\n'))
+        transport->postMessage(QString::fromUtf8(line));
+    platform::JavascriptBridge::enableLogging(false);
+}
+
+// The push stream in pieces whose size the first byte chooses, every event handled by the client.
+void pushStream(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return;
+    const qsizetype piece = qsizetype(quint8(input.at(0))) + 1;
+    platform::ServerSentEventParser parser(4096);
+    platform::PushClient client;
+    for (qsizetype at = 1; at < input.size() && !parser.isBroken(); at += piece) {
+        for (const auto &event : parser.feed(input.mid(at, piece)))
+            client.handleEvent(event);
+    }
+}
+
+class OpenedAddressDelegate : public platform::ApplicationDelegate, public platform::WeChatClientDelegate
+{
+public:
+    bool didFinishLaunching(const QVariantMap &) override { return true; }
+    bool openURL(const QUrl &url, const QVariantMap &) override
+    {
+        return platform::WeChatClient::handleOpenURL(url, this);
+    }
+    bool continueUserActivity(const platform::UserActivity &activity) override
+    {
+        return platform::WeChatClient::handleOpenUniversalLink(activity.webpageURL, this);
+    }
+    void onResp(const platform::WeChatAuthResponse &response) override
+    {
+        require(response.errCode != platform::WeChatAuthResponse::Success || !response.code.isNull());
+    }
+};
+
+// Each line as a command-line argument, as a line a later start sent, and as a universal link.
+void openedAddresses(const QByteArray &input)
+{
+    static const bool registered = platform::WeChatClient::registerApp(
+        QStringLiteral("wx5a1b2c3d4e"), QStringLiteral("https://app.school.test/link/"));
+    require(registered);
+    OpenedAddressDelegate delegate;
+    platform::Application *application = platform::Application::shared();
+    application->setDelegate(&delegate);
+    for (const QByteArray &line : input.split('\n')) {
+        for (const QUrl &url : platform::InstanceChannel::urlsFromArguments({QStringLiteral("Zanq_p"), QString::fromUtf8(line)}))
+            application->handleOpenURL(url);
+        const QUrl sent = platform::InstanceChannel::urlFromMessageLine(line);
+        if (sent.isValid())
+            application->handleOpenURL(sent);
+        application->handleUserActivity({QStringLiteral("NSUserActivityTypeBrowsingWeb"), QUrl(QString::fromUtf8(line)), {}});
+    }
+    application->setDelegate(nullptr);
+}
+
+} // namespace
+
+const QList<FuzzTarget> &fuzzTargets()
+{
+    static const QList<FuzzTarget> targets{
+        {"portal_reply", &portalReply},
+        {"user_defaults", &userDefaultsFile},
+        {"cookie_file", &cookieFile},
+        {"keychain_file", &keychainFile},
+        {"bridge_message", &bridgeMessages},
+        {"push_stream", &pushStream},
+        {"opened_address", &openedAddresses},
+    };
+    return targets;
+}
