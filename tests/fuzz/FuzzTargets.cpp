@@ -78,22 +78,27 @@ void keychainFile(const QByteArray &input)
 }
 
 // Page messages as the web channel hands them over, one per line, to a bridge with a handler
-// that answers and a pending native call that the page may answer.
+// that answers and a pending native call that the page may answer. The bridge lives across inputs
+// (making one costs more than decoding); the native call of each input is settled at its end.
 void bridgeMessages(const QByteArray &input)
 {
-    platform::JavascriptBridge::enableLogging(true);
-    platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
-    platform::JavascriptBridge bridge(nullptr);
-    bridge.registerHandler(QStringLiteral("h"), [](const QVariantMap &data, const platform::JavascriptBridge::Reply &reply) {
-        reply(data);
-        reply(data);
-    });
-    bridge.callHandler(QStringLiteral("page"), QVariant(), [](const QVariant &response) { platform::describe(response); });
-    auto *transport = bridge.findChild<platform::BridgeTransport *>();
+    static platform::JavascriptBridge *bridge = [] {
+        platform::JavascriptBridge::enableLogging(true);
+        platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
+        auto *made = new platform::JavascriptBridge(nullptr);
+        made->registerHandler(QStringLiteral("h"), [](const QVariantMap &data, const platform::JavascriptBridge::Reply &reply) {
+            reply(data);
+            reply(data);
+        });
+        return made;
+    }();
+    static quint64 calls = 0;
+    auto *transport = bridge->findChild<platform::BridgeTransport *>();
     require(transport);
+    bridge->callHandler(QStringLiteral("page"), QVariant(), [](const QVariant &response) { platform::describe(response); });
     for (const QByteArray &line : input.split('\n'))
         transport->postMessage(QString::fromUtf8(line));
-    platform::JavascriptBridge::enableLogging(false);
+    transport->postMessage(QStringLiteral(R"({"responseId":"native_cb_%1"})").arg(++calls));
 }
 
 // The push stream in pieces whose size the first byte chooses, every event handled by the client.
