@@ -20,8 +20,6 @@ using platform::Signal;
 using platform::Subscriber;
 
 constexpr double kSecondBindingDelay = 3;
-constexpr double kBindingRetryDelay = 3600;
-constexpr qint64 kMaxBindingRetries = 10;
 constexpr int kNoAccountBound = 8888;
 constexpr int kRestrictedUserType = 5;
 
@@ -245,7 +243,7 @@ void LoginViewModel::finishSignIn(const QVariant &data, bool patriarch)
     if (!LoginModel::sharedInstance()->isLoginOut())
         return;
     // A push client that has not reported its id yet gets a second chance a little later.
-    if (patriarch && LoginModel::sharedInstance()->c_id().isNull())
+    if (patriarch && LoginModel::sharedInstance()->c_id().isEmpty())
         platform::MainQueue::after(kSecondBindingDelay, [] { bindGeTui(); });
     bindGeTui();
 }
@@ -292,11 +290,8 @@ void LoginViewModel::bindGeTui()
                 platform::log(QStringLiteral("ResponseStateSuccess%1").arg(platform::describe(data)));
                 return;
             }
-            AppDelegate *app = AppDelegate::shared();
-            if (app && app->regidFailedCount() < kMaxBindingRetries) {
-                platform::MainQueue::after(kBindingRetryDelay, [] { bindGeTui(); });
-                app->setRegidFailedCount(app->regidFailedCount() + 1);
-            }
+            if (AppDelegate *app = AppDelegate::shared())
+                app->scheduleBindRetry([] { bindGeTui(); });
             platform::log(QStringLiteral("ResponseStateFailed%1")
                               .arg(error ? QStringLiteral("{code = %1; errorDescription = %2}")
                                                .arg(error->errorCode())

@@ -236,7 +236,7 @@ TEST_F(LoginViewModelTest, SecondBindingAttemptThreeSecondsLaterOnTheParentRoadO
     replies["login4H5"] = signedIn(1);
     for (const bool patriarch : {true, false}) {
         SCOPED_TRACE(patriarch ? "parent road" : "other road");
-        LoginModel::sharedInstance()->setC_id(QString());
+        LoginModel::sharedInstance()->setC_id(QStringLiteral("")); // empty counts as unset, as everywhere
         const int before = logCount("regid是空的");
         const int bindingsBefore = int(requestsFor("bindGeTui").size());
         run(model.loginCommand(), patriarch);
@@ -275,6 +275,19 @@ TEST_F(LoginViewModelTest, RefusedBindingsAreRetriedHourlyWithTheSharedCount)
     EXPECT_EQ(app.regidFailedCount(), 10) << "the tenth retry was the last";
     platform::Clock::advance(7200);
     EXPECT_EQ(requestsFor("bindGeTui").size(), 3);
+}
+
+TEST_F(LoginViewModelTest, NoHourlyRetryBindsASignedOutUser)
+{
+    replies["login4H5"] = signedIn(1);
+    replies["bindGeTui"] = CannedReply::json(R"({"code":500,"msg":"绑定失败"})");
+    LoginModel::sharedInstance()->setC_id("cid-1");
+    run(model.loginCommand(), true);
+    ASSERT_TRUE(waitUntil([&] { return logCount("ResponseStateFailed") == 1; }));
+    LoginModel::sharedInstance()->logout();
+    platform::Clock::advance(3600);
+    EXPECT_EQ(requestsFor("bindGeTui").size(), 1);
+    EXPECT_EQ(logCount("push binding retry skipped"), 1);
 }
 
 TEST_F(LoginViewModelTest, DataCommandsAndASecondExecutionWhileRunning)
