@@ -1,10 +1,10 @@
 #include "app/core/NSStringUtility.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/TextMeasure.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -91,13 +91,6 @@ QString substringUntil(const QString &text, qsizetype start, qsizetype found, qs
     if (endOffset)
         *endOffset = found + length;
     return text.mid(start, found - start);
-}
-
-QSizeF wrappedSize(const QString &text, const QFont &font, const QSizeF &within)
-{
-    const QFontMetricsF metrics(font);
-    const QRectF box(QPointF(0, 0), within);
-    return metrics.boundingRect(box, Qt::TextWordWrap, text).size();
 }
 
 } // namespace
@@ -277,7 +270,8 @@ QString substringFromIndex(const QString &text, qsizetype start, const QString &
 {
     if (!startIsInside(text, start))
         return QString();
-    const qsizetype found = text.indexOf(until, start, Qt::CaseInsensitive);
+    // An empty search text is never found (indexOf would find it right at the start).
+    const qsizetype found = until.isEmpty() ? -1 : text.indexOf(until, start, Qt::CaseInsensitive);
     return substringUntil(text, start, found, until.size(), endOffset);
 }
 
@@ -301,12 +295,12 @@ qsizetype countFromIndex(const QString &text, qsizetype start, const CharacterSe
 
 QSizeF sizeWithFontByWidth(const QString &text, const QFont &font, double width)
 {
-    return wrappedSize(text, font, QSizeF(width, 999999));
+    return platform::boundingTextSize(text, font, QSizeF(width, 999999));
 }
 
 QSizeF sizeWithFontByHeight(const QString &text, const QFont &font, double height)
 {
-    return wrappedSize(text, font, QSizeF(999999, height));
+    return platform::boundingTextSize(text, font, QSizeF(999999, height));
 }
 
 bool match(const QString &text, const QString &pattern)

@@ -9,9 +9,9 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/Window.h"
 
-#include <QFontMetricsF>
 #include <QPointer>
 #include <limits>
 
@@ -33,9 +33,8 @@ QSizeF measure(const QString &text, double fontSize)
     if (text.isEmpty())
         return QSizeF(0, 0);
     const double maxWidth = platform::Screen::mainScreen().bounds().width() - 40;
-    const QFontMetricsF metrics(platform::Font::systemFont(fontSize));
-    const QRectF room(0, 0, maxWidth, std::numeric_limits<float>::max());
-    return metrics.boundingRect(room, Qt::TextWordWrap, text).size();
+    return platform::boundingTextSize(text, platform::Font::systemFont(fontSize),
+                                      QSizeF(maxWidth, std::numeric_limits<float>::max()));
 }
 
 template<typename ViewClass>
@@ -46,6 +45,7 @@ bool isExactly(const View *view, qint64 tag)
 
 bool isLoadingOverlay(const View *view) { return isExactly<View>(view, QXToast::kLoadingTag); }
 bool isToast(const View *view) { return isExactly<Label>(view, QXToast::kToastTag); }
+bool isPlainLabel(const View *view) { return view && view->metaObject() == &Label::staticMetaObject; }
 
 void fadeOutAndRemove(View *view, double duration)
 {
@@ -190,9 +190,9 @@ void QXToast::toast(const QString &text, double delay)
     label->setTag(kToastTag);
     label->setCenter(window->bounds().center());
 
-    // A toast still on top is replaced. Only toasts are: another label on top is not ours.
+    // Whatever plain label is on top goes, so a toast still showing is replaced.
     const QList<View *> subviews = window->subviews();
-    if (!subviews.isEmpty() && isToast(subviews.constLast())) {
+    if (!subviews.isEmpty() && isPlainLabel(subviews.constLast())) {
         View *previous = subviews.constLast();
         previous->removeFromSuperview();
         delete previous;

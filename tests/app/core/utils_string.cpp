@@ -124,6 +124,8 @@ TEST(UtilsString, SubstringsAndCounts)
     EXPECT_EQ(end, 9);
     EXPECT_EQ(substringFromIndex(text, 10, QStringLiteral("#"), &end), QStringLiteral("rest"));
     EXPECT_EQ(end, text.size());
+    EXPECT_EQ(substringFromIndex(QStringLiteral("abc"), 1, QStringLiteral(""), &end), QStringLiteral("bc"));
+    EXPECT_EQ(end, 3) << "an empty search text is not found";
 
     end = -1;
     EXPECT_TRUE(substringFromIndex(text, text.size(), QStringLiteral(";"), &end).isNull());
@@ -159,11 +161,17 @@ TEST(UtilsString, MeasuringWrapsAtTheWidth)
 {
     QFont font;
     font.setPixelSize(15);
-    const QString text = QStringLiteral("一段需要换行的很长很长很长很长很长很长很长很长的文字");
-    const QSizeF oneLine = sizeWithFontByHeight(text, font, 100);
-    const QSizeF wrapped = sizeWithFontByWidth(text, font, 100);
-    EXPECT_LE(wrapped.width(), 100);
-    EXPECT_GT(wrapped.height(), oneLine.height());
+    // Words too long for a line break between characters.
+    for (const QString &text : {QStringLiteral("一段需要换行的很长很长很长很长很长很长很长很长的文字"),
+                                QString(60, QLatin1Char('8')),
+                                QStringLiteral("https://www.example.cn/school/notice/index-2024-term-one.html")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QSizeF oneLine = sizeWithFontByHeight(text, font, 100);
+        const QSizeF wrapped = sizeWithFontByWidth(text, font, 100);
+        EXPECT_GT(wrapped.width(), 80);
+        EXPECT_LE(wrapped.width(), 100);
+        EXPECT_GT(wrapped.height(), 2 * oneLine.height());
+    }
 }
 
 TEST(UtilsString, MissingResourceIsNull)

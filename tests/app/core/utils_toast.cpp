@@ -109,16 +109,30 @@ TEST_F(UtilsToast, BoxSizeFollowsTheText)
     EXPECT_DOUBLE_EQ(label->frame().top(), b->subviews().value(0)->frame().bottom() + 8);
 }
 
-TEST_F(UtilsToast, LongLoadingTextWrapsWithinTheScreen)
+TEST_F(UtilsToast, LongTextsWrapWithinTheScreen)
 {
-    QXToast::loading(QString(60, QChar(0x52A0)));
-    platform::Clock::advance(0.3);
-    View *b = box(withTag(QXToast::kLoadingTag).value(0));
-    auto *label = qobject_cast<platform::Label *>(b->subviews().value(1));
-    ASSERT_NE(label, nullptr);
     const double screenWidth = platform::Screen::mainScreen().bounds().width();
-    EXPECT_LE(label->frame().width(), screenWidth - 40 + 20);
-    EXPECT_GT(label->frame().height(), 2 * 20.0);
+    // Text without break points (a long number) breaks between characters, like any other.
+    for (const QString &text : {QString(60, QChar(0x52A0)), QString(60, QLatin1Char('6'))}) {
+        SCOPED_TRACE(text.toStdString());
+        QXToast::loading(text);
+        platform::Clock::advance(0.3);
+        View *b = box(withTag(QXToast::kLoadingTag).value(0));
+        auto *label = qobject_cast<platform::Label *>(b->subviews().value(1));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->frame().width(), screenWidth - 40 + 20);
+        EXPECT_GT(label->frame().height(), 2 * 20.0);
+        QXToast::dismiss();
+        platform::Clock::advance(0.3);
+
+        QXToast::toast(text);
+        View *toast = withTag(QXToast::kToastTag).value(0);
+        ASSERT_NE(toast, nullptr);
+        EXPECT_LE(toast->frame().width(), screenWidth - 40 + 20);
+        EXPECT_TRUE(window->bounds().contains(toast->frame()));
+        QXToast::dismissToast();
+        platform::Clock::advance(0.3);
+    }
 }
 
 TEST_F(UtilsToast, ToastStaysThenFadesAndASecondReplacesTheFirst)
@@ -130,8 +144,12 @@ TEST_F(UtilsToast, ToastStaysThenFadesAndASecondReplacesTheFirst)
     platform::Clock::advance(1.65);
     ASSERT_EQ(withTag(QXToast::kToastTag).size(), 1);
     EXPECT_EQ(withTag(QXToast::kToastTag).first()->alpha(), 1);
-    platform::Clock::advance(0.1);   // fading from 1.7 s on
-    platform::Clock::advance(0.45);
+    platform::Clock::advance(0.15);   // fading from 1.7 s on, over 0.4 s
+    ASSERT_EQ(withTag(QXToast::kToastTag).size(), 1);
+    const double shown = withTag(QXToast::kToastTag).first()->shownValue(View::Property::Alpha).toDouble();
+    EXPECT_LT(shown, 1);
+    EXPECT_GT(shown, 0);
+    platform::Clock::advance(0.4);
     EXPECT_TRUE(withTag(QXToast::kToastTag).isEmpty());
 
     QXToast::toast(QStringLiteral("一"));
@@ -142,6 +160,24 @@ TEST_F(UtilsToast, ToastStaysThenFadesAndASecondReplacesTheFirst)
     QXToast::dismissToast();
     platform::Clock::advance(0.3);
     EXPECT_TRUE(withTag(QXToast::kToastTag).isEmpty());
+}
+
+TEST_F(UtilsToast, AToastReplacesAnyPlainLabelOnTopButNoOtherView)
+{
+    auto *plain = new platform::Label;
+    plain->setTag(7);
+    window->addSubview(plain);
+    QXToast::toast(QStringLiteral("一"));
+    EXPECT_FALSE(window->subviews().contains(plain));
+    EXPECT_EQ(window->subviews().size(), 2); // the button and the toast
+
+    QXToast::dismissToast();
+    platform::Clock::advance(0.3);
+    auto *other = new View;
+    other->setTag(QXToast::kToastTag);
+    window->addSubview(other);
+    QXToast::toast(QStringLiteral("二"));
+    EXPECT_TRUE(window->subviews().contains(other));
 }
 
 TEST_F(UtilsToast, DismissFromAnotherThreadActsOnTheMainThread)
