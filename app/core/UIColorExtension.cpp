@@ -8,7 +8,8 @@ namespace {
 
 // Reads a piece the way a hexadecimal number scanner does: leading white space skipped, then as
 // many hex digits as there are, stopping at the first other character. No digit at all reads as 0.
-quint32 scanHex(QStringView piece)
+// A piece with anything but hex digits is logged, so a page's bad colour can be traced.
+quint32 scanHex(QStringView piece, const QString &hex)
 {
     qsizetype i = 0;
     while (i < piece.size() && piece.at(i).isSpace())
@@ -25,12 +26,16 @@ quint32 scanHex(QStringView piece)
             break;
         value = value * 16 + quint32(digit);
     }
+    if (i < piece.size())
+        platform::log(QStringLiteral("colorWithHexString: \"%1\" has an unreadable hex digit in \"%2\", read as %3")
+                          .arg(hex.left(64), piece.toString())
+                          .arg(value));
     return value;
 }
 
-float component(QStringView piece)
+float component(QStringView piece, const QString &hex)
 {
-    return float(scanHex(piece)) / 255.0f;
+    return float(scanHex(piece, hex)) / 255.0f;
 }
 
 // QColor holds alpha within 0...1; an alpha outside that range would make the colour invalid.
@@ -70,8 +75,8 @@ QColor colorWithHexString(const QString &hex, double alpha)
     if (text.size() != 6)
         return refused(hex);
     const QStringView view(text);
-    return QColor::fromRgbF(component(view.mid(0, 2)), component(view.mid(2, 2)),
-                            component(view.mid(4, 2)), storableAlpha(alpha));
+    return QColor::fromRgbF(component(view.mid(0, 2), hex), component(view.mid(2, 2), hex),
+                            component(view.mid(4, 2), hex), storableAlpha(alpha));
 }
 
 QColor colorWithHex(qint64 hex)

@@ -60,7 +60,8 @@ QString nibName()
 
 // The first top-level view of the named layout that is a ViewClass (or a subclass), owned by
 // the caller; the other top-level objects are dropped. A layout without one is a packaging
-// fault: it is logged ("WrongNibFormat") and null is answered.
+// fault: the program keeps running, but the error is logged naming the layout and the class
+// ("WrongNibFormat") and null is answered.
 template<typename ViewClass>
 ViewClass *loadFromNIBNamed(const QString &name)
 {
@@ -77,7 +78,7 @@ ViewClass *loadFromNIBNamed(const QString &name)
             delete object.data();
     }
     if (!found) {
-        platform::log(QStringLiteral("WrongNibFormat: Nib for '%1' must contain one UIView, and its class must be '%2'")
+        platform::log(QStringLiteral("error: WrongNibFormat: Nib for '%1' must contain one UIView, and its class must be '%2'")
                           .arg(name, nibName<ViewClass>()));
     }
     return found;

@@ -1,5 +1,6 @@
 #include "app/core/UIColorExtension.h"
 #include "app/core/UIImageGMColor.h"
+#include "support/LogLines.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ struct HexCase
 {
     const char *text;
     QColor expected;
+    bool unreadableDigitLogged = false;
 };
 
 TEST(UtilsColor, HexTextParsing)
@@ -31,13 +33,15 @@ TEST(UtilsColor, HexTextParsing)
         {"", kClear},
         {"#3dd18", kClear},        // five digits
         {"#3dd1870", kClear},      // seven digits
-        {"#GG0000", QColor(0, 0, 0)},   // a pair that is not hex reads as 0
-        {"#3G1080", QColor(3, 16, 128)},  // the scanner stops at the first non-digit
+        {"#GG0000", QColor(0, 0, 0), true},   // a pair that is not hex reads as 0
+        {"#3G1080", QColor(3, 16, 128), true},  // the scanner stops at the first non-digit
     };
     for (const HexCase &c : cases) {
         SCOPED_TRACE(c.text);
+        const testsupport::LogLines log;
         const QColor color = colorWithHexString(QString::fromUtf8(c.text));
         EXPECT_EQ(color.rgba(), c.expected.rgba());
+        EXPECT_EQ(log.contains("unreadable hex digit"), c.unreadableDigitLogged) << log.text().toStdString();
     }
     EXPECT_EQ(colorWithHexString(QString()).rgba(), kClear.rgba());
 }

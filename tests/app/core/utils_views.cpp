@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
+#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,42 +54,18 @@ TEST(UtilsViewFrame, ScreenPositionsAddUpTheChain)
     EXPECT_EQ(screenY(inner), 12);
 }
 
-struct HitCase
+// The platform's hit test covers the cases; here only what the utilities add: the order of the
+// four margins and the point test going through them.
+TEST(UtilsViewFrame, EnlargedEdgesGrowTheTouchAreaInTheirOrder)
 {
-    const char *name;
-    bool hidden;
-    bool interactive;
-    bool margins;
-    QPointF point;
-    bool inside;
-};
-
-TEST(UtilsViewFrame, PointInsideRefusesHiddenAndNonInteractiveAndHonoursMargins)
-{
-    const HitCase cases[] = {
-        {"middle", false, true, false, {20, 20}, true},
-        {"top-left corner", false, true, false, {0, 0}, true},
-        {"far corner", false, true, false, {40, 40}, false},
-        {"hidden", true, true, false, {20, 20}, false},
-        {"non-interactive", false, false, false, {20, 20}, false},
-        {"above, no margins", false, true, false, {20, -5}, false},
-        {"above, top margin", false, true, true, {20, -5}, true},
-        {"above the margin", false, true, true, {20, -11}, false},
-        {"hidden with margins", true, true, true, {20, -5}, false},
-    };
-    for (const HitCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        View view(QRectF(100, 100, 40, 40));
-        view.setHidden(c.hidden);
-        view.setUserInteractionEnabled(c.interactive);
-        if (c.margins)
-            setEnlargeEdgeWithTop(&view, 10, 0, 0, 0);
-        EXPECT_EQ(pointInside(&view, c.point), c.inside);
-    }
     View plain(QRectF(0, 0, 40, 40));
     EXPECT_EQ(enlargedRect(&plain), QRectF(0, 0, 40, 40));
     setEnlargeEdgeWithTop(&plain, 1, 2, 3, 4);
     EXPECT_EQ(enlargedRect(&plain), QRectF(-4, -1, 46, 44));
+    EXPECT_TRUE(pointInside(&plain, {-3.5, 20}));
+    EXPECT_FALSE(pointInside(&plain, {-4.5, 20}));
+    plain.setHidden(true);
+    EXPECT_FALSE(pointInside(&plain, {20, 20}));
 }
 
 TEST(UtilsViewFrame, TransparentViewsLetTouchesThrough)
@@ -116,13 +93,12 @@ TEST(UtilsViewFrame, NibLoadingAnswersTheFirstObjectOfTheClass)
     std::unique_ptr<ErrorView> loaded(loadFromNIBNamed<ErrorView>(QStringLiteral("TwoViews")));
     EXPECT_NE(loaded, nullptr);
 
-    QStringList lines;
-    const int sink = platform::Log::addSink([&](const QString &line) { lines << line; });
+    const testsupport::LogLines log;
     EXPECT_EQ(loadFromNIBNamed<NibSecond>(QStringLiteral("TwoViews")), nullptr);
+    EXPECT_EQ(log.count("error: WrongNibFormat: Nib for 'TwoViews' must contain one UIView, and its class must be 'NibSecond'"), 1)
+        << log.text().toStdString();
     EXPECT_EQ(loadFromNIB<NibSecond>(), nullptr);
-    platform::Log::removeSink(sink);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().contains(QLatin1String("WrongNibFormat")));
+    EXPECT_EQ(log.count("error: WrongNibFormat: Nib for 'NibSecond'"), 1) << log.text().toStdString();
 
     std::unique_ptr<ErrorView> errorView(loadFromNIB<ErrorView>());
     ASSERT_NE(errorView, nullptr);
@@ -170,6 +146,7 @@ TEST_F(UtilsBaseScreen, FirstScreenOfAStackHasNoBackButtonAndAPushedOnePops)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->frame().size(), QSizeF(40, 40));
     EXPECT_EQ(back->contentEdgeInsets(), (platform::EdgeInsets{0, -20, 0, 20}));
+    EXPECT_EQ(back->titleColor(platform::Control::Highlighted), QColor(128, 128, 128)) << "the platform's 50 % grey";
     back->sendTouchUpInside();
     EXPECT_EQ(navigation->viewControllers().size(), 1);   // popped at once, without animation
 }
