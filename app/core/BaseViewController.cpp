@@ -107,7 +107,7 @@ Button *BaseViewController::resetButton(Button *button, const QString &img, cons
     Q_UNUSED(overlayImgName);
     button->setFrame(QRectF(0, 0, 40, 40));
     button->setTitle(title, platform::Control::Normal);
-    button->setTitleColor(Qt::gray, platform::Control::Highlighted);
+    button->setTitleColor(QColor(128, 128, 128), platform::Control::Highlighted); // the platform grey, 50 %
     button->setImage(platform::Image::named(img), platform::Control::Normal);
     button->setTitleFont(platform::Font::systemFont(16));
     const QImage highlighted = highlightImg.isEmpty() ? QImage() : platform::Image::named(highlightImg);

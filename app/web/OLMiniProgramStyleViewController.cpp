@@ -226,7 +226,7 @@ void OLMiniProgramStyleViewController::showMenu()
     menu->setSeparatorColor(Qt::white);
     menu->setMaxVisibleRows(5);
     menu->setOffset(10);
-    menu->setTextColor(Qt::gray);
+    menu->setTextColor(QColor(128, 128, 128)); // the platform grey, 50 %
     menu->setTextFont(platform::Font::boldSystemFont(14));
     menu->setRowHeight(44);
     menu->setDismissOnSelected(true);
