@@ -89,6 +89,24 @@ TEST_F(SchoolSearchTest, KeysAndSectionsOverATableOfNames)
     EXPECT_EQ(namesOf(sections.at(3)), QStringList({"长春二中", "重庆八中", "长沙一中"}));
 }
 
+// Place names with more than one reading are grouped as the transform reads them, corrected
+// only for the names the sorter replaces. Pinned so that a change of either shows.
+TEST_F(SchoolSearchTest, PolyphonicPlaceNamesKeepTodaysGrouping)
+{
+    const struct { const char *name; const char *section; } cases[] = {
+        {"番禺中学", "F"}, {"铅山一中", "Q"}, {"枞阳中学", "C"}, {"乐清中学", "L"}, {"单县一中", "D"},
+        {"长沙一中", "C"}, {"重庆八中", "C"}, {"厦门一中", "X"},
+        {"厦大附中", "S"}, // grouped under S although typing "x" finds it
+    };
+    for (const auto &c : cases) {
+        QStringList titles;
+        SchoolGrouping::Sections sections;
+        ASSERT_TRUE(SchoolGrouping::groupNow({school(QString::fromUtf8(c.name))}, &titles, &sections));
+        EXPECT_EQ(titles, QStringList{QString::fromUtf8(c.section)}) << c.name;
+    }
+    EXPECT_TRUE(SchoolSearch::transformToPinyin(QStringLiteral("厦大附中")).startsWith(QStringLiteral("#x,")));
+}
+
 TEST_F(SchoolSearchTest, FullReadingVariantOfTheKey)
 {
     EXPECT_EQ(SchoolSearch::transformToPinyin("北京", true), "#beijing,bei#jing,#b,#北京");
