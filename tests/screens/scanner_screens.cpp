@@ -1,0 +1,84 @@
+// Screens of the code scanner: the scanner as the web home opens it (on these machines without
+// a camera picture), the web home's no-camera road, the second scanner in its navigation stack,
+// the scan result page with a bar code and the code generation page, whose codes read back.
+#include "ScreenPortal.h"
+
+#include "app/core/LoginModel.h"
+#include "app/web/PHomeViewController.h"
+#include "app/web/QRCodeGenerateVC.h"
+#include "app/web/ScanSuccessJumpVC.h"
+#include "app/web/WBQRCodeScanningVC.h"
+#include "app/web/WCQRCodeScanningVC.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/CaptureDevice.h"
+#include "platform/kits/CodeReader.h"
+#include "platform/kits/ScanningView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/web/WebView.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// Lets presentations and the scan line move to where a still picture shows them.
+void settle()
+{
+    Clock::advance(1);
+}
+
+const bool g_scanner = ScreenRegistry::add(QStringLiteral("scanner"), [](Window *window) {
+    auto *root = new ViewController(window);
+    window->setRootViewController(root);
+    root->present(new WCQRCodeScanningVC, false);
+    settle();
+});
+
+const bool g_noCamera = ScreenRegistry::add(QStringLiteral("scanner-no-camera"), [](Window *window) {
+    portalsim::PortalSimulator *portal = localPortal(window);
+    UserDefaults::standard()->setObject(portal->baseUrl() + QStringLiteral("site/index.html?site=")
+                                            + portalsim::PortalSimulator::demoSiteCode(),
+                                        QStringLiteral("redirect_url"));
+    LoginModel::sharedInstance()->setLogin_token(QStringLiteral("screen-token"));
+    LoginModel::sharedInstance()->setIsLogin(true);
+    auto *home = new PHomeViewController(window);
+    window->setRootViewController(home);
+    QTest::qWaitFor([home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000);
+    CaptureDevice::setVideoDevicePresence(false);
+    home->scanQrCode();
+    CaptureDevice::setVideoDevicePresence(std::nullopt);
+    settle();
+});
+
+const bool g_secondScanner = ScreenRegistry::add(QStringLiteral("scanner-second"), [](Window *window) {
+    auto *navigation = new NavigationController(new WBQRCodeScanningVC, window);
+    window->setRootViewController(navigation);
+    settle();
+});
+
+const bool g_scanResult = ScreenRegistry::add(QStringLiteral("scan-result"), [](Window *window) {
+    auto *navigation = new NavigationController(new ViewController, window);
+    window->setRootViewController(navigation);
+    navigation->pushViewController(ScanSuccessJumpVC::forScannedText(QStringLiteral("6901234567892"), 0), false);
+    settle();
+});
+
+const bool g_codeGeneration = ScreenRegistry::add(QStringLiteral("qr-code-generation"), [](Window *window) {
+    window->setRootViewController(new QRCodeGenerateVC(window));
+    settle();
+});
+
+TEST(ScannerScreens, TheCodeGenerationScreenReadsBackToTheSampleAddress)
+{
+    const QImage screen = ScreenRegistry::render(QStringLiteral("qr-code-generation"));
+    const QList<MetadataObject> codes = CodeReader::read(screen, {CodeType::QR});
+    ASSERT_FALSE(codes.isEmpty());
+    for (const MetadataObject &code : codes)
+        EXPECT_EQ(code.stringValue, QRCodeGenerateVC::sampleAddress());
+}
+
+} // namespace
