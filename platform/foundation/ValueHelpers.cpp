@@ -1,5 +1,7 @@
 #include "platform/foundation/ValueHelpers.h"
 
+#include "platform/foundation/Log.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,9 +153,6 @@ QString describeData(const QByteArray &data)
     return out + QLatin1Char('>');
 }
 
-// Texts inside collections are quoted unless they are a plain word.
-QString describeNested(const QVariant &value, int depth);
-
 QString quotedIfNeeded(const QString &text)
 {
     bool plain = !text.isEmpty();
@@ -167,29 +166,69 @@ QString quotedIfNeeded(const QString &text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-QString describeNested(const QVariant &value, int depth)
+void appendIndent(QString &out, int depth)
 {
-    const QString indent(4 * (depth + 1), QLatin1Char(' '));
-    const QString closing(4 * depth, QLatin1Char(' '));
+    out.append(QString(4 * depth, QLatin1Char(' ')));
+}
+
+// Written into one text as it goes: building each level's text and copying it into the level
+// above made deep values cost far more than their size.
+void appendNested(QString &out, const QVariant &value, int depth)
+{
     if (isArray(value)) {
         const QVariantList list = value.toList();
-        if (list.isEmpty())
-            return QStringLiteral("(\n%1)").arg(closing);
-        QStringList items;
-        for (const QVariant &item : list)
-            items << indent + describeNested(item, depth + 1);
-        return QStringLiteral("(\n") + items.join(QStringLiteral(",\n")) + QLatin1Char('\n') + closing + QLatin1Char(')');
+        out.append(QLatin1String("(\n"));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i)
+                out.append(QLatin1String(",\n"));
+            appendIndent(out, depth + 1);
+            appendNested(out, list.at(i), depth + 1);
+        }
+        if (!list.isEmpty())
+            out.append(QLatin1Char('\n'));
+        appendIndent(out, depth);
+        out.append(QLatin1Char(')'));
+        return;
     }
     if (isDictionary(value)) {
         const QVariantMap map = value.toMap();
-        QString out = QStringLiteral("{\n");
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            out += indent + quotedIfNeeded(it.key()) + QStringLiteral(" = ") + describeNested(it.value(), depth + 1) + QStringLiteral(";\n");
-        return out + closing + QLatin1Char('}');
+        out.append(QLatin1String("{\n"));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            appendIndent(out, depth + 1);
+            out.append(quotedIfNeeded(it.key())).append(QLatin1String(" = "));
+            appendNested(out, it.value(), depth + 1);
+            out.append(QLatin1String(";\n"));
+        }
+        appendIndent(out, depth);
+        out.append(QLatin1Char('}'));
+        return;
     }
-    if (depth > 0 && isString(value))
-        return quotedIfNeeded(value.toString());
-    return describe(value);
+    // Texts inside collections are quoted unless they are a plain word.
+    out.append(depth > 0 && isString(value) ? quotedIfNeeded(value.toString()) : describe(value));
+}
+
+// How deep arrays and objects nest in a JSON text, read in one pass without parsing it.
+int nestingDepth(const QByteArray &json)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 QVariant fromJsonValue(const QJsonValue &value)
@@ -276,8 +315,11 @@ QString describe(const QVariant &value)
         return describeData(value.toByteArray());
     if (type == QMetaType::QDateTime)
         return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
-    if (isArray(value) || isDictionary(value))
-        return describeNested(value, 0);
+    if (isArray(value) || isDictionary(value)) {
+        QString out;
+        appendNested(out, value, 0);
+        return out;
+    }
     return value.toString();
 }
 
@@ -357,6 +399,12 @@ bool isArray(const QVariant &value)
 
 QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
 {
+    if (nestingDepth(json) > kJsonNestingLimit) {
+        log(QStringLiteral("JSON: refused a text nested deeper than %1 levels (%2 bytes)").arg(kJsonNestingLimit).arg(json.size()));
+        if (ok)
+            *ok = false;
+        return QVariant();
+    }
     QJsonParseError error;
     QVariant result;
     if (allowFragments) {

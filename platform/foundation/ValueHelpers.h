@@ -29,7 +29,10 @@ bool isArray(const QVariant &value);
 
 // JSON text <-> QVariant (objects as QVariantMap, arrays as QVariantList, null as nullptr,
 // integers as qint64, other numbers as double). The text must be an object or an array unless
-// allowFragments is set; anything else gives nil and *ok = false.
+// allowFragments is set; anything else gives nil and *ok = false. Text nested deeper than
+// kJsonNestingLimit arrays and objects is refused the same way, with a log line: no message the
+// program reads comes near that, and deep values are costly to describe and walk.
+constexpr int kJsonNestingLimit = 64;
 QVariant jsonToVariant(const QByteArray &json, bool *ok = nullptr, bool allowFragments = false);
 QByteArray variantToJson(const QVariant &value, bool compact = true);
 

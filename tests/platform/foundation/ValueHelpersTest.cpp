@@ -33,6 +33,8 @@ TEST(ValueHelpers, DescribeGivesThePercentAtText)
         {QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), "1970-01-01 00:00:00 +0000"},
         {QVariantList{1, QStringLiteral("a b")}, "(\n    1,\n    \"a b\"\n)"},
         {QVariantMap{{"k", 1}}, "{\n    k = 1;\n}"},
+        {QVariantMap{{"a b", QVariantList{QVariantList{}, QStringLiteral("x")}}},
+         "{\n    \"a b\" = (\n        (\n        ),\n        x\n    );\n}"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(describe(c.in), QString::fromUtf8(c.out));
@@ -73,6 +75,28 @@ TEST(ValueHelpers, JsonKeepsTypesAndRefusesBadText)
     EXPECT_TRUE(ok);
     EXPECT_FALSE(jsonToVariant("1] , [2", &ok, true).isValid());
     EXPECT_EQ(variantToJson(QStringLiteral("a\"b")), QByteArray(R"("a\"b")"));
+}
+
+TEST(ValueHelpers, JsonNestedBeyondTheLimitIsRefused)
+{
+    auto nested = [](int depth, const QByteArray &inside = "0") {
+        return QByteArray(depth, '[') + inside + QByteArray(depth, ']');
+    };
+    const struct { QByteArray json; bool ok; } cases[] = {
+        {nested(kJsonNestingLimit), true},
+        {nested(kJsonNestingLimit + 1), false},
+        {nested(1000), false},
+        {"{\"a\":" + nested(kJsonNestingLimit - 1) + "}", true},
+        {"{\"a\":" + nested(kJsonNestingLimit) + "}", false},
+        {nested(2, "\"" + QByteArray(500, '[') + "\\\"{\""), true},   // brackets inside a text do not nest
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        const QVariant value = jsonToVariant(c.json, &ok);
+        EXPECT_EQ(ok, c.ok) << c.json.left(80).toStdString();
+        EXPECT_EQ(value.isValid(), c.ok);
+        EXPECT_EQ(jsonToVariant(c.json, &ok, /*allowFragments=*/true).isValid(), c.ok);
+    }
 }
 
 } // namespace

@@ -197,3 +197,17 @@ TEST_F(PushClientTest, WithoutAGatewayTheClientStaysIdleAndSaysSoOnce)
     EXPECT_EQ(logged.filter("no push gateway").size(), 1);
     EXPECT_TRUE(gateway.requests().isEmpty());
 }
+
+TEST_F(PushClientTest, DeeplyNestedPayloadsAreRefusedAndTheStreamGoesOn)
+{
+    startAndConnect();
+    const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
+    gateway.send("event: notification\ndata: {\"payload\":\"p\",\"extra\":" + deep + "}\n\n");
+    gateway.send("event: message\ndata: {\"payload\":\"p\",\"taskId\":" + deep + "}\n\n");
+    gateway.send("event: notification\ndata: {\"payload\":\"after\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "present:after"}));
+    EXPECT_EQ(logged.filter("nested deeper than").size(), 2) << logged.join("\n").toStdString();
+    EXPECT_EQ(logged.filter("refused a notification event").size(), 1);
+    EXPECT_EQ(logged.filter("refused a message event").size(), 1);
+}
