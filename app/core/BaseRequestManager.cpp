@@ -16,10 +16,10 @@ struct Envelope
 
 Envelope decode(const QVariant &object, const platform::HttpError &error)
 {
-    if (error.isError() || !object.isValid())
+    // A reply that is JSON but no envelope object fails like one that is no JSON at all, so
+    // every failure reaches the caller with an error record.
+    if (error.isError() || !platform::isDictionary(object))
         return {1, QVariant(), ResponseErrorInfo::createErrorInfoWithCode(qint32(error.code), kRequestFailed)};
-    if (!platform::isDictionary(object))
-        return {1, QVariant(), nullptr};
 
     const QVariantMap envelope = object.toMap();
     const qint32 code = platform::intValue(envelope.value(QStringLiteral("code")));

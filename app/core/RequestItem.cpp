@@ -165,8 +165,8 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         if (response.statusCode == 200) {
             bool json = false;
             object = platform::jsonToVariant(response.body, &json, /*allowFragments=*/true);
-            if (!json)
-                platform::log(QStringLiteral("reply of %1 is not JSON (%2 bytes); refused").arg(self->start()).arg(response.body.size()));
+            if (!json || !platform::isDictionary(object))
+                platform::log(QStringLiteral("reply of %1 is not a JSON object (%2 bytes); refused").arg(self->start()).arg(response.body.size()));
         }
         self->setResponseObject(object);
         self->finish(platform::HttpError{});
