@@ -147,4 +147,11 @@ QString Configuration::appVersion() const
     return v.isEmpty() ? QStringLiteral("1.0.0") : v;
 }
 
+qint64 Configuration::maximumReplyBytes() const
+{
+    constexpr qint64 kDefault = 8 * 1024 * 1024;
+    const qint64 bytes = integerValue(value(QStringLiteral("maximumReplyBytes"), kDefault));
+    return bytes > 0 ? bytes : kDefault;
+}
+
 } // namespace platform

@@ -14,6 +14,8 @@ namespace platform {
 //   "systemVersion": "16.0"   (the phone system version the program behaves as)
 //   "buildNumber": "1"         (the application's own build number)
 //   "appVersion": "1.0.0"
+//   "maximumReplyBytes": 8388608  (the largest HTTP reply body read, see HttpClient; a value
+//                                  that is not a positive number gives that default)
 class Configuration
 {
 public:
@@ -37,6 +39,7 @@ public:
     int systemMajorVersion() const;
     QString buildNumber() const;
     QString appVersion() const;
+    qint64 maximumReplyBytes() const;
 
 private:
     Configuration();

@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/net/NetworkAccess.h"
@@ -105,7 +107,7 @@ struct HttpClient::Private
     int firstStatus = 200;
     int lastStatus = 299;
     QStringList contentTypes;
-    qint64 maximumBodySize = 0;
+    qint64 maximumBodySize = Configuration::instance().maximumReplyBytes();
 
     QPointer<QNetworkReply> reply;
     MainQueue::Token timeoutToken = 0;
@@ -153,10 +155,10 @@ void HttpClient::setAcceptableStatusCodes(int first, int last)
     d->lastStatus = last;
 }
 
-void HttpClient::setMaximumBodySize(qint64 bytes) { d->maximumBodySize = bytes; }
-
 void HttpClient::setAcceptableContentTypes(const QStringList &types) { d->contentTypes = types; }
 QStringList HttpClient::acceptableContentTypes() const { return d->contentTypes; }
+void HttpClient::setMaximumBodySize(qint64 bytes) { d->maximumBodySize = bytes; }
+qint64 HttpClient::maximumBodySize() const { return d->maximumBodySize; }
 
 bool HttpClient::isRunning() const { return d->running; }
 QUrl HttpClient::requestURL() const { return d->url; }
@@ -233,13 +235,9 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     QNetworkReply *reply = method == "GET" ? manager->get(request)
                                            : manager->sendCustomRequest(request, method, body);
     d->reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
+    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
-    if (d->maximumBodySize > 0) {
-        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-            if (received > d->maximumBodySize || total > d->maximumBodySize)
-                abortWith(HttpError::DataLengthExceedsMaximum);
-        });
-    }
     d->timeoutToken = MainQueue::after(d->timeout, this, [this] { abortWith(HttpError::TimedOut); });
 }
 
@@ -292,6 +290,22 @@ void HttpClient::replyFinished()
     response.headers = reply->rawHeaderPairs();
     response.body = reply->readAll();
     deliver(response, validate(response));
+}
+
+// Checked as every piece of the body arrives, so neither a huge nor an endless body piles up in
+// memory; the announced length stops a reply before its body is read at all.
+void HttpClient::checkBodySize()
+{
+    QNetworkReply *reply = d->reply;
+    if (!reply || d->maximumBodySize <= 0)
+        return;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (qMax(announced, reply->bytesAvailable()) <= d->maximumBodySize)
+        return;
+    log(QStringLiteral("HTTP: the reply from %1 is larger than %2 bytes; stopped reading it")
+            .arg(d->url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment))
+            .arg(d->maximumBodySize));
+    abortWith(HttpError::DataLengthExceedsMaximum);
 }
 
 HttpError HttpClient::validate(const HttpResponse &response) const

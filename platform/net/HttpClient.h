@@ -18,6 +18,9 @@ namespace platform {
 // - The answer is validated: the status must fall in the acceptable range (200-299 unless set)
 //   and, when acceptable content types are set, the content type must be one of them (an empty
 //   body without a content type passes). A refused answer still carries the response.
+// - The body is read up to a limit (the configuration's "maximumReplyBytes" unless set): a reply
+//   that announces or sends more is stopped at once, what was read is dropped, and the completion
+//   gets HttpError::DataLengthExceedsMaximum.
 // - The timeout runs on the platform clock, so a test on the manual clock times out by advance().
 // - The completion runs once, on the main thread, never from inside the call that started the
 //   request. Destroying the client drops a running request without completion.
@@ -35,10 +38,10 @@ public:
     double timeoutInterval() const;
     void setValue(const QString &value, const QString &headerField);
     void setAcceptableStatusCodes(int first, int last);
-    // A body that grows past this many bytes ends the request with DataLengthExceedsMaximum
-    // (0, the default: no limit).
-    void setMaximumBodySize(qint64 bytes);
     void setAcceptableContentTypes(const QStringList &types); // empty: any type
+    // See above; 0 or less: no limit.
+    void setMaximumBodySize(qint64 bytes);
+    qint64 maximumBodySize() const;
     QStringList acceptableContentTypes() const;
 
     void GET(const QString &address, const QVariantMap &parameters, Completion completion);
@@ -65,6 +68,7 @@ private:
                const QByteArray &defaultContentType, Completion completion);
     void abortWith(qint64 code, bool later = false);
     void replyFinished();
+    void checkBodySize();
     HttpError validate(const HttpResponse &response) const;
     void deliver(const HttpResponse &response, const HttpError &error);
     void deliverLater(const HttpResponse &response, const HttpError &error);

@@ -1,9 +1,15 @@
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/NetworkAccess.h"
 #include "platform/net/Reachability.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,6 +21,39 @@ using testsupport::CannedReply;
 using testsupport::TestHttpServer;
 
 namespace {
+
+// Answers every connection with a body that never ends: no length, pieces written as fast as the
+// socket takes them, until the client goes away.
+class EndlessServer : public QTcpServer
+{
+public:
+    EndlessServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    if (socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[");
+                    writePiece(socket);
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { writePiece(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+
+private:
+    static void writePiece(QTcpSocket *socket)
+    {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 65536)
+            socket->write(QByteArray(16384, '1').append(','));
+    }
+};
 
 struct Outcome
 {
@@ -141,6 +180,35 @@ TEST_F(HttpClientTest, TimesOutOnThePlatformClock)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->code, HttpError::TimedOut);
     EXPECT_FALSE(client.isRunning());
+}
+
+// Neither a body larger than the limit nor one that never ends is read to its end: the request
+// fails with a clear error as soon as the limit is passed, and the reply with its data is gone.
+TEST_F(HttpClientTest, BodiesLargerThanTheLimitAreStopped)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    EndlessServer endless;
+    struct Case { const char *name; QString address; QByteArray body; qint64 code; };
+    const Case cases[] = {
+        {"at the limit", server.baseUrl(), QByteArray(kLimit, 'x'), HttpError::None},
+        {"announced larger", server.baseUrl(), QByteArray(kLimit + 1, 'x'), HttpError::DataLengthExceedsMaximum},
+        {"endless", endless.url(), {}, HttpError::DataLengthExceedsMaximum},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply({200, "application/json", c.body, {}, false});
+        client.setMaximumBodySize(kLimit);
+        const Outcome outcome = get(c.address);
+        EXPECT_EQ(outcome.error.code, c.code);
+        EXPECT_EQ(outcome.response.body.size(), c.code ? 0 : kLimit);
+        if (c.code)
+            EXPECT_TRUE(outcome.error.description.contains("maximum size")) << outcome.error.description.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(platform::NetworkAccess::manager()->findChildren<QNetworkReply *>().isEmpty());
+    }
+
+    platform::Configuration::instance().setValue(QStringLiteral("maximumReplyBytes"), 1000);
+    EXPECT_EQ(HttpClient().maximumBodySize(), 1000);
 }
 
 TEST_F(HttpClientTest, TransportFailuresUseThePhoneCodes)
