@@ -4,16 +4,17 @@
 #include "app/core/LoginModel.h"
 #include "platform/foundation/UserDefaults.h"
 
-namespace {
-
-QString hostOf(const QString &address)
+QString TrustedPageOrigins::originOf(const QUrl &url)
 {
-    return QUrl(address).host().toLower();
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    const QString host = url.host().toLower();
+    if (defaultPort < 0 || host.isEmpty())
+        return QString();
+    return QStringLiteral("%1://%2:%3").arg(scheme, host).arg(url.port(defaultPort));
 }
 
-} // namespace
-
-QStringList TrustedPageOrigins::trustedHosts()
+QStringList TrustedPageOrigins::trustedOrigins()
 {
     const LoginModel *login = LoginModel::sharedInstance();
     const QStringList addresses = {
@@ -31,20 +32,17 @@ QStringList TrustedPageOrigins::trustedHosts()
         login->zzczCDN(),
         login->kpCDN(),
     };
-    QStringList hosts;
+    QStringList origins;
     for (const QString &address : addresses) {
-        const QString host = hostOf(address);
-        if (!host.isEmpty() && !hosts.contains(host))
-            hosts.append(host);
+        const QString origin = originOf(QUrl(address));
+        if (!origin.isEmpty() && !origins.contains(origin))
+            origins.append(origin);
     }
-    return hosts;
+    return origins;
 }
 
 bool TrustedPageOrigins::isTrusted(const QUrl &pageUrl)
 {
-    const QString scheme = pageUrl.scheme().toLower();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        return false;
-    const QString host = pageUrl.host().toLower();
-    return !host.isEmpty() && trustedHosts().contains(host);
+    const QString origin = originOf(pageUrl);
+    return !origin.isEmpty() && trustedOrigins().contains(origin);
 }

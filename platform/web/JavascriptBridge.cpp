@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
+#include "platform/foundation/ValueHelpers.h"
 #include "platform/web/BridgeTransport.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebView.h"
@@ -94,6 +95,7 @@ JavascriptBridge::JavascriptBridge(WebView *webView, QObject *parent)
 
 JavascriptBridge::~JavascriptBridge()
 {
+    reportRefusedMessages();
     if (!m_webView)
         return;
     if (m_webView->navigationDelegate() == this)
@@ -160,36 +162,56 @@ void JavascriptBridge::callHandler(const QString &name, const QVariant &data, Re
 
 void JavascriptBridge::send(const QVariantMap &message)
 {
-    if (!pageIsTrusted("not sent to"))
+    if (!pageIsTrusted()) {
+        log(QStringLiteral("JavascriptBridge: message not sent to an untrusted page (%1), dropped")
+                .arg(originOf(m_webView ? m_webView->url() : QUrl())));
         return;
+    }
     logMessage("send", message);
     emit m_transport->messageToPage(
         QString::fromUtf8(QJsonDocument::fromVariant(message).toJson(QJsonDocument::Compact)));
 }
 
-bool JavascriptBridge::pageIsTrusted(const char *what) const
+bool JavascriptBridge::pageIsTrusted() const
 {
-    if (!m_originPredicate)
-        return true;
-    const QUrl pageUrl = m_webView ? m_webView->url() : QUrl();
-    if (m_originPredicate(pageUrl))
-        return true;
-    log(QStringLiteral("JavascriptBridge: message %1 an untrusted page (%2), dropped")
-            .arg(QLatin1String(what), originOf(pageUrl)));
-    return false;
+    return !m_originPredicate || m_originPredicate(m_webView ? m_webView->url() : QUrl());
+}
+
+// A page can post messages as fast as it likes: only the first refusal of each untrusted origin
+// is logged, the rest are counted and the count logged once the bridge is done with that origin.
+void JavascriptBridge::refuseUntrustedMessage()
+{
+    const QString origin = originOf(m_webView ? m_webView->url() : QUrl());
+    if (origin != m_refusedOrigin || m_refusedCount == 0) {
+        reportRefusedMessages();
+        m_refusedOrigin = origin;
+        log(QStringLiteral("JavascriptBridge: message from an untrusted page (%1), dropped").arg(origin));
+    }
+    ++m_refusedCount;
+    ++m_totalRefused;
+}
+
+void JavascriptBridge::reportRefusedMessages()
+{
+    if (m_refusedCount > 1)
+        log(QStringLiteral("JavascriptBridge: %1 messages in all from the untrusted page (%2) were dropped")
+                .arg(m_refusedCount).arg(m_refusedOrigin));
+    m_refusedCount = 0;
 }
 
 void JavascriptBridge::receive(const QString &text)
 {
-    if (!pageIsTrusted("from"))
+    if (!pageIsTrusted()) {
+        refuseUntrustedMessage();
         return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    }
+    bool ok = false;
+    const QVariant parsed = jsonToVariant(text.toUtf8(), &ok);
+    if (!ok || !isDictionary(parsed)) {
         log(QStringLiteral("JavascriptBridge: refused an unreadable message from the page"));
         return;
     }
-    const QVariantMap message = document.object().toVariantMap();
+    const QVariantMap message = parsed.toMap();
     logMessage("receive", message);
     if (message.contains(QStringLiteral("responseId")))
         dispatchResponse(message);
@@ -272,6 +294,8 @@ NavigationActionPolicy JavascriptBridge::decidePolicyForNavigationAction(WebView
 
 void JavascriptBridge::didFinishNavigation(WebView *webView)
 {
+    if (m_refusedCount && webView && originOf(webView->url()) != m_refusedOrigin)
+        reportRefusedMessages();
     if (m_webViewDelegate)
         m_webViewDelegate->didFinishNavigation(webView);
 }

@@ -53,8 +53,11 @@ public:
     WebNavigationDelegate *webViewDelegate() const { return m_webViewDelegate; }
 
     // Without a predicate every page is trusted. With one, messages from a page it refuses are
-    // dropped with a log line, and nothing is sent to such a page.
+    // dropped (the first of each origin with a log line, the others counted), and nothing is
+    // sent to such a page.
     void setOriginPredicate(OriginPredicate predicate) { m_originPredicate = std::move(predicate); }
+    // Messages dropped so far because their page was not trusted.
+    quint64 refusedMessageCount() const { return m_totalRefused; }
 
     void registerHandler(const QString &name, Handler handler);
     void removeHandler(const QString &name);
@@ -77,7 +80,9 @@ private:
     void dispatchCall(const QVariantMap &message);
     void dispatchResponse(const QVariantMap &message);
     void send(const QVariantMap &message);
-    bool pageIsTrusted(const char *what) const;
+    bool pageIsTrusted() const;
+    void refuseUntrustedMessage();
+    void reportRefusedMessages();
     Reply makeReply(const QString &callbackId);
 
     QPointer<WebView> m_webView;
@@ -88,6 +93,9 @@ private:
     QHash<QString, Handler> m_handlers;
     QHash<QString, ResponseCallback> m_responseCallbacks;
     quint64 m_nextCallbackId = 1;
+    QString m_refusedOrigin;
+    quint64 m_refusedCount = 0;   // of m_refusedOrigin, since its first refusal was logged
+    quint64 m_totalRefused = 0;
 };
 
 } // namespace platform

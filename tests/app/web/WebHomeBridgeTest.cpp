@@ -285,20 +285,31 @@ TEST_F(WebHomeTest, MessagesAreLoggedWithSecretValuesMasked)
     EXPECT_FALSE(log.contains(getUUIDkp())) << log.text().toStdString();
 }
 
-TEST_F(WebHomeTest, PagesOfOtherHostsAreNotAnswered)
+// A page of another host, and a real page of another server on the school's own host: neither
+// is answered, and a page that keeps calling fills the log with one line, not one per message.
+TEST_F(WebHomeTest, PagesOfOtherOriginsAreNotAnswered)
 {
+    testsupport::TestHttpServer otherServer;
+    otherServer.setReply({200, "text/html; charset=utf-8", webapptest::bridgePage(QStringLiteral("other")), {}, false});
     showHome();
-    web()->load(QUrl(site.foreignUrl("/site/other.html")));
-    ASSERT_TRUE(waitForPage("other"));
-    webapptest::LogLines log;
+    const QString foreignPages[] = {site.foreignUrl("/site/other.html"), otherServer.baseUrl() + "site/other.html"};
+    for (const QString &address : foreignPages) {
+        SCOPED_TRACE(address.toStdString());
+        markCurrentPage();
+        web()->load(QUrl(address));
+        ASSERT_TRUE(waitForPage("other"));
+        webapptest::LogLines log;
+        const quint64 refusedBefore = home->bridge()->refusedMessageCount();
 
-    send("getRequestUrl");
-    send("logout");
-    ASSERT_TRUE(webapptest::waitFor([&] { return log.lines.filter("untrusted page").size() >= 2; }));
-    EXPECT_TRUE(LoginModel::sharedInstance()->isLogin());
-    EXPECT_EQ(evaluate(web(), "window.reply === undefined").toBool(), true);
-    home->callPageHandler("onQrResult2H5", "scanned text");
-    EXPECT_TRUE(log.waitFor("not sent to an untrusted page"));
+        for (const char *handler : {"getRequestUrl", "detectOnline", "getAppInfo", "logout"})
+            send(handler);
+        ASSERT_TRUE(webapptest::waitFor([&] { return home->bridge()->refusedMessageCount() == refusedBefore + 4; }));
+        EXPECT_EQ(log.lines.filter("message from an untrusted page").size(), 1) << log.text().toStdString();
+        EXPECT_TRUE(LoginModel::sharedInstance()->isLogin());
+        EXPECT_EQ(evaluate(web(), "window.reply === undefined").toBool(), true);
+        home->callPageHandler("onQrResult2H5", "scanned text");
+        EXPECT_TRUE(log.waitFor("not sent to an untrusted page"));
+    }
 }
 
 TEST_F(WebHomeTest, QuickLoginAppSignsInAndThenShowsThePagesAddress)

@@ -221,6 +221,29 @@ TEST_F(JavascriptBridgeTest, UntrustedPagesAreNeitherHeardNorCalled)
     EXPECT_NE(view.title(), QStringLiteral("leaked"));
 }
 
+// About 2 KB of nested arrays used to hold the main thread for seconds; such a message is now
+// refused before anything walks it, and the page's next message is heard as usual.
+TEST_F(JavascriptBridgeTest, DeeplyNestedMessagesAreRefused)
+{
+    LogLines log;
+    QVariantList heard;
+    bridge.registerHandler(QStringLiteral("take"), [&](const QVariantMap &data, const JavascriptBridge::Reply &) {
+        heard.append(data.value(QStringLiteral("n")));
+    });
+    ASSERT_TRUE(show(QStringLiteral(R"(
+        function nested(depth) { var v = 0; for (var i = 0; i < depth; ++i) v = [v]; return v; }
+        setupWebViewJavascriptBridge(function (bridge) {
+            bridge.callHandler('take', { n: nested(1000) });
+            bridge.callHandler('take', { n: nested(8) });
+            bridge.callHandler('take', { n: 'last' });
+        });
+    )")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, webtest::kEngineTimeoutMs));
+    EXPECT_EQ(heard.last(), QStringLiteral("last"));
+    EXPECT_TRUE(log.contains(QStringLiteral("nested deeper than")));
+    EXPECT_TRUE(log.contains(QStringLiteral("refused an unreadable message")));
+}
+
 TEST_F(JavascriptBridgeTest, LoggingGoesThroughTheMasker)
 {
     LogLines log;
