@@ -1,5 +1,9 @@
 #include "app/web/BridgeLogMasker.h"
 
+#include "platform/web/JavascriptBridge.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebView.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -23,16 +27,6 @@ bool carriesSecretResult(const QVariantMap &message)
     return message.value(QStringLiteral("handlerName")).toString() == QLatin1String("onWechatResult2H5");
 }
 
-// "member": value pairs inside a JSON text, also when the text is not valid JSON.
-QString maskText(const QString &text)
-{
-    static const QRegularExpression pair(
-        QStringLiteral(R"re("(code|regId|client_code|latitude|lontitude|longitude|addr)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\s]+))re"));
-    QString masked = text;
-    masked.replace(pair, QStringLiteral(R"("\1"\2"***")"));
-    return masked;
-}
-
 QVariant maskValue(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -49,13 +43,33 @@ QVariant maskValue(const QVariant &value)
         return list;
     }
     case QMetaType::QString:
-        return maskText(value.toString());
+        return BridgeLogMasker::maskText(value.toString());
     default:
         return value;
     }
 }
 
 } // namespace
+
+// "member": value pairs inside a JSON text, also when the text is not valid JSON, and
+// name=value pairs of cookie texts and query strings.
+QString BridgeLogMasker::maskText(const QString &text)
+{
+    static const QRegularExpression member(
+        QStringLiteral(R"re("(code|regId|client_code|latitude|lontitude|longitude|addr)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\s]+))re"));
+    static const QRegularExpression assignment(
+        QStringLiteral(R"re(\b(za|tza|login_token|token|code|regId|client_code|user_pwd)=([^;&\s"']*))re"));
+    QString masked = text;
+    masked.replace(member, QStringLiteral(R"("\1"\2"***")"));
+    masked.replace(assignment, QStringLiteral("\\1=***"));
+    return masked;
+}
+
+void BridgeLogMasker::install()
+{
+    platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
+    platform::WebPage::setConsoleMasker(&BridgeLogMasker::maskText);
+}
 
 QVariant BridgeLogMasker::mask(const QVariant &message)
 {

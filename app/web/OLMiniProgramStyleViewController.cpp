@@ -171,6 +171,7 @@ platform::WebView *OLMiniProgramStyleViewController::webView()
 {
     if (m_webView)
         return m_webView;
+    BridgeLogMasker::install();
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
     configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
@@ -186,7 +187,6 @@ platform::WebView *OLMiniProgramStyleViewController::webView()
 void OLMiniProgramStyleViewController::configWebView()
 {
     platform::JavascriptBridge::enableLogging(true);
-    platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
     m_bridge = new platform::JavascriptBridge(webView(), this);
     m_bridge->setWebViewDelegate(this);
 
@@ -209,6 +209,14 @@ void OLMiniProgramStyleViewController::configWebView()
     const QUrl address(addingLegacyPercentEscapes(m_urlStr));
     if (address.isEmpty() || !address.isValid()) {
         platform::log(QStringLiteral("Mini-program page: no address to load"));
+        return;
+    }
+    // The address comes from a page: like every page-given address, only a web page is opened,
+    // never a local file or another program's scheme.
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        platform::log(QStringLiteral("Mini-program page: refused to open a \"%1:\" address, only http and https")
+                          .arg(scheme.left(32)));
         return;
     }
     webView()->load(address);

@@ -1,5 +1,6 @@
 #include "app/core/LoginCookieCopy.h"
 #include "app/web/PHomeViewController.h"
+#include "app/web/BridgeLogMasker.h"
 #include "app/web/PageScripts.h"
 
 #include "app/core/AppConfig.h"
@@ -140,6 +141,7 @@ platform::WebView *PHomeViewController::webView()
 {
     if (m_webView)
         return m_webView;
+    BridgeLogMasker::install();
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
     configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});

@@ -6,7 +6,6 @@
 #include "app/core/AppDelegate.h"
 #include "app/core/LoginModel.h"
 #include "app/core/NSStringUtility.h"
-#include "app/web/BridgeLogMasker.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "app/web/TrustedPageOrigins.h"
 #include "platform/foundation/Log.h"
@@ -76,7 +75,6 @@ const QString kWechatScope = QStringLiteral("snsapi_userinfo");
 void PHomeViewController::configBridge()
 {
     JavascriptBridge::enableLogging(true);
-    JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
     m_bridge = new JavascriptBridge(webView(), this);
     m_bridge->setWebViewDelegate(this);
     m_bridge->setOriginPredicate(&TrustedPageOrigins::isTrusted);

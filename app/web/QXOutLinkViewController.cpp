@@ -1,4 +1,5 @@
 #include "app/web/QXOutLinkViewController.h"
+#include "app/web/BridgeLogMasker.h"
 #include "app/web/PageScripts.h"
 
 #include "app/core/UIColorExtension.h"
@@ -88,6 +89,7 @@ platform::WebView *QXOutLinkViewController::webView()
 {
     if (m_webView)
         return m_webView;
+    BridgeLogMasker::install();
     platform::WebViewConfiguration configuration;
     configuration.pageClass = kPageClass;
     configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});

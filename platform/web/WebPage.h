@@ -5,20 +5,36 @@
 
 namespace platform {
 
-// The engine page behind a WebView: hands every navigation to the view for its policy.
+// The engine page behind a WebView: hands every navigation to the view for its policy, and
+// writes the page's console messages and script errors to the program's log.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
     using NavigationPolicy = std::function<bool(const QUrl &url, NavigationType type, bool isMainFrame)>;
+    // Turns a console message into the text the log may show (to hide secret values).
+    using ConsoleMasker = std::function<QString(const QString &message)>;
+
+    // A page may write to its console without end: only this many messages of one document are
+    // logged, and how many more there were once the page is left.
+    static constexpr int kLoggedConsoleMessages = 50;
 
     WebPage(QWebEngineProfile *profile, NavigationPolicy policy, QObject *parent = nullptr);
+    ~WebPage() override;
+
+    // Class-wide, for every page.
+    static void setConsoleMasker(ConsoleMasker masker);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
 
 private:
+    void reportUnloggedConsoleMessages();
+
     NavigationPolicy m_policy;
+    int m_consoleMessages = 0;   // of the document shown now
 };
 
 } // namespace platform

@@ -103,6 +103,9 @@ Entry *entryFor(const QString &pageClass)
     auto *profile = new QWebEngineProfile(pageClass);
     profile->setPersistentStoragePath(storage);
     profile->setCachePath(storage + QStringLiteral("/Cache"));
+    // The engine would write session cookies, login cookies among them, in clear into its cookie
+    // database. Pages get their cookies from the program at every load instead.
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     Entry entry;
     entry.profile = profile;
     entry.cookieStore = new WebCookieStore(profile->cookieStore(), profile);

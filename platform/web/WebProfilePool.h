@@ -9,7 +9,8 @@ namespace platform {
 class WebCookieStore;
 
 // One persistent engine profile per page class, made with the class's first web view and kept
-// for the run, with its storage under <container>/Library/WebKit/<page class>/.
+// for the run, with its storage under <container>/Library/WebKit/<page class>/. Cookies are the
+// exception: they live in memory only and end with the run.
 class WebProfilePool
 {
 public:

@@ -250,6 +250,21 @@ TEST_F(MiniProgramPageTest, PageColoursTheStatusAreaAndClosesTheScreen)
     }));
 }
 
+TEST_F(MiniProgramPageTest, OpensOnlyWebAddresses)
+{
+    for (const char *address : {"file:///etc/hostname", "javascript:document.title='x'", "data:text/html,<p>x</p>",
+                                "ftp://127.0.0.1/x", "weixin://app"}) {
+        SCOPED_TRACE(address);
+        webapptest::LogLines log;
+        OLMiniProgramStyleViewController *page = open(QString::fromLatin1(address));
+        EXPECT_TRUE(log.contains("only http and https")) << log.text().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->webView()->url().isEmpty()) << page->webView()->url().toString().toStdString();
+        page->backItemClicked();
+        ASSERT_TRUE(waitForDismissal());
+    }
+}
+
 TEST_F(MiniProgramPageTest, CloseButtonClosesTheScreen)
 {
     OLMiniProgramStyleViewController *page = open(QString());

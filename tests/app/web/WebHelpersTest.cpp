@@ -38,7 +38,19 @@ TEST(BridgeLogMasker, HidesSecretValuesButKeepsNamesAndMembers)
     }
 }
 
-TEST(TrustedPageOrigins, OnlyWebPagesOnTheSchoolsOwnHostsAreTrusted)
+TEST(BridgeLogMasker, TextsLoseLoginCookiesAndTokens)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"cookies: za=z1; tza=t1; theme=dark", "cookies: za=***; tza=***; theme=dark"},
+        {"GET https://s.test/do?action=a&login_token=tok&code=c9 failed", "GET https://s.test/do?action=a&login_token=***&code=*** failed"},
+        {R"({"regId": "r1", "site_id": "s1"})", R"({"regId": "***", "site_id": "s1"})"},
+        {"pizza=1 plaza=2", "pizza=1 plaza=2"},
+    };
+    for (const auto &[text, shown] : cases)
+        EXPECT_EQ(BridgeLogMasker::maskText(QString::fromUtf8(text)), QString::fromUtf8(shown));
+}
+
+TEST(TrustedPageOrigins, OnlyTheOriginsOfTheSchoolsOwnAddressesAreTrusted)
 {
     platform::Configuration::instance().setOverrides({
         {AppConfig::GrowthPortalBaseURL, "https://growth.example/"},
@@ -52,10 +64,16 @@ TEST(TrustedPageOrigins, OnlyWebPagesOnTheSchoolsOwnHostsAreTrusted)
 
     const std::pair<const char *, bool> cases[] = {
         {"https://home.example/other/page.html?x=1", true},
-        {"http://HOME.example/", true},
+        {"https://HOME.example:443/", true},
         {"https://eval.example/kp/bj01", true},
-        {"http://local.school.test/anything", true},
+        {"http://local.school.test:8080/anything", true},
         {"https://cdn.school.test/a.html", true},
+        {"http://home.example/", false},                 // https configured: plain http is another origin
+        {"http://home.example:443/", false},
+        {"https://home.example:8443/", false},
+        {"http://user:pw@home.example:1/", false},
+        {"http://local.school.test/anything", false},    // the default port is not the configured one
+        {"https://local.school.test:8080/anything", false},
         {"https://evil.example/", false},
         {"https://home.example.evil.test/", false},
         {"file:///home.example/index.html", false},

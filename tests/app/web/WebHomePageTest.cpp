@@ -3,11 +3,14 @@
 #include "WebHomeFixture.h"
 
 #include "app/core/UIColorExtension.h"
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestHooks.h"
 #include "platform/net/CookieStore.h"
 #include "platform/web/WebCookieStore.h"
 
 #include <QDesktopServices>
+#include <QDirIterator>
 #include <QNetworkCookie>
 #include "platform/web/WebPage.h"
 
@@ -124,6 +127,33 @@ TEST_F(WebHomeTest, StartPageGetsTheRestoredCookiesInThePagesOwnStore)
     const QByteArray sent = site.lastRequestFor("/site/home.html")->header("Cookie");
     EXPECT_TRUE(sent.contains("za=za-value")) << sent.constData();
     EXPECT_TRUE(sent.contains("tza=tza-value")) << sent.constData();
+}
+
+// The page's store holds the login cookies while the home runs; once the engine has written
+// everything it keeps, none of its files holds them.
+TEST_F(WebHomeTest, PortalCookiesStayOutOfTheEnginesFiles)
+{
+    storeCookieCopy(QVariantList{saved("za", "za-secret-4711"), saved("tza", "tza-secret-4712")});
+    showHome();
+    ASSERT_TRUE(webapptest::waitFor([&] { return pageCookies(web()).contains("tza=tza-secret-4712"); }));
+
+    window->setRootViewController(nullptr);
+    delete home;
+    home = nullptr;
+    platform::TestHooks::resetAll();   // releases the engine profiles and waits for their writes
+
+    const QString engineFiles = platform::AppContainer::home() + QStringLiteral("/Library/WebKit");
+    int files = 0;
+    for (QDirIterator it(engineFiles, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QByteArray bytes = file.readAll();
+        ++files;
+        EXPECT_FALSE(bytes.contains("secret-471")) << file.fileName().toStdString();
+        if (file.fileName().contains("Cookies"))
+            EXPECT_FALSE(bytes.contains("tza")) << file.fileName().toStdString();
+    }
+    EXPECT_GT(files, 0);
 }
 
 TEST_F(WebHomeTest, StartPageLoadSetsTheJumpEntryInThePagesLocalStorage)

@@ -3,9 +3,11 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/web/LongPressRecognizer.h"
 #include "platform/web/WebCookieStore.h"
 #include "platform/web/WebNavigationDelegate.h"
+#include "platform/web/WebPage.h"
 #include "platform/web/WebView.h"
 
 #include <QDir>
@@ -263,4 +265,37 @@ TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePage)
     view.setScrollEnabled(true);
     wheel();
     EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() > 50; }, webtest::kEngineTimeoutMs));
+}
+
+// The page's console and its script errors reach the program's log, through the masker, with
+// the script's address but not its query; a page that writes without end is cut off.
+TEST_F(WebViewTest, ConsoleMessagesGoToTheLogMasked)
+{
+    QStringList lines;
+    const int sink = Log::addSink([&](const QString &line) { lines.append(line); });
+    WebPage::setConsoleMasker([](const QString &message) { return QString(message).replace(QStringLiteral("secret"), QStringLiteral("***")); });
+    server.addPage(QStringLiteral("/noisy.js"), QStringLiteral("console.warn('from the script');"));
+    server.addPage(QStringLiteral("/console"), QStringLiteral(
+        "<html><head><script src='/noisy.js?token=t-1'></script>"
+        "<script>console.log('the secret is out'); undefinedFunction();</script>"
+        "<script>for (var i = 0; i < 500; ++i) console.info('line ' + i);</script></head><body>console</body></html>"));
+    server.addPage(QStringLiteral("/quiet"), QStringLiteral("<html><body>quiet</body></html>"));
+    {
+        WebView view(configuration(QStringLiteral("ConsolePage")));
+        ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/console"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.filter(QStringLiteral("line ")).size() == WebPage::kLoggedConsoleMessages - 3; },
+                                    webtest::kEngineTimeoutMs));
+        ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/quiet"))));
+    }
+    Log::removeSink(sink);
+    WebPage::setConsoleMasker({});
+
+    const QStringList console = lines.filter(QStringLiteral("Page console"));
+    EXPECT_TRUE(console.filter(QStringLiteral("the *** is out")).size() == 1) << console.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("secret")).isEmpty());
+    EXPECT_EQ(console.filter(QStringLiteral("noisy.js")).size(), 1);
+    EXPECT_TRUE(lines.filter(QStringLiteral("t-1")).isEmpty());
+    EXPECT_EQ(console.filter(QStringLiteral("undefinedFunction")).size(), 1);
+    EXPECT_EQ(console.filter(QStringLiteral("line ")).size(), WebPage::kLoggedConsoleMessages - 3);
+    EXPECT_EQ(console.filter(QStringLiteral("more messages of the page were not logged")).size(), 1);
 }
