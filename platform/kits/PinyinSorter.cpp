@@ -7,9 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <QReadWriteLock>
 #include <QRegularExpression>
-#include <QSet>
 #include <QThreadPool>
 
 #include <unicode/coll.h>
@@ -17,6 +15,8 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -122,42 +122,53 @@ public:
         return cache;
     }
 
-    // A null text when the text needs the whole transform.
-    QString read(const QString &text)
+    // Appends the reading of `text` to `out`; false (with `out` in any state) when the text needs
+    // the whole transform.
+    bool readInto(const QString &text, std::u16string &out)
     {
-        QString out;
-        out.reserve(text.size() * 4);
         enum Kind { Han, Latin, Other } previous = Other;
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const char16_t u = c.unicode();
+        const qsizetype size = text.size();
+        const QChar *characters = text.constData();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = characters[i].unicode();
             Kind kind;
-            if (u >= 0x4E00 && u <= 0x9FFF && !m_wordCharacters.contains(u))
+            if (isCommonHan(u) && !m_wordCharacters[u - kFirstHan])
                 kind = Han;
             else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))
                 kind = Latin;
             else if ((u >= '0' && u <= '9') || u == ' ')
                 kind = Other;
             else
-                return QString();
+                return false;
             if ((previous == Han && kind != Other) || (previous == Latin && kind == Han))
-                out += QLatin1Char(' ');
+                out += u' ';
             if (kind == Han) {
-                const QString reading = readingBefore(u, text, i);
-                if (reading.isNull())
-                    return QString();
-                out += reading;
+                const QString *reading = readingBefore(u, text, i);
+                if (!reading)
+                    return false;
+                out.append(reinterpret_cast<const char16_t *>(reading->constData()), size_t(reading->size()));
             } else {
-                out += c;
+                out += u;
             }
             previous = kind;
         }
-        return out;
+        return true;
     }
 
 private:
+    static constexpr char16_t kFirstHan = 0x4E00;
+    static constexpr char16_t kLastHan = 0x9FFF;
+    static constexpr size_t kHanCount = kLastHan - kFirstHan + 1;
+
+    static bool isCommonHan(char16_t u) { return u >= kFirstHan && u <= kLastHan; }
+
     ReadingCache()
+        : m_wordCharacters(kHanCount, false)
+        , m_hasContextReading(kHanCount, false)
+        , m_readings(new std::atomic<const QString *>[kHanCount])
     {
+        for (size_t i = 0; i < kHanCount; ++i)
+            m_readings[i].store(nullptr, std::memory_order_relaxed);
         // The context rules are read from the transform's own rules, so another ICU version's
         // words are honoured too. A rule "{X}' '?Y > ..." reads X otherwise when Y follows it,
         // directly or after one blank; the characters of any other kind of rule always take the
@@ -179,52 +190,91 @@ private:
                 const char16_t next = match.captured(2).at(0).unicode();
                 const QString pair = QString(QChar(first)) + QChar(next);
                 m_contextReadings[first].append({next, readWhole(pair).section(QLatin1Char(' '), 0, 0)});
+                if (isCommonHan(first))
+                    m_hasContextReading[first - kFirstHan] = true;
                 continue;
             }
             const QString left = line.section(QLatin1Char('>'), 0, 0);
             for (const QChar c : left) {
-                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-                    m_wordCharacters.insert(c.unicode());
+                if (isCommonHan(c.unicode()))
+                    m_wordCharacters[c.unicode() - kFirstHan] = true;
             }
         }
     }
 
-    QString readingBefore(char16_t character, const QString &text, int position)
+    ~ReadingCache()
     {
-        const auto rules = m_contextReadings.constFind(character);
-        if (rules != m_contextReadings.constEnd()) {
-            int next = position + 1;
+        for (size_t i = 0; i < kHanCount; ++i)
+            delete m_readings[i].load(std::memory_order_relaxed);
+    }
+
+    // Null when the transform failed.
+    const QString *readingBefore(char16_t character, const QString &text, qsizetype position)
+    {
+        if (m_hasContextReading[character - kFirstHan]) {
+            const auto &rules = m_contextReadings[character];
+            qsizetype next = position + 1;
             if (next < text.size() && text.at(next) == QLatin1Char(' '))
                 ++next;
             if (next < text.size()) {
-                for (const auto &rule : *rules) {
+                for (const auto &rule : rules) {
                     if (text.at(next).unicode() == rule.first)
-                        return rule.second;
+                        return &rule.second;
                 }
             }
         }
         return readingOf(character);
     }
 
-    QString readingOf(char16_t character)
+    // Each character's reading is made once and then read without a lock; when two threads make
+    // the same reading at once, the first one stored is kept.
+    const QString *readingOf(char16_t character)
     {
-        {
-            QReadLocker lock(&m_lock);
-            const auto found = m_readings.constFind(character);
-            if (found != m_readings.constEnd())
-                return *found;
-        }
+        std::atomic<const QString *> &slot = m_readings[character - kFirstHan];
+        if (const QString *known = slot.load(std::memory_order_acquire))
+            return known;
         const QString reading = readWhole(QString(QChar(character)));
-        QWriteLocker lock(&m_lock);
-        m_readings.insert(character, reading);
-        return reading;
+        if (reading.isNull())
+            return nullptr;
+        auto *made = new QString(reading);
+        const QString *expected = nullptr;
+        if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+            return made;
+        delete made;
+        return expected;
     }
 
-    QSet<char16_t> m_wordCharacters;
+    std::vector<bool> m_wordCharacters;
+    std::vector<bool> m_hasContextReading;
+    // Filled while the constructor runs, read only afterwards.
     QHash<char16_t, QList<QPair<char16_t, QString>>> m_contextReadings;
-    QReadWriteLock m_lock;
-    QHash<char16_t, QString> m_readings;
+    std::unique_ptr<std::atomic<const QString *>[]> m_readings;
 };
+
+// The reading of a text into `out` (replaced); false when the transform failed.
+bool readInto(const QString &text, std::u16string &out)
+{
+    if (!icuTools().reading)
+        return false;
+    out.clear();
+    if (ReadingCache::shared().readInto(text, out))
+        return true;
+    const QString whole = readWhole(text);
+    out.assign(reinterpret_cast<const char16_t *>(whole.constData()), size_t(whole.size()));
+    return !whole.isNull();
+}
+
+QString toQString(const std::u16string &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
+char16_t upper(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+    return QChar(c).toUpper().unicode();
+}
 
 QStringList syllables(const QString &reading)
 {
@@ -234,57 +284,67 @@ QStringList syllables(const QString &reading)
 QString applyReplacements(QString text, const QList<PinyinSorter::Replacement> &replacements)
 {
     for (const PinyinSorter::Replacement &replacement : replacements) {
-        if (!replacement.from.isEmpty())
+        // Looking first is cheaper than replace(), which prepares a search table on every call.
+        if (!replacement.from.isEmpty() && text.contains(replacement.from))
             text.replace(replacement.from, replacement.to);
     }
     return text;
 }
 
-// A null key means the transform failed.
-QString sortKeyWith(const QString &name, const Settings &settings)
+// The sort key of a name into `key` (replaced); false when the transform failed. The buffers of
+// a thread are reused from name to name.
+bool sortKeyInto(const QString &name, const Settings &settings, std::u16string &key)
 {
+    thread_local std::u16string reading;
     const bool initials = settings.mode == PinyinSorter::Initials;
-    const QString reading = PinyinSorter::transliterate(
-        applyReplacements(initials ? name.toUpper() : name, settings.replacements));
-    if (reading.isNull())
-        return QString();
+    if (!readInto(applyReplacements(initials ? name.toUpper() : name, settings.replacements), reading))
+        return false;
     // Initials: the first letter of each syllable, or the whole syllable when it does not begin
     // with a lower-case letter. Full pinyin: the syllables without blanks.
-    QString key(QLatin1String(""));
-    key.reserve(reading.size());
+    key.clear();
     bool atSyllableStart = true;
     bool takeWhole = false;
-    for (const QChar c : reading) {
-        if (c == QLatin1Char(' ')) {
+    for (const char16_t c : reading) {
+        if (c == u' ') {
             atSyllableStart = true;
             continue;
         }
         if (atSyllableStart) {
-            takeWhole = !initials || !c.isLower();
-            key += c.toUpper();
+            takeWhole = !initials || !QChar(c).isLower();
+            key += upper(c);
             atSyllableStart = false;
         } else if (takeWhole) {
-            key += c.toUpper();
+            key += upper(c);
         }
     }
-    return key;
+    return true;
 }
 
-QByteArray collationKey(const icu::Collator &collator, const QString &text)
+// A null key means the transform failed.
+QString sortKeyWith(const QString &name, const Settings &settings)
 {
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    std::u16string key;
+    if (!sortKeyInto(name, settings, key))
+        return QString();
+    return key.empty() ? QString(QLatin1String("")) : toQString(key);
+}
+
+// Orders exactly as the collator's comparison does. Most keys fit the string's own storage.
+std::string collationKey(const icu::Collator &collator, const std::u16string &text)
+{
+    const icu::UnicodeString source(false, text.data(), int32_t(text.size()));
     uint8_t buffer[256];
     const int32_t length = collator.getSortKey(source, buffer, int32_t(sizeof buffer));
     if (length <= int32_t(sizeof buffer))
-        return QByteArray(reinterpret_cast<const char *>(buffer), length);
-    QByteArray key(length, Qt::Uninitialized);
+        return std::string(reinterpret_cast<const char *>(buffer), size_t(length));
+    std::string key(size_t(length), '\0');
     collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), length);
     return key;
 }
 
-bool beginsWithLetter(const QString &key)
+bool beginsWithLetter(const std::u16string &key)
 {
-    return !key.isEmpty() && key.at(0) >= QLatin1Char('A') && key.at(0) <= QLatin1Char('Z');
+    return !key.empty() && key.front() >= u'A' && key.front() <= u'Z';
 }
 
 PinyinSorter::Grouping groupWith(const QStringList &texts, const Settings &settings)
@@ -298,26 +358,27 @@ PinyinSorter::Grouping groupWith(const QStringList &texts, const Settings &setti
     {
         int index;
         QChar title;
-        // Orders exactly as the collator's comparison does; empty for "#", which comes first.
-        QByteArray collationKey;
+        // Empty for "#", which comes first.
+        std::string collationKey;
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(texts.size()));
+    std::u16string key;
     for (int i = 0; i < texts.size(); ++i) {
-        const QString key = sortKeyWith(texts.at(i), settings);
-        if (key.isNull())
+        if (!sortKeyInto(texts.at(i), settings, key))
             return grouping;
         if (beginsWithLetter(key))
-            entries.push_back({i, key.at(0), collationKey(*collator, key)});
+            entries.push_back({i, QChar(key.front()), collationKey(*collator, key)});
         else
-            entries.push_back({i, QLatin1Char('#'), QByteArray()});
+            entries.push_back({i, QLatin1Char('#'), std::string()});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.collationKey < b.collationKey; });
+    QChar title;
     for (const Entry &entry : entries) {
-        const QString title(entry.title);
-        if (grouping.titles.isEmpty() || grouping.titles.constLast() != title) {
-            grouping.titles.append(title);
+        if (grouping.titles.isEmpty() || entry.title != title) {
+            title = entry.title;
+            grouping.titles.append(QString(title));
             grouping.sections.append(QList<int>());
         }
         grouping.sections.last().append(entry.index);
@@ -354,10 +415,10 @@ QList<PinyinSorter::Replacement> PinyinSorter::replacements()
 
 QString PinyinSorter::transliterate(const QString &text)
 {
-    if (!icuTools().reading)
+    std::u16string reading;
+    if (!readInto(text, reading))
         return QString();
-    const QString fast = ReadingCache::shared().read(text);
-    return fast.isNull() ? readWhole(text) : fast;
+    return reading.empty() ? QString(QLatin1String("")) : toQString(reading); // empty is a reading, not a failure
 }
 
 QString PinyinSorter::transliterateWhole(const QString &text)
