@@ -6,7 +6,6 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebProfilePool.h"
 
-#include <QChildEvent>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -28,6 +27,15 @@ NavigationType navigationTypeOf(QWebEnginePage::NavigationType type)
     default: return NavigationType::Other;
     }
 }
+
+// The page's own scrolling is stopped by hiding the overflow of its root element, so that the
+// engine still passes the wheel to the areas inside the page that scroll by themselves, as a
+// phone page's inner scroll areas keep scrolling when its web view's scrolling is off.
+const QString kScrollLockName = QStringLiteral("scrollLock");
+const QString kScrollLockSource = QStringLiteral(
+    "document.documentElement && document.documentElement.style.setProperty('overflow', 'hidden', 'important');");
+const QString kScrollUnlockSource = QStringLiteral(
+    "document.documentElement && document.documentElement.style.removeProperty('overflow');");
 
 } // namespace
 
@@ -53,7 +61,6 @@ WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    watchInput(m_view);
 
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebView::urlChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
@@ -184,27 +191,25 @@ void WebView::installUserScripts()
     }
 }
 
-// The engine puts the widget that takes the page's input in as a child of the view, possibly
-// only once a page is shown, so children are watched as they come.
-void WebView::watchInput(QObject *object)
+void WebView::setScrollEnabled(bool enabled)
 {
-    object->installEventFilter(this);
-    for (QObject *child : object->children()) {
-        if (child->isWidgetType())
-            watchInput(child);
+    if (m_scrollEnabled == enabled)
+        return;
+    m_scrollEnabled = enabled;
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    for (const QWebEngineScript &script : scripts.find(kScrollLockName))
+        scripts.remove(script);
+    const QString source = enabled ? kScrollUnlockSource : kScrollLockSource;
+    if (!enabled) {
+        QWebEngineScript script;
+        script.setName(kScrollLockName);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(false);
+        scripts.insert(script);
     }
-}
-
-bool WebView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ChildAdded) {
-        QObject *child = static_cast<QChildEvent *>(event)->child();
-        if (child->isWidgetType())
-            watchInput(child);
-    } else if (event->type() == QEvent::Wheel && !m_scrollEnabled) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    m_page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
 }
 
 } // namespace platform

@@ -48,9 +48,10 @@ public:
     WebNavigationDelegate *navigationDelegate() const { return m_navigationDelegate; }
     void setNavigationDelegate(WebNavigationDelegate *delegate) { m_navigationDelegate = delegate; }
 
-    // Scrolling off: the user cannot scroll the page (scripts still can).
+    // Scrolling off: the user cannot scroll the page itself (scripts still can); areas inside the
+    // page that scroll on their own still follow the wheel.
     bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    void setScrollEnabled(bool enabled);
     // The engine never bounces at the edges on this system; the switch is kept for callers.
     bool bounces() const { return m_bounces; }
     void setBounces(bool bounces) { m_bounces = bounces; }
@@ -65,12 +66,8 @@ signals:
     void titleChanged(const QString &title);
     void loadFinished(bool ok);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     bool decideNavigation(const QUrl &url, int type, bool isMainFrame);
-    void watchInput(QObject *object);
     void applyUserAgent();
     void installUserScripts();
 

@@ -126,19 +126,20 @@ protected:
     }
 
     // Clicks the page's button with this text, scrolling the page with the wheel until the
-    // button is in view.
+    // button is in view and nothing of the page lies over it.
     void clickPageButton(platform::WebView *web, const QString &text)
     {
         const QString script = QStringLiteral(
             "(function(){var b=[].slice.call(document.querySelectorAll('button')).filter(function(b){"
             "return b.textContent.trim()===%1;})[0]; if(!b) return null; var r=b.getBoundingClientRect();"
-            "return {x:r.left+r.width/2,y:r.top+r.height/2,h:innerHeight};})()")
+            "var x=r.left+r.width/2,y=r.top+r.height/2;"
+            "return {x:x,y:y,seen:y>0&&y<innerHeight&&b.contains(document.elementFromPoint(x,y))};})()")
                                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
         for (int turn = 0; turn < 40; ++turn) {
             const QVariantMap place = inPage(web, script).toMap();
             ASSERT_FALSE(place.isEmpty()) << "the page has no button " << text.toStdString();
             const QPointF centre(place.value("x").toDouble(), place.value("y").toDouble());
-            if (centre.y() > 0 && centre.y() < place.value("h").toDouble() - 10) {
+            if (place.value("seen").toBool()) {
                 ASSERT_TRUE(input.click(web->mapToGlobal(centre.toPoint())));
                 return;
             }
@@ -229,6 +230,14 @@ TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
     }, kStepTimeoutMs)) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("127.0.0.1"))) << log.toStdString();
     screenshot("bridge-answered");
+
+    // Lower on the page: the home itself does not scroll, its sections do, under the real wheel,
+    // while the messages stay in sight.
+    clickPageButton(web, QStringLiteral("长按存图：开"));
+    ASSERT_TRUE(windowtest::waitFor([&] { return home->longClickSaveImgAble(); }, kStepTimeoutMs));
+    EXPECT_EQ(inPage(web, "window.scrollY").toInt(), 0);
+    EXPECT_TRUE(inPage(web, "var r=document.getElementById('log').getBoundingClientRect(); r.top>=0 && r.bottom<=innerHeight").toBool());
+    screenshot("page-scrolled");
 
     clickPageButton(web, QStringLiteral("退出登录"));
     ASSERT_TRUE(windowtest::waitFor([&] { return window()->rootViewController() == delegate->loginViewController(); },

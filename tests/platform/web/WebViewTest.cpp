@@ -240,31 +240,42 @@ TEST_F(WebViewTest, LongPressNeedsHalfASecondHeldStill)
     }
 }
 
-TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePage)
+// With scrolling off the page itself stays put under the wheel, while an area inside the page
+// that scrolls by itself still follows it.
+TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePageButNotFromItsInnerAreas)
 {
-    server.addPage(QStringLiteral("/long"), QStringLiteral("<html><body style='height:5000px'>long</body></html>"));
+    server.addPage(QStringLiteral("/long"), QStringLiteral(
+        "<html><body style='margin:0;height:5000px'>"
+        "<div id='inner' style='position:absolute;top:200px;width:300px;height:200px;overflow-y:auto'>"
+        "<div style='height:3000px'>inner</div></div></body></html>"));
     WebView view(configuration(QStringLiteral("ScrollPage")));
     view.resize(375, 600);
     view.show();
+    view.setScrollEnabled(false);
     ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/long"))));
-    auto wheel = [&] {
+    auto wheelAt = [&](const QPointF &at) {
         QWidget *target = view.contentWidget();
-        const QPointF at(100, 100);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(target, &event);
     };
-    auto scrollY = [&] { return evaluate(view, QStringLiteral("window.scrollY")).toInt(); };
+    auto number = [&](const char *script) { return evaluate(view, QString::fromLatin1(script)).toInt(); };
 
-    view.setScrollEnabled(false);
-    wheel();
-    evaluate(view, QStringLiteral("0"));
-    EXPECT_EQ(scrollY(), 0);
-    EXPECT_TRUE(evaluate(view, QStringLiteral("window.scrollTo(0, 50); window.scrollY")).toInt() == 50);
+    // Events reach the page in order, so once the inner area has moved the wheel over the page
+    // itself has been handled too.
+    wheelAt(QPointF(100, 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        wheelAt(QPointF(100, 300));
+        return number("document.getElementById('inner').scrollTop") > 0;
+    }, webtest::kEngineTimeoutMs));
+    EXPECT_EQ(number("window.scrollY"), 0);
+    EXPECT_EQ(number("window.scrollTo(0, 50); window.scrollY"), 50);
 
     view.setScrollEnabled(true);
-    wheel();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scrollY() > 50; }, webtest::kEngineTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        wheelAt(QPointF(100, 100));
+        return number("window.scrollY") > 50;
+    }, webtest::kEngineTimeoutMs));
 }
 
 // The page's console and its script errors reach the program's log, through the masker, with
