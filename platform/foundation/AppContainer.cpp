@@ -76,6 +76,13 @@ bool writeAll(int fd, const QByteArray &data)
 
 QString AppContainer::home()
 {
+    const QString path = homePath();
+    makeOwnerOnlyPath(path);
+    return path;
+}
+
+QString AppContainer::homePath()
+{
     QString path;
     {
         QMutexLocker lock(&homeMutex());
@@ -89,9 +96,7 @@ QString AppContainer::home()
         path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                + QStringLiteral("/Zanq_p");
     }
-    path = QDir::cleanPath(QDir(path).absolutePath());
-    makeOwnerOnlyPath(path);
-    return path;
+    return QDir::cleanPath(QDir(path).absolutePath());
 }
 
 void AppContainer::setHome(const QString &path)

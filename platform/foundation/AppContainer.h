@@ -11,6 +11,8 @@ class AppContainer
 {
 public:
     static QString home();
+    // The same folder, without making it (for callers that only need to name it).
+    static QString homePath();
     // Overrides the home folder (tests give every case a fresh one); empty = back to the default.
     static void setHome(const QString &path);
 

@@ -34,13 +34,22 @@ SinkState &sinkState()
     return s;
 }
 
-QByteArray stampedLine(const QString &line)
+// What a caller hands over: the line as written and when. The local time (which reads the time
+// zone file), the formatting and the encoding are left to the writer thread.
+struct Line
 {
-    const QString name = QCoreApplication::instance() ? QCoreApplication::applicationName()
-                                                      : QStringLiteral("Zanq_p");
-    return (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-            + QLatin1Char(' ') + name + QLatin1Char('[') + QString::number(::getpid())
-            + QStringLiteral("] ") + line + QLatin1Char('\n'))
+    qint64 msecsSinceEpoch = 0;
+    QString name;
+    QString text;
+    QString home;
+};
+
+QByteArray stampedLine(const Line &line)
+{
+    static const QString pid = QString::number(::getpid());
+    return (QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            + QLatin1Char(' ') + line.name + QLatin1Char('[') + pid + QStringLiteral("] ") + line.text
+            + QLatin1Char('\n'))
         .toUtf8();
 }
 
@@ -62,17 +71,24 @@ public:
         return *writer;
     }
 
-    void enqueue(QByteArray bytes)
+    void enqueue(const QString &text)
     {
-        const QString home = AppContainer::home();
+        Line line{QDateTime::currentMSecsSinceEpoch(),
+                  QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("Zanq_p"),
+                  text, AppContainer::homePath()};
         std::unique_lock lock(m_mutex);
         if (m_stopped) {
             lock.unlock();
-            writeNow({std::move(bytes), home});
+            writeNow(line);
             return;
         }
-        m_queue.push_back({std::move(bytes), home});
-        m_wake.notify_one();
+        m_queue.push_back(std::move(line));
+        // Lines come in bursts (a request logs several): only the first of a burst wakes the
+        // writer, the others join the batch it takes.
+        if (m_waiting) {
+            m_waiting = false;
+            m_wake.notify_one();
+        }
     }
 
     void flush()
@@ -82,12 +98,6 @@ public:
     }
 
 private:
-    struct Line
-    {
-        QByteArray bytes;
-        QString home;
-    };
-
     LogWriter()
         : m_thread([this] { run(); })
     {
@@ -112,7 +122,9 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            m_waiting = true;
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_waiting = false;
             if (m_queue.empty() && m_stopping)
                 return;
             std::deque<Line> batch;
@@ -132,13 +144,14 @@ private:
         QByteArray toFile;
         QString home;
         for (const Line &line : batch) {
-            std::fwrite(line.bytes.constData(), 1, size_t(line.bytes.size()), stderr);
+            const QByteArray bytes = stampedLine(line);
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
             if (line.home != home && !toFile.isEmpty()) {
                 appendToFile(home, toFile);
                 toFile.clear();
             }
             home = line.home;
-            toFile += line.bytes;
+            toFile += bytes;
         }
         std::fflush(stderr);
         if (!toFile.isEmpty())
@@ -148,9 +161,10 @@ private:
     // After the writer thread has ended (late lines at exit): written at once by the caller.
     void writeNow(const Line &line)
     {
+        const QByteArray bytes = stampedLine(line);
         std::lock_guard lock(m_fileMutex);
-        std::fwrite(line.bytes.constData(), 1, size_t(line.bytes.size()), stderr);
-        appendToFileLocked(line.home, line.bytes);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        appendToFileLocked(line.home, bytes);
     }
 
     void appendToFile(const QString &home, const QByteArray &bytes)
@@ -182,6 +196,7 @@ private:
     std::condition_variable m_drained;
     std::deque<Line> m_queue;
     bool m_busy = false;
+    bool m_waiting = false;
     bool m_stopping = false;
     bool m_stopped = false;
     std::thread m_thread;
@@ -195,7 +210,7 @@ private:
 
 void Log::write(const QString &line)
 {
-    LogWriter::shared().enqueue(stampedLine(line));
+    LogWriter::shared().enqueue(line);
     std::vector<std::function<void(const QString &)>> sinks;
     {
         QMutexLocker lock(&sinkState().mutex);
