@@ -1,11 +1,18 @@
 // 1,000 sequential portal GETs through the program's request layer (each waits for its reply,
 // as the program's calls do) against curl fetching the same address 1,000 times in one process,
-// both from the same small keep-alive HTTP server on loopback, in the same run. Several runs;
-// prints minimum and median and the ratio program / curl.
+// both from the same small keep-alive HTTP server on loopback, in the same run. A third road,
+// Qt's own (the same 1,000 GETs straight through the shared network manager, no layer), shows
+// what the layer adds to what Qt itself costs. After a warm-up run of each, the roads take turns
+// run after run; prints each road's minimum and median, and the ratio to curl of the minima and
+// the median of the run-by-run ratios (a machine busy with other work moves single runs, not
+// these).
 #include "app/core/RequestInterface.h"
 #include "app/core/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
+#include "platform/net/NetworkAccess.h"
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,24 +73,46 @@ private:
     QByteArray m_lastTarget;
 };
 
-double programRun()
+// kRequests requests one after the other: `send` starts one and calls its argument when the
+// reply has been handled.
+double sequentialRun(const std::function<void(const std::function<void()> &handled)> &send)
 {
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
     int remaining = kRequests;
-    std::function<void()> next = [&] {
-        RequestInterface::checkAppUpdateWithCurNo(QStringLiteral("1"), QStringLiteral("kova_zanq_p"),
-                                                  [&](qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>) {
-                                                      if (--remaining == 0)
-                                                          loop.quit();
-                                                      else
-                                                          next();
-                                                  });
+    std::function<void()> handled;
+    handled = [&] {
+        if (--remaining == 0)
+            loop.quit();
+        else
+            send(handled);
     };
-    next();
+    send(handled);
     loop.exec();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double programRun()
+{
+    return sequentialRun([](const std::function<void()> &handled) {
+        RequestInterface::checkAppUpdateWithCurNo(QStringLiteral("1"), QStringLiteral("kova_zanq_p"),
+                                                  [handled](qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>) {
+                                                      handled();
+                                                  });
+    });
+}
+
+double qtRun(const QUrl &url)
+{
+    return sequentialRun([url](const std::function<void()> &handled) {
+        QNetworkReply *reply = platform::NetworkAccess::manager()->get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, [handled, reply] {
+            reply->readAll();
+            reply->deleteLater();
+            handled();
+        });
+    });
 }
 
 double curlRun(const QString &configFile)
@@ -98,14 +127,18 @@ double curlRun(const QString &configFile)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void print(const char *name, std::vector<double> program, std::vector<double> floor)
+void print(const char *name, std::vector<double> road, std::vector<double> curl)
 {
-    std::sort(program.begin(), program.end());
-    std::sort(floor.begin(), floor.end());
-    const double pMin = program.front(), pMed = program.at(program.size() / 2);
-    const double fMin = floor.front(), fMed = floor.at(floor.size() / 2);
-    std::printf("%-34s program min %9.3f ms median %9.3f ms | curl min %9.3f ms median %9.3f ms | ratio min %5.2f median %5.2f\n",
-                name, pMin, pMed, fMin, fMed, pMin / fMin, pMed / fMed);
+    std::vector<double> ratios;
+    for (size_t run = 0; run < road.size(); ++run)
+        ratios.push_back(road[run] / curl[run]);
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(road.begin(), road.end());
+    std::sort(curl.begin(), curl.end());
+    const auto median = [](const std::vector<double> &sorted) { return sorted.at(sorted.size() / 2); };
+    std::printf("%-26s min %7.1f ms median %7.1f ms | curl min %7.1f ms median %7.1f ms | ratio of minima %4.2f, median ratio %4.2f\n",
+                name, road.front(), median(road), curl.front(), median(curl), road.front() / curl.front(), median(ratios));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -116,7 +149,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     platform::AppContainer::setHome(home.path());
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
 
     QThread serverThread;
     EnvelopeServer server;
@@ -135,6 +168,7 @@ int main(int argc, char **argv)
     platform::Configuration::instance().setOverrides(overrides);
 
     // The address the program sends, fetched by curl as often in one process (one connection).
+    // This first run also warms the program's road up.
     programRun();
     const QByteArray target = server.lastTarget();
     QTemporaryDir scratch;
@@ -146,12 +180,17 @@ int main(int argc, char **argv)
             config.write("url = \"http://127.0.0.1:" + QByteArray::number(port.load()) + target + "\"\noutput = \"/dev/null\"\n");
     }
 
-    std::vector<double> program, floor;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port.load()) + QString::fromLatin1(target));
+    curlRun(configFile);
+    qtRun(url);
+    std::vector<double> program, curl, qt;
     for (int run = 0; run < runs; ++run) {
         program.push_back(programRun());
-        floor.push_back(curlRun(configFile));
+        curl.push_back(curlRun(configFile));
+        qt.push_back(qtRun(url));
     }
-    print("1,000 sequential GETs", program, floor);
+    print("request layer, 1,000 GETs", program, curl);
+    print("Qt alone, 1,000 GETs", qt, curl);
 
     QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();
