@@ -15,16 +15,8 @@
 
 using platform::ConstraintMaker;
 
-JurisdictionNoticeAlertView *JurisdictionNoticeAlertView::showInViewController(platform::ViewController *controller)
-{
-    auto *alert = new JurisdictionNoticeAlertView(QRectF(QPointF(0, 0), keyWindowSize()));
-    alert->setVc(controller);
-    controller->view()->addSubview(alert);
-    return alert;
-}
-
 JurisdictionNoticeAlertView::JurisdictionNoticeAlertView(const QRectF &frame)
-    : View(frame)
+    : ConsentPopupView(frame)
 {
     initSubviews();
 }
@@ -93,7 +85,6 @@ platform::Button *JurisdictionNoticeAlertView::checkButton()
 void JurisdictionNoticeAlertView::initSubviews()
 {
     const double s = screenScale();
-    setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
     centerView()->makeConstraints([&](ConstraintMaker &make) {
         make.center().equalTo(this);
         make.size().equalTo(QSizeF(315 * s, 200 * s));
@@ -123,17 +114,11 @@ void JurisdictionNoticeAlertView::initSubviews()
 void JurisdictionNoticeAlertView::didSelectLink(platform::LinkLabel *, const QString &address)
 {
     if (address == AgreementPage::privacyAddress())
-        AgreementPage::presentAddress(m_vc, AppConfig::privacyPageURL(), QStringLiteral("用户和隐私协议"));
+        AgreementPage::presentAddress(vc(), AppConfig::privacyPageURL(), QStringLiteral("用户和隐私协议"));
 }
 
 void JurisdictionNoticeAlertView::agree()
 {
     NoticeLooks::acceptConsent();
     onHide();
-}
-
-void JurisdictionNoticeAlertView::onHide()
-{
-    removeFromSuperview();
-    deleteLater();
 }

@@ -8,7 +8,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
 
 using platform::ConstraintMaker;
 
@@ -18,16 +17,8 @@ const QString kTitle = QStringLiteral("感谢您的信任并使用Tavix-家长�
 
 } // namespace
 
-JurisdictionNoticeView *JurisdictionNoticeView::showInViewController(platform::ViewController *controller)
-{
-    auto *notice = new JurisdictionNoticeView(QRectF(QPointF(0, 0), keyWindowSize()));
-    notice->setVc(controller);
-    controller->view()->addSubview(notice);
-    return notice;
-}
-
 JurisdictionNoticeView::JurisdictionNoticeView(const QRectF &frame)
-    : View(frame)
+    : ConsentPopupView(frame)
 {
     initPSubViews();
 }
@@ -122,8 +113,6 @@ platform::Button *JurisdictionNoticeView::checkButton()
 void JurisdictionNoticeView::initPSubViews()
 {
     const double s = screenScale();
-    setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
-
     centerView()->makeConstraints([&](ConstraintMaker &make) {
         make.center().equalTo(this);
         make.size().equalTo(QSizeF(315 * s, 480 * s));
@@ -187,10 +176,4 @@ void JurisdictionNoticeView::accept()
 {
     NoticeLooks::acceptConsent();
     onHide();
-}
-
-void JurisdictionNoticeView::onHide()
-{
-    removeFromSuperview();
-    deleteLater();
 }

@@ -1,29 +1,26 @@
 #pragma once
 
-#include "platform/ui/View.h"
-
-#include <QPointer>
+#include "app/firstrun/ConsentPopupView.h"
 
 namespace platform {
 class Button;
 class Label;
-class ViewController;
 }
 
 // The sensitive-data notice laid over the sign-in screen until the parent accepts it once:
 // "同意" reports the consent to the sharing kit, stores "JurisdictionNotice" and removes the
 // notice; "暂不使用" ends the application 0.2 s later and stores nothing.
-class JurisdictionNoticeView : public platform::View
+class JurisdictionNoticeView : public ConsentPopupView
 {
     Q_OBJECT
 public:
     // Lays a new notice over the controller's view, sized to the key window.
-    static JurisdictionNoticeView *showInViewController(platform::ViewController *controller);
+    static JurisdictionNoticeView *showInViewController(platform::ViewController *controller)
+    {
+        return showOver<JurisdictionNoticeView>(controller);
+    }
 
     explicit JurisdictionNoticeView(const QRectF &frame);
-
-    // Removes the notice from its superview (and frees it).
-    void onHide();
 
     platform::View *centerView();
     platform::Label *titleLabel();
@@ -35,8 +32,6 @@ public:
     platform::Label *titleView6();
     platform::Button *cancelButton();
     platform::Button *checkButton();
-    platform::ViewController *vc() const { return m_vc; }
-    void setVc(platform::ViewController *controller) { m_vc = controller; }
 
     static QString storedKey() { return QStringLiteral("JurisdictionNotice"); }
 
@@ -55,5 +50,4 @@ private:
     platform::Label *m_titleView6 = nullptr;
     platform::Button *m_cancelButton = nullptr;
     platform::Button *m_checkButton = nullptr;
-    QPointer<platform::ViewController> m_vc;
 };

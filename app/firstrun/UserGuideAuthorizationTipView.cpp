@@ -11,7 +11,6 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
 
 using platform::ConstraintMaker;
 
@@ -30,25 +29,11 @@ constexpr double kTextInset = 16;
 
 } // namespace
 
-UserGuideAuthorizationTipView *UserGuideAuthorizationTipView::showInViewController(platform::ViewController *controller)
-{
-    auto *tip = new UserGuideAuthorizationTipView(QRectF(QPointF(0, 0), keyWindowSize()));
-    tip->setVc(controller);
-    controller->view()->addSubview(tip);
-    return tip;
-}
-
 UserGuideAuthorizationTipView::UserGuideAuthorizationTipView(const QRectF &frame)
-    : View(frame)
+    : ConsentPopupView(frame)
 {
     createSubviews();
     bindViewModel();
-    setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
-}
-
-void UserGuideAuthorizationTipView::setVc(platform::ViewController *controller)
-{
-    m_vc = controller;
 }
 
 platform::View *UserGuideAuthorizationTipView::centerView()
@@ -193,12 +178,6 @@ void UserGuideAuthorizationTipView::bindViewModel()
 
 void UserGuideAuthorizationTipView::didSelectLink(platform::LinkLabel *, const QString &address)
 {
-    if (m_vc)
-        AgreementPage::openLink(m_vc, m_loginViewModel, address);
-}
-
-void UserGuideAuthorizationTipView::onHide()
-{
-    removeFromSuperview();
-    deleteLater();
+    if (vc())
+        AgreementPage::openLink(vc(), m_loginViewModel, address);
 }

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/firstrun/ConsentPopupView.h"
 #include "platform/kits/LinkLabelDelegate.h"
-#include "platform/ui/View.h"
-
-#include <QPointer>
 
 namespace platform {
 class Button;
 class Label;
 class LinkLabel;
-class ViewController;
 }
 class LoginViewModel;
 
@@ -18,18 +15,18 @@ class LoginViewModel;
 // and "同意并继续". Accepting stores "UserGuideAuthorizationTip" and removes the pop-up;
 // declining ends the application 0.2 s later. The agreement texts come through the pop-up's own
 // sign-in view model and open in the in-app page presented by the controller it was shown in.
-class UserGuideAuthorizationTipView : public platform::View, public platform::LinkLabelDelegate
+class UserGuideAuthorizationTipView : public ConsentPopupView, public platform::LinkLabelDelegate
 {
     Q_OBJECT
 public:
     // Lays a new pop-up over the controller's view, sized to the key window; the controller
     // presents the agreement pages.
-    static UserGuideAuthorizationTipView *showInViewController(platform::ViewController *controller);
+    static UserGuideAuthorizationTipView *showInViewController(platform::ViewController *controller)
+    {
+        return showOver<UserGuideAuthorizationTipView>(controller);
+    }
 
     explicit UserGuideAuthorizationTipView(const QRectF &frame);
-
-    // Removes the pop-up from its superview (and frees it).
-    void onHide();
 
     platform::View *centerView();
     platform::Label *titleLabel();
@@ -37,8 +34,6 @@ public:
     platform::LinkLabel *protocolLabel();
     platform::Button *disagreeButton();
     platform::Button *agreeButton();
-    platform::ViewController *vc() const { return m_vc; }
-    void setVc(platform::ViewController *controller);
     LoginViewModel *loginViewModel() const { return m_loginViewModel; }
 
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
@@ -57,6 +52,5 @@ private:
     platform::LinkLabel *m_protocolLabel = nullptr;
     platform::Button *m_disagreeButton = nullptr;
     platform::Button *m_agreeButton = nullptr;
-    QPointer<platform::ViewController> m_vc;
     LoginViewModel *m_loginViewModel = nullptr;
 };

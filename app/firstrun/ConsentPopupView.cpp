@@ -1,0 +1,37 @@
+#include "app/firstrun/ConsentPopupView.h"
+
+#include "app/signin/ScreenScale.h"
+#include "platform/ui/ViewController.h"
+
+ConsentPopupView::ConsentPopupView(const QRectF &frame)
+    : View(frame)
+{
+    setBackgroundColor(QColor(0, 0, 0, qRound(0.3 * 255)));
+}
+
+QRectF ConsentPopupView::keyWindowFrame()
+{
+    return QRectF(QPointF(0, 0), keyWindowSize());
+}
+
+platform::ViewController *ConsentPopupView::vc() const
+{
+    return m_vc;
+}
+
+void ConsentPopupView::setVc(platform::ViewController *controller)
+{
+    m_vc = controller;
+}
+
+void ConsentPopupView::layOver(platform::ViewController *controller)
+{
+    setVc(controller);
+    controller->view()->addSubview(this);
+}
+
+void ConsentPopupView::onHide()
+{
+    removeFromSuperview();
+    deleteLater();
+}
