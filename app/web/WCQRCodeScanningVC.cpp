@@ -1,6 +1,5 @@
 #include "app/web/WCQRCodeScanningVC.h"
 
-#include "app/web/ScanScreenParts.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/ScanManager.h"
@@ -8,42 +7,31 @@
 #include "platform/kits/Torch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 
 using platform::Button;
 
 WCQRCodeScanningVC::WCQRCodeScanningVC(QObject *parent)
-    : ViewController(parent)
+    : QRCodeScanningScreen(parent)
 {
 }
 
 WCQRCodeScanningVC::~WCQRCodeScanningVC()
 {
     platform::log(QStringLiteral("WCQRCodeScanningVC - dealloc"));
-    removeScanningView();
-    ScanScreenParts::releaseManagers(this, this);
     if (m_isSelectedFlashlightBtn)
         platform::Torch::turnOff();
 }
 
 void WCQRCodeScanningVC::viewDidLoad()
 {
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(QColor());
-    view()->addSubview(scanningView());
-    setupNavigationBar();
-    setupQRCodeScanning();
-    view()->addSubview(promptLabel());
+    QRCodeScanningScreen::viewDidLoad();
     view()->addSubview(bottomView());
 }
 
-platform::ScanningView *WCQRCodeScanningVC::scanningView()
+platform::ScanningView *WCQRCodeScanningVC::makeScanningView()
 {
-    if (!m_scanningView) {
-        const QRectF bounds = view()->bounds();
-        m_scanningView = new platform::ScanningView(QRectF(0, 0, bounds.width(), 0.9 * bounds.height()));
-    }
-    return m_scanningView;
+    const QRectF bounds = view()->bounds();
+    return new platform::ScanningView(QRectF(0, 0, bounds.width(), 0.9 * bounds.height()));
 }
 
 void WCQRCodeScanningVC::setupNavigationBar()
@@ -61,18 +49,6 @@ void WCQRCodeScanningVC::setupNavigationBar()
     album->setTitleColor(Qt::white);
     view()->addSubview(album);
     album->addAction([this] { rightBarButtonItenAction(); });
-}
-
-void WCQRCodeScanningVC::setupQRCodeScanning()
-{
-    m_manager = ScanScreenParts::setUpScanManager(this, this);
-}
-
-platform::Label *WCQRCodeScanningVC::promptLabel()
-{
-    if (!m_promptLabel)
-        m_promptLabel = ScanScreenParts::promptLabel(view()->bounds().width(), view()->bounds().height());
-    return m_promptLabel;
 }
 
 platform::View *WCQRCodeScanningVC::bottomView()
@@ -101,17 +77,14 @@ Button *WCQRCodeScanningVC::flashlightBtn()
 
 void WCQRCodeScanningVC::viewDidAppear(bool animated)
 {
-    ViewController::viewDidAppear(animated);
-    scanningView()->addTimer();
+    QRCodeScanningScreen::viewDidAppear(animated);
     if (m_manager)
         m_manager->resetSampleBufferDelegate();
 }
 
 void WCQRCodeScanningVC::viewWillDisappear(bool animated)
 {
-    ViewController::viewWillDisappear(animated);
-    if (m_scanningView)
-        m_scanningView->removeTimer();
+    QRCodeScanningScreen::viewWillDisappear(animated);
     removeFlashlightBtn();
     if (m_manager)
         m_manager->cancelSampleBufferDelegate();
@@ -120,11 +93,6 @@ void WCQRCodeScanningVC::viewWillDisappear(bool animated)
 void WCQRCodeScanningVC::close()
 {
     dismiss(true);
-}
-
-void WCQRCodeScanningVC::rightBarButtonItenAction()
-{
-    ScanScreenParts::openAlbum(this, this, m_scanningView);
 }
 
 void WCQRCodeScanningVC::flashlightBtn_action(Button *button)
@@ -150,18 +118,10 @@ void WCQRCodeScanningVC::removeFlashlightBtn()
     });
 }
 
-void WCQRCodeScanningVC::removeScanningView()
+void WCQRCodeScanningVC::cameraReadCode(platform::ScanManager *manager, const QString &text)
 {
-    ScanScreenParts::removeScanningView(m_scanningView);
-}
-
-void WCQRCodeScanningVC::scanManagerDidOutputMetadataObjects(platform::ScanManager *manager,
-                                                             const QList<platform::MetadataObject> &objects)
-{
-    if (!ScanScreenParts::logFoundCodes(objects))
-        return;
-    manager->playSoundName(ScanSoundName);
-    handOver(objects.first().stringValue);
+    Q_UNUSED(manager);
+    handOver(text);
 }
 
 void WCQRCodeScanningVC::scanManagerBrightnessValue(platform::ScanManager *manager, double brightness)
@@ -173,23 +133,9 @@ void WCQRCodeScanningVC::scanManagerBrightnessValue(platform::ScanManager *manag
         removeFlashlightBtn();
 }
 
-void WCQRCodeScanningVC::albumManagerDidCancelPicking(platform::AlbumManager *manager)
+void WCQRCodeScanningVC::pictureReadCode(const QString &text)
 {
-    Q_UNUSED(manager);
-    ScanScreenParts::putBackScanningView(view(), scanningView());
-}
-
-// A code read from a picture reaches the opener as a camera result does.
-void WCQRCodeScanningVC::albumManagerDidReadQRCode(platform::AlbumManager *manager, const QString &result)
-{
-    Q_UNUSED(manager);
-    handOver(result);
-}
-
-void WCQRCodeScanningVC::albumManagerDidFindNoQRCode(platform::AlbumManager *manager)
-{
-    Q_UNUSED(manager);
-    ScanScreenParts::logNoCodeInPicture();
+    handOver(text);
 }
 
 // The camera stops, the screen closes, then the opener gets the text (once).
