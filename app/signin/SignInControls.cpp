@@ -11,7 +11,7 @@ namespace SignInControls {
 platform::ImageView *imageView(const QString &name)
 {
     auto *view = new platform::ImageView;
-    view->setImage(platform::Image::named(name));
+    view->setImageNamed(name);
     return view;
 }
 

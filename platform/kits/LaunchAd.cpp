@@ -88,7 +88,7 @@ void LaunchAd::startWaiting(double seconds)
         layer->onTap = [this](const QPointF &point) { tapped(point); };
         if (m_sourceType == SourceType::LaunchImage) {
             auto *background = new ImageView(layer->bounds());
-            background->setImage(Image::named(QStringLiteral("LaunchImage")));
+            background->setImageNamed(QStringLiteral("LaunchImage"));
             background->setContentMode(ImageView::ContentMode::ScaleAspectFill);
             layer->addSubview(background);
         }

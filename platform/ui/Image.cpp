@@ -17,21 +17,19 @@ QImage loadSvg(const QString &path, double scale)
     QSvgRenderer renderer(path);
     if (!renderer.isValid())
         return {};
-    const QSizeF points = renderer.defaultSize();
-    QImage image((points * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(scale);
-    return image;
+    return Image::drawn(renderer, (QSizeF(renderer.defaultSize()) * scale).toSize(), scale);
+}
+
+bool isSvg(const QString &path)
+{
+    return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
 QImage loadFile(const QString &path, double scale)
 {
     if (!QFile::exists(path))
         return {};
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+    if (isSvg(path))
         return loadSvg(path, Screen::mainScreen().scale());
     QImage image(path);
     if (!image.isNull())
@@ -39,12 +37,15 @@ QImage loadFile(const QString &path, double scale)
     return image;
 }
 
-} // namespace
-
-QImage Image::named(const QString &name)
+struct Candidate
 {
-    if (name.isEmpty())
-        return {};
+    QString path;
+    double scale;
+};
+
+// The files an image name may stand for, in the order they are tried.
+QList<Candidate> candidatesFor(const QString &name)
+{
     QString base = name;
     for (const QString &ext : {QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".svg")}) {
         if (base.endsWith(ext, Qt::CaseInsensitive)) {
@@ -55,24 +56,33 @@ QImage Image::named(const QString &name)
     if (base.endsWith(QLatin1String("@2x")) || base.endsWith(QLatin1String("@3x")))
         base.chop(3);
     const bool prefersThree = Screen::mainScreen().scale() >= 3;
-    struct Candidate { QString suffix; double scale; };
-    QList<Candidate> candidates;
+    struct Suffix { QString text; double scale; };
+    QList<Suffix> suffixes;
     if (prefersThree)
-        candidates << Candidate{QStringLiteral("@3x.png"), 3} << Candidate{QStringLiteral("@2x.png"), 2};
+        suffixes << Suffix{QStringLiteral("@3x.png"), 3} << Suffix{QStringLiteral("@2x.png"), 2};
     else
-        candidates << Candidate{QStringLiteral("@2x.png"), 2} << Candidate{QStringLiteral("@3x.png"), 3};
-    candidates << Candidate{QStringLiteral(".png"), 1} << Candidate{QStringLiteral(".svg"), 1}
-               << Candidate{QStringLiteral(".jpg"), 1};
+        suffixes << Suffix{QStringLiteral("@2x.png"), 2} << Suffix{QStringLiteral("@3x.png"), 3};
+    suffixes << Suffix{QStringLiteral(".png"), 1} << Suffix{QStringLiteral(".svg"), 1} << Suffix{QStringLiteral(".jpg"), 1};
+    QList<Candidate> candidates;
     for (const QString &folder : {QStringLiteral(":/"), QStringLiteral(":/images/")}) {
-        const QImage exact = loadFile(folder + name, name.contains(QLatin1String("@3x")) ? 3
-                                                     : name.contains(QLatin1String("@2x")) ? 2 : 1);
-        if (!exact.isNull())
-            return exact;
-        for (const Candidate &c : std::as_const(candidates)) {
-            const QImage image = loadFile(folder + base + c.suffix, c.scale);
-            if (!image.isNull())
-                return image;
-        }
+        candidates.append({folder + name, name.contains(QLatin1String("@3x")) ? 3.0
+                                          : name.contains(QLatin1String("@2x")) ? 2.0 : 1.0});
+        for (const Suffix &suffix : std::as_const(suffixes))
+            candidates.append({folder + base + suffix.text, suffix.scale});
+    }
+    return candidates;
+}
+
+} // namespace
+
+QImage Image::named(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    for (const Candidate &candidate : candidatesFor(name)) {
+        const QImage image = loadFile(candidate.path, candidate.scale);
+        if (!image.isNull())
+            return image;
     }
     static QSet<QString> reported;
     if (!reported.contains(name)) {
@@ -80,6 +90,30 @@ QImage Image::named(const QString &name)
         log(QStringLiteral("Image: no image named \"%1\"").arg(name));
     }
     return {};
+}
+
+QString Image::svgPathNamed(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    for (const Candidate &candidate : candidatesFor(name)) {
+        if (QFile::exists(candidate.path))
+            return isSvg(candidate.path) ? candidate.path : QString();
+    }
+    return {};
+}
+
+QImage Image::drawn(QSvgRenderer &renderer, const QSize &pixels, double ratio)
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
 }
 
 QSizeF Image::pointSize(const QImage &image)

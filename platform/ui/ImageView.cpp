@@ -3,6 +3,9 @@
 #include "platform/ui/Image.h"
 
 #include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
 
 namespace platform {
 
@@ -19,15 +22,47 @@ ImageView::ImageView(const QImage &image)
     setUserInteractionEnabled(false);
 }
 
+QImage ImageView::image() const
+{
+    return m_svg ? Image::named(m_svgName) : m_image;
+}
+
 void ImageView::setImage(const QImage &image)
 {
+    m_svgName.clear();
+    m_svg.reset();
+    m_svgDrawing = QImage();
     m_image = image;
     if (superview())
         superview()->setNeedsLayout();
     update();
 }
 
-void ImageView::setImageNamed(const QString &name) { setImage(Image::named(name)); }
+void ImageView::setImageNamed(const QString &name)
+{
+    const QString svg = Image::svgPathNamed(name);
+    if (svg.isEmpty())
+        setImage(Image::named(name));
+    else
+        setNamedSvg(name, svg);
+}
+
+void ImageView::setNamedSvg(const QString &name, const QString &path)
+{
+    auto renderer = std::make_shared<QSvgRenderer>(path);
+    if (!renderer->isValid()) {
+        setImage(QImage());
+        return;
+    }
+    setImage(QImage());
+    m_svgName = name;
+    m_svg = std::move(renderer);
+}
+
+QSizeF ImageView::pointSize() const
+{
+    return m_svg ? QSizeF(m_svg->defaultSize()) : Image::pointSize(m_image);
+}
 
 void ImageView::setContentMode(ContentMode mode)
 {
@@ -37,21 +72,21 @@ void ImageView::setContentMode(ContentMode mode)
 
 QSizeF ImageView::intrinsicContentSize() const
 {
-    if (m_image.isNull())
+    if (m_image.isNull() && !m_svg)
         return QSizeF(-1, -1);
-    return Image::pointSize(m_image);
+    return pointSize();
 }
 
 QSizeF ImageView::sizeThatFits(const QSizeF &) const
 {
-    return m_image.isNull() ? frame().size() : Image::pointSize(m_image);
+    return m_image.isNull() && !m_svg ? frame().size() : pointSize();
 }
 
 QRectF ImageView::imageRect() const
 {
     const QRectF area(QPointF(0, 0), frame().size());
-    const QSizeF size = Image::pointSize(m_image);
-    if (m_image.isNull() || size.isEmpty())
+    const QSizeF size = pointSize();
+    if ((m_image.isNull() && !m_svg) || size.isEmpty())
         return {};
     QRectF rect(QPointF(0, 0), size);
     switch (m_contentMode) {
@@ -90,12 +125,22 @@ QRectF ImageView::imageRect() const
 
 void ImageView::drawContent(QPainter &painter)
 {
-    if (m_image.isNull())
+    if (m_image.isNull() && !m_svg)
         return;
+    const QRectF target = imageRect();
+    if (m_svg) {
+        // Device pixels per point where the painter draws (a screen's ratio, or the scale of an
+        // image the view is rendered into).
+        const QTransform toDevice = painter.deviceTransform();
+        const double ratio = std::hypot(toDevice.m11(), toDevice.m12());
+        const QSize pixels = (target.size() * ratio).toSize();
+        if (m_svgDrawing.size() != pixels || !qFuzzyCompare(m_svgDrawing.devicePixelRatio(), ratio))
+            m_svgDrawing = Image::drawn(*m_svg, pixels, ratio);
+    }
     painter.save();
     // The image never draws outside the view; an aspect fill is cut at the bounds.
     painter.setClipRect(QRectF(QPointF(0, 0), frame().size()), Qt::IntersectClip);
-    painter.drawImage(imageRect(), m_image);
+    painter.drawImage(target, m_svg ? m_svgDrawing : m_image);
     painter.restore();
 }
 
