@@ -1,6 +1,7 @@
 #include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/KOVASplashAdManager.h"
+#include "platform/net/NetworkAccess.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopEntry.h"
 #include "platform/ui/InstanceChannel.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
         return 0;
     channel.listen();
     platform::Application::shared()->exitOnTerminationSignals();
+    platform::NetworkAccess::prepareInBackground();
     // The desktop brings WeChat replies back through the entry that names the reply scheme.
     platform::DesktopEntry::install(QApplication::desktopFileName(), QApplication::applicationName(),
                                     {AppConfig::wechatAppId()});

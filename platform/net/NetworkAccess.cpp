@@ -1,10 +1,12 @@
 #include "platform/net/NetworkAccess.h"
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/net/SharedCookieJar.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSslSocket>
 
 namespace platform {
 
@@ -16,6 +18,11 @@ QNetworkAccessManager *NetworkAccess::manager()
         shared->setCookieJar(new SharedCookieJar(shared));
     }
     return shared;
+}
+
+void NetworkAccess::prepareInBackground()
+{
+    GlobalQueue::async([] { QSslSocket::supportsSsl(); });
 }
 
 } // namespace platform
