@@ -2,36 +2,27 @@
 #include "app/signin/SignInControls.h"
 
 #include "app/core/LoginModel.h"
-#include "app/core/ProgressHUDMessage.h"
 #include "app/core/UIColorExtension.h"
 #include "app/core/UIViewControllerBarItem.h"
 #include "app/signin/AgreementPage.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/signin/ScreenScale.h"
+#include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Observable.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/kits/Reactive.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TextField.h"
 
 #include <QPointer>
 
 using platform::ConstraintMaker;
-
-namespace {
-
-constexpr double kErrorDelay = 0.5;
-
-} // namespace
 
 AuthLoginViewController::AuthLoginViewController(QObject *parent)
     : ViewController(parent)
@@ -175,43 +166,19 @@ void AuthLoginViewController::bindViewModel()
     });
     m_loginViewModel = new LoginViewModel(this);
     m_loginViewModel->setAuthParams(m_params);
-    platform::bindProperty(platform::textSignal(m_accountField, &platform::TextField::editingChanged), m_loginViewModel,
-                           "userCode");
-    platform::bindProperty(platform::textSignal(m_passWordField, &platform::TextField::editingChanged),
-                           m_loginViewModel, "userPassword");
-    m_loginButtonCommand = new platform::Command(
-        [this](const QVariant &) {
-            login();
-            return platform::Signal::empty();
-        },
-        this);
-    platform::bindCommand(m_loginBtn, &platform::Control::tapped, m_loginButtonCommand);
+    SignInForm::bindFields(m_loginViewModel, m_accountField, m_passWordField);
+    m_loginButtonCommand = SignInForm::bindLoginButton(m_loginBtn, this, [this] { login(); });
 }
 
 void AuthLoginViewController::login()
 {
     if (m_loginViewModel->loginCommand()->isExecuting())
         return;
-    if (platform::Reachability::shared()->status() == platform::Reachability::NotReachable) {
-        showError(QStringLiteral("没有网络连接..."));
+    if (!SignInForm::isReachable()
+        || !SignInForm::isFilledIn(m_accountField->text(), m_passWordField->text(), m_userInstructionsBtn))
         return;
-    }
-    if (m_accountField->text().isEmpty()) {
-        showError(QStringLiteral("请输入您的账号"));
-        return;
-    }
-    if (m_passWordField->text().isEmpty()) {
-        showError(QStringLiteral("请输入您的密码"));
-        return;
-    }
-    if (!m_userInstructionsBtn->isSelected()) {
-        showError(QStringLiteral("请勾选已阅读同意《用户协议》和《隐私政策》"));
-        return;
-    }
     view()->endEditing();
-    platform::ProgressOverlay *overlay = platform::ProgressOverlay::showOn(view(), true);
-    overlay->setRemoveFromSuperviewOnHide(true);
-    overlay->setLabelText(QStringLiteral("登录中"));
+    SignInForm::showProgress(this);
     // The screen is dismissed while the sign-in finishes (the flag turns YES first); what is
     // stored afterwards is taken now.
     const QString school = m_school, city = m_city, provinces = m_provinces;
@@ -219,15 +186,7 @@ void AuthLoginViewController::login()
     QPointer<AuthLoginViewController> self(this);
     m_loginViewModel->loginCommand()->execute(1).subscribe(
         this, {},
-        [self](const platform::Error &error) {
-            if (platform::Command::isNotEnabledError(error))
-                return;
-            const QString text = LoginViewModel::messageOf(error);
-            platform::MainQueue::after(kErrorDelay, self, [self, text] {
-                self->hideProgress();
-                showError(text, self->view());
-            });
-        },
+        [self](const platform::Error &error) { SignInForm::showFailure(self, error); },
         [self, school, city, provinces, account, password] {
             LoginModel *login = LoginModel::sharedInstance();
             login->setSchool(school);
@@ -239,13 +198,8 @@ void AuthLoginViewController::login()
                 return;
             self->m_accountField->setText(QStringLiteral(""));
             self->m_passWordField->setText(QStringLiteral(""));
-            self->hideProgress();
+            SignInForm::hideProgress(self);
         });
-}
-
-void AuthLoginViewController::hideProgress()
-{
-    platform::ProgressOverlay::hideFor(view(), true);
 }
 
 void AuthLoginViewController::checkUserInstructions(platform::Button *sender)

@@ -52,8 +52,6 @@ public:
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
 
 private:
-    void hideProgress();
-
     QString m_city;
     QString m_provinces;
     QString m_school;

@@ -16,6 +16,7 @@
 #include "app/signin/SchoolModel.h"
 #include "app/signin/ScreenScale.h"
 #include "app/signin/SignInControls.h"
+#include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -41,7 +42,6 @@ using platform::ConstraintMaker;
 
 namespace {
 
-const QString kConsentMissing = QStringLiteral("请勾选已阅读同意《用户协议》和《隐私政策》");
 const QString kChooseSchoolFirst = QStringLiteral("请先选择学校");
 const QString kName = QStringLiteral("name");
 const QString kChildren = QStringLiteral("children");
@@ -384,10 +384,7 @@ void LoginViewController::setAttributedPlaceholder(platform::TextField *field, c
 void LoginViewController::bindViewModel()
 {
     m_loginViewModel = new LoginViewModel(this);
-    platform::bindProperty(platform::textSignal(m_usernameTextField.data(), &platform::TextField::editingChanged),
-                           m_loginViewModel, "userCode");
-    platform::bindProperty(platform::textSignal(m_passwordTextField.data(), &platform::TextField::editingChanged),
-                           m_loginViewModel, "userPassword");
+    SignInForm::bindFields(m_loginViewModel, m_usernameTextField, m_passwordTextField);
     QPointer<platform::Button> loginBtn(m_loginBtn);
     m_loginViewModel->loginEnableSignal().subscribe(m_loginBtn, [loginBtn](const QVariant &enabled) {
         if (loginBtn)
@@ -543,26 +540,15 @@ void LoginViewController::schoolChosen(const QString &name, const QVariantList &
 
 void LoginViewController::login()
 {
-    if (platform::Reachability::shared()->status() == platform::Reachability::NotReachable) {
-        showError(QStringLiteral("没有网络连接..."));
+    if (!SignInForm::isReachable())
         return;
-    }
     if (RequestInterface::getCurrentOrganization().isEmpty()) {
         showError(QStringLiteral("请选择学校"));
         return;
     }
-    if (trim(m_usernameTextField->text()).isEmpty()) {
-        showError(QStringLiteral("请输入您的账号"));
+    if (!SignInForm::isFilledIn(trim(m_usernameTextField->text()), trim(m_passwordTextField->text()),
+                                m_userInstructionsBtn))
         return;
-    }
-    if (trim(m_passwordTextField->text()).isEmpty()) {
-        showError(QStringLiteral("请输入您的密码"));
-        return;
-    }
-    if (!m_userInstructionsBtn->isSelected()) {
-        showError(kConsentMissing);
-        return;
-    }
     // One sign-in at a time; the overlay normally keeps a second tap away.
     if (m_loginViewModel->loginCommand()->isExecuting())
         return;
@@ -614,10 +600,8 @@ void LoginViewController::wechatLogin()
         showError(kChooseSchoolFirst);
         return;
     }
-    if (!m_userInstructionsBtn->isSelected()) {
-        showError(kConsentMissing);
+    if (!SignInForm::hasConsent(m_userInstructionsBtn))
         return;
-    }
     m_loginViewModel->setSchool(m_schoolTextField->text());
     m_loginViewModel->setProvinces(m_provincesTextField->text());
     m_loginViewModel->setCity(m_cityTextField->text());

@@ -14,9 +14,9 @@
 #include "app/signin/DataModel.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/signin/ScreenScale.h"
+#include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
@@ -30,7 +30,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 
@@ -38,11 +37,8 @@ using platform::ConstraintMaker;
 
 namespace {
 
-constexpr double kErrorDelay = 0.5;
-
 const QString kChooseSchool = QStringLiteral("选择学校");
 const QString kConsentText = QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》");
-const QString kConsentMissing = QStringLiteral("请勾选已阅读同意《用户协议》和《隐私政策》");
 const QString kWechatAuthCode = QStringLiteral("WechatAuthCode");
 const QString kSplashAdShowFinish = QStringLiteral("splashAdShowFinish");
 
@@ -300,17 +296,8 @@ void LoginViewController2::configLoginInfo()
 void LoginViewController2::bindViewModel()
 {
     m_loginViewModel = new LoginViewModel(this);
-    platform::bindProperty(platform::textSignal(m_accountField, &platform::TextField::editingChanged), m_loginViewModel,
-                           "userCode");
-    platform::bindProperty(platform::textSignal(m_passWordField, &platform::TextField::editingChanged),
-                           m_loginViewModel, "userPassword");
-    m_loginButtonCommand = new platform::Command(
-        [this](const QVariant &) {
-            login();
-            return platform::Signal::empty();
-        },
-        this);
-    platform::bindCommand(m_loginBtn, &platform::Control::tapped, m_loginButtonCommand);
+    SignInForm::bindFields(m_loginViewModel, m_accountField, m_passWordField);
+    m_loginButtonCommand = SignInForm::bindLoginButton(m_loginBtn, this, [this] { login(); });
 }
 
 void LoginViewController2::setWechatControlsHidden(bool hidden)
@@ -325,41 +312,21 @@ void LoginViewController2::login()
     // One sign-in at a time; the overlay normally keeps a second tap away.
     if (m_loginViewModel->loginCommand()->isExecuting())
         return;
-    if (platform::Reachability::shared()->status() == platform::Reachability::NotReachable) {
-        showError(QStringLiteral("没有网络连接..."));
+    if (!SignInForm::isReachable())
         return;
-    }
     if (m_siteCode.isEmpty()) {
         showError(QStringLiteral("请选择学校"));
         return;
     }
     RequestInterface::setOrganization(m_siteCode);
-    if (m_accountField->text().isEmpty()) {
-        showError(QStringLiteral("请输入您的账号"));
+    if (!SignInForm::isFilledIn(m_accountField->text(), m_passWordField->text(), m_userInstructionsBtn))
         return;
-    }
-    if (m_passWordField->text().isEmpty()) {
-        showError(QStringLiteral("请输入您的密码"));
-        return;
-    }
-    if (!m_userInstructionsBtn->isSelected()) {
-        showError(kConsentMissing);
-        return;
-    }
     view()->endEditing();
-    showProgress();
+    SignInForm::showProgress(this);
     QPointer<LoginViewController2> self(this);
     m_loginViewModel->loginCommand()->execute(m_isPatriarch).subscribe(
         this, {},
-        [self](const platform::Error &error) {
-            if (platform::Command::isNotEnabledError(error))
-                return;
-            const QString text = LoginViewModel::messageOf(error);
-            platform::MainQueue::after(kErrorDelay, self, [self, text] {
-                self->hideProgress();
-                showError(text, self->view());
-            });
-        },
+        [self](const platform::Error &error) { SignInForm::showFailure(self, error); },
         [self] {
             if (!self)
                 return;
@@ -370,20 +337,8 @@ void LoginViewController2::login()
             login->setIsHiddenWechatLogin(login->isLocal());
             self->m_accountField->setText(QStringLiteral(""));
             self->m_passWordField->setText(QStringLiteral(""));
-            self->hideProgress();
+            SignInForm::hideProgress(self);
         });
-}
-
-void LoginViewController2::showProgress()
-{
-    platform::ProgressOverlay *overlay = platform::ProgressOverlay::showOn(view(), true);
-    overlay->setRemoveFromSuperviewOnHide(true);
-    overlay->setLabelText(QStringLiteral("登录中"));
-}
-
-void LoginViewController2::hideProgress()
-{
-    platform::ProgressOverlay::hideFor(view(), true);
 }
 
 void LoginViewController2::chooseSchool()
@@ -466,10 +421,8 @@ void LoginViewController2::wechatLogin()
         showError(QStringLiteral("请先选择学校"));
         return;
     }
-    if (!m_userInstructionsBtn->isSelected()) {
-        showError(kConsentMissing);
+    if (!SignInForm::hasConsent(m_userInstructionsBtn))
         return;
-    }
     RequestInterface::setOrganization(m_siteCode);
     m_loginViewModel->setSchool(m_chooseSchoolLabel->text());
     m_wechatSignIn.sendRequest();

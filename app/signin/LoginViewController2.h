@@ -86,8 +86,6 @@ private:
     void showSchool(const QString &name);
     void showLogo(const QVariant &data);
     void setWechatControlsHidden(bool hidden);
-    void showProgress();
-    void hideProgress();
 
     platform::ImageView *m_logo = nullptr;
     platform::Label *m_titleLabel = nullptr;
