@@ -3,7 +3,9 @@
 // label), each started as a process of its own on the offscreen platform, alternating, several
 // runs. The clock runs from starting the process to its line "first frame painted"; the memory
 // is the process's peak resident size (VmHWM) read at that moment. Both a later start and a
-// first start (which also draws the first-launch guide) are measured.
+// first start (which also draws the first-launch guide) are measured. A second floor, the same
+// window linked to every shared library the program loads at start, splits the program's figure
+// into the cost of loading those libraries (the web engine's above all) and its own work.
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -101,24 +103,37 @@ int main(int argc, char **argv)
     const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     const QString program = build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
     const QString floor = build.absoluteFilePath(QStringLiteral("bench/startup_floor"));
+    const QString floorWithLibraries = build.absoluteFilePath(QStringLiteral("bench/startup_floor_libraries"));
     // The process channel is read through standard error for both.
     for (const bool laterStart : {true, false}) {
-        std::vector<double> programTime, floorTime, programMemory, floorMemory;
+        std::vector<double> programTime, floorTime, librariesTime, programMemory, floorMemory, librariesMemory;
         for (int run = 0; run < runs; ++run) {
             const Sample p = startOnce(program, {}, laterStart);
             const Sample f = startOnce(floor, {}, false);
-            if (p.milliseconds < 0 || f.milliseconds < 0) {
-                std::fprintf(stderr, "a process never painted its first frame (%s)\n", p.milliseconds < 0 ? "program" : "floor");
+            const Sample l = startOnce(floorWithLibraries, {}, false);
+            if (p.milliseconds < 0 || f.milliseconds < 0 || l.milliseconds < 0) {
+                std::fprintf(stderr, "a process never painted its first frame\n");
                 return 1;
             }
             programTime.push_back(p.milliseconds);
             floorTime.push_back(f.milliseconds);
+            librariesTime.push_back(l.milliseconds);
             programMemory.push_back(p.peakMiB);
             floorMemory.push_back(f.peakMiB);
+            librariesMemory.push_back(l.peakMiB);
         }
         std::printf("%s\n", laterStart ? "a later start (sign-in screen):" : "a first start (guide and consent over the sign-in screen):");
         print("  start to first frame", programTime, floorTime, "ms");
         print("  peak memory at first frame", programMemory, floorMemory, "MiB");
+        if (laterStart) {
+            // How much of it is loading the program's libraries, and how much its own work.
+            std::printf("the floor with the program's shared libraries loaded, as \"program\" above:\n");
+            print("  start to first frame", librariesTime, floorTime, "ms");
+            print("  peak memory at first frame", librariesMemory, floorMemory, "MiB");
+            std::printf("the program against that floor:\n");
+            print("  start to first frame", programTime, librariesTime, "ms");
+            print("  peak memory at first frame", programMemory, librariesMemory, "MiB");
+        }
     }
     return 0;
 }
