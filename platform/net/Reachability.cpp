@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 
+#include "platform/foundation/FirstFrame.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
 
@@ -49,6 +50,16 @@ void Reachability::start()
     if (m_monitoring)
         return;
     m_monitoring = true;
+    // The system's network information comes from a plug-in that takes a while to load (it asks
+    // the network service over D-Bus). It loads after the first frame, so a screen that starts
+    // monitoring while it is built is shown first; until then the status is undetermined.
+    FirstFrame::whenPainted(this, [this] { monitorSystem(); });
+}
+
+void Reachability::monitorSystem()
+{
+    if (!m_monitoring)
+        return;
     static bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (!loaded) {
         log(QStringLiteral("reachability: no network information backend, the status stays undetermined"));

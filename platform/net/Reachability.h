@@ -32,6 +32,7 @@ signals:
 
 private:
     Reachability() = default;
+    void monitorSystem();
     void systemChanged();
     void updateStatus();
 

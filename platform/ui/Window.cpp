@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/FirstFrame.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TouchRouter.h"
@@ -80,10 +81,9 @@ void Window::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
     // Start-up time is judged by this line (the start-up benchmark waits for it).
-    static bool firstFrameLogged = false;
-    if (!firstFrameLogged) {
-        firstFrameLogged = true;
+    if (!FirstFrame::isPainted()) {
         Log::write(QStringLiteral("first frame painted"));
+        FirstFrame::markPainted();
     }
 }
 
