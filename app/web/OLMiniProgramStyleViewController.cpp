@@ -1,8 +1,7 @@
 #include "app/web/OLMiniProgramStyleViewController.h"
-#include "app/web/PageScripts.h"
 
 #include "app/core/UIColorExtension.h"
-#include "app/web/BridgeLogMasker.h"
+#include "app/web/PageWebView.h"
 #include "app/web/KeyWindowNotch.h"
 #include "app/web/LegacyPercentEscapes.h"
 #include "app/web/PageLayoutView.h"
@@ -52,8 +51,7 @@ OLMiniProgramStyleViewController::OLMiniProgramStyleViewController(QObject *pare
 
 OLMiniProgramStyleViewController::~OLMiniProgramStyleViewController()
 {
-    if (m_webContent && !m_webContent->superview())
-        delete m_webContent.data();
+    PageWebView::freeDetached(m_webContent);
 }
 
 double OLMiniProgramStyleViewController::naviBarHeight()
@@ -77,11 +75,7 @@ double OLMiniProgramStyleViewController::naviBarHeight()
 
 void OLMiniProgramStyleViewController::loadView()
 {
-    QPointer<OLMiniProgramStyleViewController> self(this);
-    setView(new PageLayoutView(platform::Screen::mainScreen().bounds(), [self](const QRectF &bounds) {
-        if (self)
-            self->layoutPage(bounds);
-    }));
+    setView(PageLayoutView::forScreen(this, [this](const QRectF &bounds) { layoutPage(bounds); }));
 }
 
 void OLMiniProgramStyleViewController::viewDidLoad()
@@ -171,13 +165,7 @@ platform::WebView *OLMiniProgramStyleViewController::webView()
 {
     if (m_webView)
         return m_webView;
-    BridgeLogMasker::install();
-    platform::WebViewConfiguration configuration;
-    configuration.pageClass = kPageClass;
-    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
-    configuration.applicationNameForUserAgent = applicationNameForUserAgent();
-    m_webView = new platform::WebView(configuration);
-    m_webView->setNavigationDelegate(this);
+    m_webView = PageWebView::make(kPageClass, applicationNameForUserAgent(), this);
     m_webView->setBounces(false);
     m_webContent = new platform::WebContentView(m_webView);
     m_webContent->setBackgroundColor(Qt::white);

@@ -1,6 +1,6 @@
 #include "app/core/LoginCookieCopy.h"
 #include "app/web/PHomeViewController.h"
-#include "app/web/BridgeLogMasker.h"
+#include "app/web/PageWebView.h"
 #include "app/web/PageScripts.h"
 
 #include "app/core/AppConfig.h"
@@ -61,17 +61,12 @@ PHomeViewController::PHomeViewController(QObject *parent)
 
 PHomeViewController::~PHomeViewController()
 {
-    if (m_webContent && !m_webContent->superview())
-        delete m_webContent.data();
+    PageWebView::freeDetached(m_webContent);
 }
 
 void PHomeViewController::loadView()
 {
-    QPointer<PHomeViewController> self(this);
-    setView(new PageLayoutView(platform::Screen::mainScreen().bounds(), [self](const QRectF &bounds) {
-        if (self)
-            self->layoutPage(bounds);
-    }));
+    setView(PageLayoutView::forScreen(this, [this](const QRectF &bounds) { layoutPage(bounds); }));
 }
 
 void PHomeViewController::viewDidLoad()
@@ -141,13 +136,7 @@ platform::WebView *PHomeViewController::webView()
 {
     if (m_webView)
         return m_webView;
-    BridgeLogMasker::install();
-    platform::WebViewConfiguration configuration;
-    configuration.pageClass = kPageClass;
-    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
-    configuration.applicationNameForUserAgent = PageScripts::applicationName;
-    m_webView = new platform::WebView(configuration);
-    m_webView->setNavigationDelegate(this);
+    m_webView = PageWebView::make(kPageClass, PageScripts::applicationName, this);
     m_webView->setScrollEnabled(false);
     m_webContent = new platform::WebContentView(m_webView);
     return m_webView;

@@ -13,6 +13,8 @@ public:
     using Placement = std::function<void(const QRectF &bounds)>;
 
     explicit PageLayoutView(const QRectF &frame, Placement placement);
+    // A root view of the main screen's size that places through `placement` while `screen` lives.
+    static PageLayoutView *forScreen(QObject *screen, Placement placement);
 
     void layoutSubviews() override;
 

@@ -1,5 +1,5 @@
 #include "app/web/QXOutLinkViewController.h"
-#include "app/web/BridgeLogMasker.h"
+#include "app/web/PageWebView.h"
 #include "app/web/PageScripts.h"
 
 #include "app/core/UIColorExtension.h"
@@ -14,7 +14,6 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/WebCookieStore.h"
 #include "platform/web/WebView.h"
@@ -32,16 +31,14 @@ QXOutLinkViewController::QXOutLinkViewController(QObject *parent)
 
 QXOutLinkViewController::~QXOutLinkViewController()
 {
-    if (m_webContent && !m_webContent->superview())
-        delete m_webContent.data();
+    PageWebView::freeDetached(m_webContent);
 }
 
 void QXOutLinkViewController::loadView()
 {
-    QPointer<QXOutLinkViewController> self(this);
-    setView(new PageLayoutView(platform::Screen::mainScreen().bounds(), [self](const QRectF &bounds) {
-        if (self && self->m_webContent)
-            self->m_webContent->setFrame(bounds);
+    setView(PageLayoutView::forScreen(this, [this](const QRectF &bounds) {
+        if (m_webContent)
+            m_webContent->setFrame(bounds);
     }));
 }
 
@@ -89,13 +86,7 @@ platform::WebView *QXOutLinkViewController::webView()
 {
     if (m_webView)
         return m_webView;
-    BridgeLogMasker::install();
-    platform::WebViewConfiguration configuration;
-    configuration.pageClass = kPageClass;
-    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
-    configuration.applicationNameForUserAgent = PageScripts::applicationName;
-    m_webView = new platform::WebView(configuration);
-    m_webView->setNavigationDelegate(this);
+    m_webView = PageWebView::make(kPageClass, PageScripts::applicationName, this);
     m_webView->setBounces(false);
     m_webView->setScrollEnabled(false);
     m_webContent = new platform::WebContentView(m_webView);
