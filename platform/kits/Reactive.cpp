@@ -4,19 +4,17 @@
 
 namespace platform {
 
+void reactive_detail::completeOnDestroyed(QObject *object, QObject *lifetime, const Subscriber &subscriber)
+{
+    QObject::connect(object, &QObject::destroyed, lifetime, [subscriber] { subscriber.sendCompleted(); });
+}
+
 Signal observeSignal(Observable *object, const QString &keyPath)
 {
-    QPointer<Observable> weak(object);
-    return Signal([weak, keyPath](const Subscriber &subscriber) {
-        QObject *lifetime = subscriber.lifetime();
-        if (!lifetime)
-            return;
-        if (!weak) {
-            subscriber.sendCompleted();
-            return;
-        }
-        observe(weak.data(), keyPath, lifetime, [subscriber](const QVariant &value) { subscriber.sendNext(value); });
-        QObject::connect(weak.data(), &QObject::destroyed, lifetime, [subscriber] { subscriber.sendCompleted(); });
+    return reactive_detail::fromObject(object, [keyPath](Observable *living, const Subscriber &subscriber,
+                                                         QObject *lifetime) {
+        observe(living, keyPath, lifetime, [subscriber](const QVariant &value) { subscriber.sendNext(value); });
+        reactive_detail::completeOnDestroyed(living, lifetime, subscriber);
     });
 }
 

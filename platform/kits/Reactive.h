@@ -22,11 +22,13 @@ QVariant firstArgument(const First &first, const Rest &...)
 } // namespace reactive_detail
 
 namespace reactive_detail {
-template <typename Sender, typename QtSignal, typename Value>
-Signal emissions(Sender *sender, QtSignal qtSignal, Value value)
+// A signal fed by an object: every subscription whose lifetime still lives is started by
+// `start(object, subscriber, lifetime)`, or completed at once when the object is gone.
+template <typename Object, typename Start>
+Signal fromObject(Object *object, Start start)
 {
-    QPointer<Sender> weak(sender);
-    return Signal([weak, qtSignal, value](const Subscriber &subscriber) {
+    QPointer<Object> weak(object);
+    return Signal([weak, start](const Subscriber &subscriber) {
         QObject *lifetime = subscriber.lifetime();
         if (!lifetime)
             return;
@@ -34,10 +36,22 @@ Signal emissions(Sender *sender, QtSignal qtSignal, Value value)
             subscriber.sendCompleted();
             return;
         }
-        QObject::connect(weak.data(), qtSignal, lifetime, [subscriber, weak, value](const auto &...arguments) {
+        start(weak.data(), subscriber, lifetime);
+    });
+}
+
+// Completes the subscriber when the object is destroyed (while the lifetime lives).
+void completeOnDestroyed(QObject *object, QObject *lifetime, const Subscriber &subscriber);
+
+template <typename Sender, typename QtSignal, typename Value>
+Signal emissions(Sender *sender, QtSignal qtSignal, Value value)
+{
+    return fromObject(sender, [qtSignal, value](Sender *living, const Subscriber &subscriber, QObject *lifetime) {
+        QPointer<Sender> weak(living);
+        QObject::connect(living, qtSignal, lifetime, [subscriber, weak, value](const auto &...arguments) {
             subscriber.sendNext(value(weak.data(), arguments...));
         });
-        QObject::connect(weak.data(), &QObject::destroyed, lifetime, [subscriber] { subscriber.sendCompleted(); });
+        completeOnDestroyed(living, lifetime, subscriber);
     });
 }
 } // namespace reactive_detail
@@ -70,17 +84,9 @@ Signal controlEvents(Control *control, QtSignal qtSignal)
 template <typename Field, typename QtSignal>
 Signal textSignal(Field *field, QtSignal edited)
 {
-    QPointer<Field> weak(field);
     const Signal edits = signalFor(field, edited);
-    return Signal([weak, edits](const Subscriber &subscriber) {
-        QObject *lifetime = subscriber.lifetime();
-        if (!lifetime)
-            return;
-        if (!weak) {
-            subscriber.sendCompleted();
-            return;
-        }
-        subscriber.sendNext(weak->text());
+    return reactive_detail::fromObject(field, [edits](Field *living, const Subscriber &subscriber, QObject *lifetime) {
+        subscriber.sendNext(living->text());
         edits.subscribe(
             lifetime, [subscriber](const QVariant &text) { subscriber.sendNext(text); },
             [subscriber](const Error &error) { subscriber.sendError(error); },
