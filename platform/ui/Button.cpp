@@ -159,7 +159,10 @@ void Button::layoutSubviews()
 {
     Control::layoutSubviews();
     const QRectF content = m_contentInsets.inset(QRectF(QPointF(0, 0), frame().size()));
-    const QSizeF imageSize = this->imageSize();
+    // A picture larger than the room for it is shown smaller, keeping its proportions.
+    QSizeF imageSize = this->imageSize();
+    if (imageSize.width() > content.width() || imageSize.height() > content.height())
+        imageSize = imageSize.scaled(content.size().expandedTo(QSizeF(0, 0)), Qt::KeepAspectRatio);
     QSizeF titleSize = this->titleSize();
     titleSize.setWidth(qMax(0.0, qMin(titleSize.width(), content.width() - imageSize.width())));
     const double total = imageSize.width() + titleSize.width();

@@ -60,6 +60,8 @@ public:
     void setBorderWidth(double width);
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor &color);
+    // A view that does not clip shows subviews that reach beyond its bounds; its frame and the
+    // area in which it takes touches stay its own.
     bool clipsToBounds() const { return m_clipsToBounds; }
     void setClipsToBounds(bool clips);
     // Shows the view and its subviews only inside the path (empty: no mask).
@@ -67,6 +69,10 @@ public:
     void setMaskPath(const QPainterPath &path);
     QColor tintColor() const;
     void setTintColor(const QColor &color);
+    // Siblings of a higher z position are drawn and touched above those of a lower one, whatever
+    // their subview order; among equal ones the subview order decides.
+    double zPosition() const { return m_zPosition; }
+    void setZPosition(double z);
 
     // Identity
     qint64 tag() const { return m_tag; }
@@ -205,14 +211,26 @@ public:
 
 private:
     friend class Window;
+    friend class BorderOverlay;
     void syncGeometry();
     void syncChildGeometries();
     void syncEffect();
     void syncMask();
+    // The widget covers the frame plus these margins, so that what an unclipped view's subviews
+    // draw beyond its bounds shows (Qt clips every widget to its own rectangle).
+    void updateOverflow();
+    QPainterPath clipPath() const;
+    bool clipsDrawing() const { return m_clipsToBounds || !m_maskPath.isEmpty(); }
+    QRect frameInWidget() const;
+    void syncBorderOverlay();
+    void paintBorder(QPainter &painter) const;
     void attach(View *superview, int index);
     void detach();
     void notifyMovedToWindow();
     void scheduleLayout();
+    // The subviews from the bottom-most to the top-most one as drawn.
+    QList<View *> stackedSubviews() const;
+    void restack();
     bool hasConstrainedSubviews() const;
     QPointF toSuperview(const QPointF &point) const;
     QPointF fromSuperview(const QPointF &point) const;
@@ -229,6 +247,7 @@ private:
     double m_alpha = 1.0;
     double m_shownAlpha = 1.0;
     bool m_hidden = false;
+    double m_zPosition = 0;
     double m_cornerRadius = 0;
     double m_borderWidth = 0;
     QColor m_borderColor = Qt::black;
@@ -246,6 +265,9 @@ private:
     QList<View *> m_subviews;
     QList<std::function<void()>> m_tapHandlers;
     ViewEffect *m_effect = nullptr;
+    QMargins m_overflow;
+    bool m_syncingChildren = false;
+    QWidget *m_borderOverlay = nullptr;
     std::unique_ptr<LayoutConstraints> m_constraints;
 };
 

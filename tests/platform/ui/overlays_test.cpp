@@ -133,3 +133,79 @@ TEST(DrawnFills, AlphaAndScaleShowInRenderingsAtTheScreenScale)
 }
 
 } // namespace
+
+namespace {
+
+View *filled(const QRectF &frame, const QColor &colour)
+{
+    auto *view = new View(frame);
+    view->setBackgroundColor(colour);
+    return view;
+}
+
+TEST(DrawnFills, SubviewsBeyondTheBoundsShowUnlessTheViewClips)
+{
+    for (const bool clips : {false, true}) {
+        SCOPED_TRACE(clips ? "clips" : "does not clip");
+        View root(QRectF(0, 0, 100, 100));
+        root.setBackgroundColor(Qt::white);
+        View *holder = filled(QRectF(40, 40, 20, 20), Qt::green);
+        holder->setClipsToBounds(clips);
+        holder->addSubview(filled(QRectF(-30, 5, 10, 10), Qt::red)); // left of its superview
+        root.addSubview(holder);
+        const QImage image = root.renderImage(3);
+        EXPECT_EQ(image.pixelColor(3 * 15, 3 * 50), clips ? QColor(Qt::white) : QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(3 * 50, 3 * 50), QColor(Qt::green));
+        EXPECT_EQ(holder->frame(), QRectF(40, 40, 20, 20));
+        EXPECT_EQ(holder->renderImage(1).size(), QSize(20, 20));
+        EXPECT_EQ(root.hitTest({15, 50}), &root) << "the frame alone takes touches";
+        EXPECT_EQ(root.hitTest({45, 50}), holder);
+    }
+}
+
+TEST(DrawnFills, RoundedClipsAreSmoothAndBordersLieOverTheSubviews)
+{
+    View box(QRectF(0, 0, 60, 60));
+    box.setCornerRadius(12);
+    box.setClipsToBounds(true);
+    box.setBorderColor(Qt::blue);
+    box.setBorderWidth(2);
+    box.addSubview(filled(QRectF(0, 0, 60, 60), Qt::red)); // covers the box entirely
+    const QImage image = box.renderImage(3);
+    EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0) << "the corner is cut from the subview too";
+    EXPECT_EQ(image.pixelColor(3 * 30, 3 * 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3 * 30, 1), QColor(Qt::blue)) << "the border over the subview";
+    // Along the corner's arc some pixels are partly covered: the edge is antialiased.
+    int partial = 0;
+    for (int i = 0; i < 3 * 12; ++i) {
+        const int alpha = image.pixelColor(i, i).alpha();
+        partial += alpha > 0 && alpha < 255 ? 1 : 0;
+    }
+    EXPECT_GT(partial, 0);
+}
+
+TEST(DrawnFills, AHigherZPositionLiesAboveLaterSiblings)
+{
+    View root(QRectF(0, 0, 100, 100));
+    View *raised = filled(QRectF(0, 0, 100, 50), Qt::blue);
+    raised->setZPosition(1);
+    root.addSubview(raised);
+    View *later = filled(QRectF(0, 0, 100, 100), Qt::red);
+    root.addSubview(later);
+    EXPECT_EQ(root.subviews(), (QList<View *>{raised, later})) << "the subview order is kept";
+    EXPECT_EQ(root.hitTest({50, 25}), raised);
+    EXPECT_EQ(root.hitTest({50, 75}), later);
+    EXPECT_EQ(root.renderImage(1).pixelColor(50, 25), QColor(Qt::blue));
+}
+
+TEST(DrawnFills, AButtonShowsAPictureLargerThanItselfWithinItsBounds)
+{
+    QImage picture(60, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    Button button(Button::Type::Custom, QRectF(0, 0, 30, 30));
+    button.setImage(picture, Control::Normal);
+    button.layoutIfNeeded();
+    EXPECT_EQ(button.imageView()->frame(), QRectF(0, 5, 30, 20));
+}
+
+} // namespace
