@@ -110,9 +110,11 @@ TableView *DropMenu::tblView()
 void DropMenu::styleList()
 {
     m_tblView->setBackgroundColor(m_itemBackground);
+    m_tblView->setZPosition(1);
     m_tblView->setBorderColor(QColor(221, 221, 221));
     m_tblView->setBorderWidth(0.5);
     m_tblView->setCornerRadius(3);
+    m_tblView->setSeparatorInset({});
 }
 
 void DropMenu::layoutSubviews()

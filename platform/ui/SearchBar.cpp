@@ -27,6 +27,8 @@ SearchBar::SearchBar(const QRectF &frame)
     m_field->setFrame(false);
     m_field->setFont(Font::systemFont(17));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // Focus comes from a tap or becomeFirstResponder(), never from the window being shown.
+    m_field->setFocusPolicy(Qt::ClickFocus);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: black; }"));
     QPointer<SearchBar> self(this);
     connect(m_field, &QLineEdit::textEdited, this, [self](const QString &text) {

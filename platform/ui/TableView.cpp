@@ -76,7 +76,19 @@ void TableView::setSeparatorStyle(SeparatorStyle style)
 {
     m_separatorStyle = style;
     for (TableViewCell *cell : std::as_const(m_visibleCells))
-        cell->setSeparatorColor(style == SeparatorStyle::SingleLine ? m_separatorColor : QColor());
+        styleSeparator(cell);
+}
+
+void TableView::setSeparatorInset(const EdgeInsets &inset)
+{
+    m_separatorInset = inset;
+    setSeparatorStyle(m_separatorStyle);
+}
+
+void TableView::styleSeparator(TableViewCell *cell) const
+{
+    cell->setSeparatorColor(m_separatorStyle == SeparatorStyle::SingleLine ? m_separatorColor : QColor());
+    cell->setSeparatorInset(m_separatorInset);
 }
 
 void TableView::setSeparatorColor(const QColor &color)
@@ -315,8 +327,7 @@ void TableView::updateVisible()
                 cell = new TableViewCell;
             }
             cell->setFrame(rect);
-            cell->setSeparatorColor(m_separatorStyle == SeparatorStyle::SingleLine ? m_separatorColor
-                                                                                    : QColor());
+            styleSeparator(cell);
             cell->setSelected(m_selected && *m_selected == p);
             insertSubviewBelow(cell, m_indexView);
             m_visibleCells.insert(key(p), cell);

@@ -46,6 +46,9 @@ public:
     void setSeparatorStyle(SeparatorStyle style);
     QColor separatorColor() const { return m_separatorColor; }
     void setSeparatorColor(const QColor &color);
+    // Left and right insets of the separators (16 points on the left by default).
+    EdgeInsets separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(const EdgeInsets &inset);
     QColor sectionIndexColor() const { return m_indexColor; }
     void setSectionIndexColor(const QColor &color);
 
@@ -92,6 +95,7 @@ protected:
     void offsetDidChange() override;
 
 private:
+    void styleSeparator(TableViewCell *cell) const;
     struct Section
     {
         double headerTop = 0;
@@ -113,6 +117,7 @@ private:
     double m_sectionHeaderTopPadding = 0;
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
     QColor m_separatorColor = QColor(200, 199, 204);
+    EdgeInsets m_separatorInset{0, 16, 0, 0};
     QColor m_indexColor = QColor(0, 122, 255);
     QPointer<View> m_headerView;
     QPointer<View> m_footerView;

@@ -40,6 +40,12 @@ void TableViewCell::setSeparatorColor(const QColor &color)
     update();
 }
 
+void TableViewCell::setSeparatorInset(const EdgeInsets &inset)
+{
+    m_separatorInset = inset;
+    update();
+}
+
 void TableViewCell::layoutSubviews()
 {
     View::layoutSubviews();
@@ -60,8 +66,11 @@ void TableViewCell::drawContent(QPainter &painter)
 {
     if ((m_selected || m_highlighted) && m_selectionStyle != SelectionStyle::None)
         painter.fillRect(QRectF(QPointF(0, 0), frame().size()), QColor(217, 217, 217));
-    if (m_separatorColor.isValid())
-        painter.fillRect(QRectF(16, frame().height() - 0.5, frame().width() - 16, 0.5), m_separatorColor);
+    if (m_separatorColor.isValid()) {
+        const double left = m_separatorInset.left;
+        const double width = frame().width() - left - m_separatorInset.right;
+        painter.fillRect(QRectF(left, frame().height() - 0.5, width, 0.5), m_separatorColor);
+    }
 }
 
 } // namespace platform

@@ -29,8 +29,10 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
 
-    // The line under the cell (invalid: none); set by the table.
+    // The line under the cell (invalid: none) and its left and right insets; set by the table.
     void setSeparatorColor(const QColor &color);
+    EdgeInsets separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(const EdgeInsets &inset);
 
     // Called before the table hands the cell out again.
     virtual void prepareForReuse() {}
@@ -48,6 +50,7 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     QColor m_separatorColor;
+    EdgeInsets m_separatorInset{0, 16, 0, 0};
 };
 
 } // namespace platform

@@ -12,10 +12,11 @@ namespace platform {
 TextField::TextField(const QRectF &frame)
     : View(frame)
     , m_edit(new QLineEdit(this))
-    , m_placeholderFont(Font::systemFont(17))
 {
     setAcceptsNativeInput(true);
     m_edit->setFrame(false);
+    // Focus comes from a tap or becomeFirstResponder(), never from the window being shown.
+    m_edit->setFocusPolicy(Qt::ClickFocus);
     m_edit->setFont(Font::systemFont(17));
     m_edit->setAttribute(Qt::WA_TranslucentBackground);
     m_edit->installEventFilter(this);
@@ -67,6 +68,7 @@ QFont TextField::font() const { return m_edit->font(); }
 void TextField::setFont(const QFont &font)
 {
     m_edit->setFont(font);
+    update();
     if (superview())
         superview()->setNeedsLayout();
 }
@@ -173,10 +175,11 @@ void TextField::drawContent(QPainter &painter)
     if (!m_edit->text().isEmpty() || m_placeholder.isEmpty())
         return;
     const QRectF area = QRectF(m_edit->geometry()).adjusted(2, 0, 0, 0);
-    painter.setFont(m_placeholderFont);
+    const QFont font = placeholderFont();
+    painter.setFont(font);
     painter.setPen(m_placeholderColor);
     painter.drawText(area, int(toQtAlignment(m_alignment) | Qt::AlignVCenter) | Qt::TextSingleLine,
-                     QFontMetricsF(m_placeholderFont).elidedText(m_placeholder, Qt::ElideRight, area.width()));
+                     QFontMetricsF(font).elidedText(m_placeholder, Qt::ElideRight, area.width()));
 }
 
 bool TextField::eventFilter(QObject *watched, QEvent *event)

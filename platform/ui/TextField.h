@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -28,7 +29,8 @@ public:
     void setText(const QString &text);
     QString placeholder() const { return m_placeholder; }
     void setPlaceholder(const QString &placeholder);
-    QFont placeholderFont() const { return m_placeholderFont; }
+    // The field's font unless a placeholder font was set.
+    QFont placeholderFont() const { return m_placeholderFont.value_or(font()); }
     void setPlaceholderFont(const QFont &font);
     QColor placeholderColor() const { return m_placeholderColor; }
     void setPlaceholderColor(const QColor &color);
@@ -78,7 +80,7 @@ private:
 
     QLineEdit *m_edit;
     QString m_placeholder;
-    QFont m_placeholderFont;
+    std::optional<QFont> m_placeholderFont; // unset: the field's font
     QColor m_placeholderColor = QColor(199, 199, 205);
     QColor m_textColor = Qt::black;
     TextAlignment m_alignment = TextAlignment::Left;

@@ -1,4 +1,5 @@
 #include "app/core/DropMenu.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -107,6 +108,36 @@ TEST_F(UtilsDropMenu, RowsShowTheirNamesInTheMenuStyle)
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), QStringLiteral("学校2"));
     EXPECT_EQ(cell->textLabel()->textColor(), QColor(Qt::blue));
+}
+
+TEST_F(UtilsDropMenu, TheOpenListLiesAboveLaterSiblingsWithItsBorderOverTheRows)
+{
+    menu->setPlaceholder(QStringLiteral("请选择"));
+    menu->setItems(rows(3));
+    window->layoutIfNeeded();
+    EXPECT_EQ(platform::Font::pointSize(menu->textField()->placeholderFont()), 13);
+
+    // A view added after the list neither covers its rows nor takes their taps.
+    auto *later = new View(QRectF(0, 0, 375, 812));
+    later->setBackgroundColor(Qt::red);
+    container->addSubview(later);
+    window->layoutIfNeeded();
+    window->tapAt(QPointF(100, 345 + 44 + 22));
+    EXPECT_EQ(menu->selectedIndex(), 1);
+    menu->setItems(rows(3));
+    window->layoutIfNeeded();
+
+    platform::TableView *list = menu->tblView();
+    platform::TableViewCell *cell = list->cellForRow(platform::IndexPath{0, 0});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->separatorInset(), platform::EdgeInsets{});
+    const QImage shown = window->renderImage(3);
+    const auto pixel = [&](QPointF point) { return QColor(shown.pixel((point * 3).toPoint())); };
+    EXPECT_EQ(pixel(QPointF(100, 345 + 22)), QColor(Qt::white)) << "the row, not the later view";
+    // The grey hairline border shows over the white rows at the list's left edge.
+    const QColor edge = pixel(QPointF(20.1, 345 + 22));
+    EXPECT_LT(edge.red(), 250);
+    EXPECT_EQ(edge.red(), edge.green());
 }
 
 TEST_F(UtilsDropMenu, RelayoutKeepsOneListThatStillCloses)

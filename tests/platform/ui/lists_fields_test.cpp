@@ -1,5 +1,7 @@
 // Scroll views, tables and text fields.
+#include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -123,6 +126,37 @@ TEST(TextFieldTest, EditsSignalAndKeepsThePlaceholderApart)
     EXPECT_TRUE(field->isSecureTextEntry());
     EXPECT_EQ(field->placeholder(), QStringLiteral("请输入密码"));
     EXPECT_EQ(window.hitTest({30, 110}), field);
+}
+
+TEST(TextFieldTest, ThePlaceholderFollowsTheFieldsFontUnlessGivenOne)
+{
+    TextField field(QRectF(0, 0, 200, 30));
+    field.setFont(Font::systemFont(13));
+    EXPECT_EQ(Font::pointSize(field.placeholderFont()), 13);
+    field.setPlaceholderFont(Font::systemFont(14));
+    field.setFont(Font::systemFont(20));
+    EXPECT_EQ(Font::pointSize(field.placeholderFont()), 14);
+}
+
+TEST(TextFieldTest, NothingIsFocusedUntilAFieldIsTapped)
+{
+    Window window;
+    auto *field = new TextField(QRectF(20, 100, 278, 28));
+    auto *search = new SearchBar(QRectF(0, 200, 375, 44));
+    window.addSubview(search);
+    window.addSubview(field);
+    window.makeKeyAndVisible();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    const auto editing = [&](View *view) {
+        QWidget *focused = QApplication::focusWidget();
+        return focused && view->isAncestorOf(focused);
+    };
+    EXPECT_FALSE(editing(field));
+    EXPECT_FALSE(editing(search));
+    // What a tap on the field does.
+    EXPECT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(editing(field));
 }
 
 } // namespace
