@@ -151,6 +151,8 @@ TEST_F(LoginScreenTest, LayoutNumbersAtThreeWidths)
         EXPECT_NEAR(screen->loginBtn()->cornerRadius(), 20 * w, 0.01);
         EXPECT_NEAR(onWindow(screen->forgetPwdBtn()).top() - button.bottom(), c.gap, 0.01);
         EXPECT_NEAR(c.height - onWindow(screen->wechatLoginBtn()).bottom(), c.wechatBottom, 0.01);
+        EXPECT_TRUE(screen->wechatLoginBtn()->bounds().contains(screen->wechatLoginBtn()->imageView()->frame()))
+            << "the WeChat picture fits its button";
         EXPECT_NEAR(onWindow(screen->accountField()).width(), 278 * w, 0.01);
         EXPECT_NEAR(onWindow(screen->chooseSchoolLabel()).width(), 267 * w, 0.01);
         EXPECT_NEAR(onWindow(screen->userInstructionsBtn()).width(), 20 * w, 0.01);
@@ -352,7 +354,10 @@ TEST_F(LoginScreenTest, WechatRepliesAreTakenOnlyForThisScreensRequest)
 
 TEST_F(LoginScreenTest, ChoosingSchoolsSetsTheLocalMarkAndTheLogo)
 {
-    replies["getSetting4App"] = CannedReply::json(R"({"code":200,"data":{"h5_logo":"//img.test/l.png","name":"长沙实验小学"}})");
+    // A logo address without a scheme is loaded over https (nothing listens on that port).
+    const QString logoAddress = QStringLiteral("//127.0.0.1:%1/l.png").arg(testsupport::closedPort());
+    replies["getSetting4App"] = CannedReply::json(
+        QStringLiteral(R"({"code":200,"data":{"h5_logo":"%1","name":"长沙实验小学"}})").arg(logoAddress).toUtf8());
     start();
     LoginModel *login = LoginModel::sharedInstance();
     pickSchool(1, 1); // 长沙实验小学: "1", local
@@ -364,14 +369,17 @@ TEST_F(LoginScreenTest, ChoosingSchoolsSetsTheLocalMarkAndTheLogo)
     EXPECT_EQ(RequestInterface::getCurrentOrganization(), "") << "choosing changes only the screen's site code";
     ASSERT_TRUE(waitUntil([&] { return screen->titleLabel()->text() == "长沙实验小学"; }));
     EXPECT_EQ(requestsFor("getSetting4App").last().queryValue("site_id"), "12");
+    EXPECT_TRUE(waitUntil([&] { return logCount("no image from https:" + logoAddress) == 1; }));
 
     pickSchool(1, 0); // 成都七中: no mark at all, not local
     EXPECT_FALSE(login->isLocal());
     EXPECT_FALSE(screen->wechatLoginBtn()->isHidden());
     EXPECT_EQ(login->localUrl(), "http://own/cs") << "the local addresses stay";
+    tap(screen->userInstructionsBtn());
+    ASSERT_TRUE(screen->userInstructionsBtn()->isSelected());
     pickSchool(2, 0); // 厦门外国语学校: "0"
     EXPECT_FALSE(login->isLocal());
-    EXPECT_TRUE(screen->userInstructionsBtn()->isSelected() == false) << "reappearing clears the consent box";
+    EXPECT_FALSE(screen->userInstructionsBtn()->isSelected()) << "reappearing clears the consent box";
 }
 
 TEST_F(LoginScreenTest, PendingMessageShowsOnceWhenTheAdvertEnds)
