@@ -22,8 +22,14 @@ class Screen1 : public ViewController
 public:
     using ViewController::ViewController;
     int appeared = 0, disappeared = 0;
+    int *disappearances = nullptr; // counted outside too: a popped screen may be gone by the check
     void viewDidAppear(bool) override { ++appeared; }
-    void viewDidDisappear(bool) override { ++disappeared; }
+    void viewDidDisappear(bool) override
+    {
+        ++disappeared;
+        if (disappearances)
+            ++*disappearances;
+    }
 };
 
 class SignInLike : public Screen1
@@ -65,6 +71,8 @@ TEST_F(NavigationTest, PushAndPopTellTheDelegateAndMoveAppearance)
     EXPECT_EQ(root->navigationController(), &nav);
 
     auto *second = new Screen1;
+    int secondDisappearances = 0;
+    second->disappearances = &secondDisappearances;
     QPointer<Screen1> guard(second);
     nav.pushViewController(second, false);
     EXPECT_EQ(nav.topViewController(), second);
@@ -80,7 +88,7 @@ TEST_F(NavigationTest, PushAndPopTellTheDelegateAndMoveAppearance)
     EXPECT_EQ(delegate.shown.last(), root);
     EXPECT_TRUE(nav.isNavigationBarHidden());
     EXPECT_EQ(root->appeared, 2);
-    EXPECT_EQ(second->disappeared, 1);
+    EXPECT_EQ(secondDisappearances, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull()) << "a popped screen the navigation controller owned is deleted";
 
