@@ -1,6 +1,7 @@
 // From a first start to the school's pages, through the real screens against the local portal:
 // the consent pop-up and the guide, the sensitive-data notice, the school list searched by initial, the password sign-in, and the
 // WeChat road with an unbound code through the account-binding screen.
+#include "support/Wait.h"
 #include "app/core/AppDelegate.h"
 #include "app/core/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
@@ -44,7 +45,7 @@ constexpr int kTimeoutMs = 60000;
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    return QTest::qWaitFor(condition, kTimeoutMs);
+    return testsupport::waitUntil(condition, kTimeoutMs);
 }
 
 class SignInEndToEnd : public ::testing::Test

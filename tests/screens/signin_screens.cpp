@@ -1,6 +1,7 @@
 // Screens of sign-in and first run: the sign-in screen, the sensitive-data notice over it, the
 // forgot-password notice, the school list filled from the local portal, and the WeChat
 // account-binding screen.
+#include "support/Wait.h"
 #include "app/core/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
@@ -54,7 +55,7 @@ const bool g_schoolList = ScreenRegistry::add(QStringLiteral("school-list"), [](
     window->setRootViewController(root);
     auto *list = new ChooseSchoolViewController(window);
     root->present(new ThemeNavigationController(list, window), false);
-    QTest::qWaitFor([list] { return list->tableView()->numberOfSections() > 0; }, kListTimeoutMs);
+    testsupport::waitUntil([list] { return list->tableView()->numberOfSections() > 0; }, kListTimeoutMs);
 });
 
 const bool g_binding = ScreenRegistry::add(QStringLiteral("account-binding"), [](Window *window) {

@@ -1,5 +1,6 @@
 // Screens of the web pages: the web home showing the local portal's school page, and the in-app
 // page showing an agreement text the way the sign-in screens open it.
+#include "support/Wait.h"
 #include "app/core/LoginModel.h"
 #include "app/web/PHomeViewController.h"
 #include "app/web/QXOutLinkViewController.h"
@@ -23,7 +24,7 @@ constexpr int kPageTimeoutMs = 30000;
 // The engine draws on its own time: the screen waits for the page (never for a fixed time).
 void waitForPage(WebView *webView)
 {
-    QTest::qWaitFor([webView] { return !webView->title().isEmpty() && !webView->isLoading(); }, kPageTimeoutMs);
+    testsupport::waitUntil([webView] { return !webView->title().isEmpty() && !webView->isLoading(); }, kPageTimeoutMs);
 }
 
 const bool g_home = ScreenRegistry::add(QStringLiteral("web-home"), [](Window *window) {

@@ -4,7 +4,6 @@
 #include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
 
 namespace testsupport {
 
@@ -78,11 +77,6 @@ quint16 closedPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
-}
-
-bool waitUntil(const std::function<bool()> &predicate)
-{
-    return QTest::qWaitFor(predicate, 20000);
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Wait.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QList>
@@ -69,9 +71,5 @@ private:
 
 // A port on 127.0.0.1 where nothing listens (a refused connection).
 quint16 closedPort();
-
-// Processes Qt events until the predicate holds (false after a generous limit). Used to wait for
-// real sockets; it never moves the manual clock.
-bool waitUntil(const std::function<bool()> &predicate);
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 
 // A school site on 127.0.0.1 (pages and the portal's token sign-in), a key window, and waits on
 // the real web engine that end as soon as their condition holds.
+#include "support/Wait.h"
 #include "app/core/AppConfig.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -54,7 +55,7 @@ inline QByteArray bridgePage(const QString &title, const QString &body = QString
 
 inline bool waitFor(const std::function<bool()> &condition)
 {
-    return QTest::qWaitFor(condition, kEngineTimeoutMs);
+    return testsupport::waitUntil(condition, kEngineTimeoutMs);
 }
 
 // The script's value in the page shown now (invalid after the time limit).
@@ -66,7 +67,7 @@ inline QVariant evaluate(platform::WebView *view, const QString &script)
         *value = result;
         *done = true;
     });
-    static_cast<void>(QTest::qWaitFor([&] { return *done; }, kEngineTimeoutMs));
+    static_cast<void>(testsupport::waitUntil([&] { return *done; }, kEngineTimeoutMs));
     return *value;
 }
 

@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 
@@ -128,7 +129,7 @@ TEST(RealClock, LeavingManualModeNeverRunsBackwardsAndRunsZeroDelayWork)
     bool ran = false;
     MainQueue::async([&] { ran = true; });
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran; }, 10000));
     Clock::setManual(true);
 }
 

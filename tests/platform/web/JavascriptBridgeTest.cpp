@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "WebTestHelpers.h"
 #include "WebTestServer.h"
 
@@ -58,7 +59,7 @@ public:
     ~LogLines() { Log::removeSink(m_id); }
     bool waitFor(const QString &part)
     {
-        return QTest::qWaitFor([&] { return contains(part); }, webtest::kEngineTimeoutMs);
+        return testsupport::waitUntil([&] { return contains(part); }, webtest::kEngineTimeoutMs);
     }
     bool contains(const QString &part) const
     {
@@ -132,7 +133,7 @@ TEST_F(JavascriptBridgeTest, CommonPageApiWorksBothWays)
     QVariant echoed;
     bridge.callHandler(QStringLiteral("echo"), QVariantMap{{QStringLiteral("result"), QStringLiteral("二维码")}},
                        [&](const QVariant &response) { echoed = response; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return echoed.isValid(); }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return echoed.isValid(); }, webtest::kEngineTimeoutMs));
     EXPECT_EQ(echoed.toMap().value(QStringLiteral("echoed")).toString(), QStringLiteral("二维码"));
     EXPECT_EQ(delegate.urls, QList<QUrl>{server.url(QStringLiteral("/page1"))});
 }
@@ -154,7 +155,7 @@ TEST_F(JavascriptBridgeTest, QueuedSetupsAreServedAndTheBridgeFrameIsNoNavigatio
             document.body.appendChild(frame);
         });
     )")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.size() == 2; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ready.size() == 2; }, webtest::kEngineTimeoutMs));
     EXPECT_EQ(ready, (QStringList{QStringLiteral("parse"), QStringLiteral("frame")}));
     EXPECT_EQ(evaluate(view, QStringLiteral("typeof window.WVJBCallbacks")).toString(), QStringLiteral("undefined"));
     for (const QUrl &url : delegate.urls)
@@ -184,13 +185,13 @@ TEST_F(JavascriptBridgeTest, RepliesCountOnceInEachDirection)
         });
     )")));
     // Messages keep their order, so the report comes after any second reply would have.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate(view, QStringLiteral("replies.length")).toInt() == 1; },
+    ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(view, QStringLiteral("replies.length")).toInt() == 1; },
                                 webtest::kEngineTimeoutMs));
     bridge.callHandler(QStringLiteral("report"));
     ASSERT_TRUE(waitForTitle(view, QStringLiteral("replies=first")));
 
     bridge.callHandler(QStringLiteral("answerTwice"), QVariant(), [&](const QVariant &) { ++nativeReplies; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pageDone; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pageDone; }, webtest::kEngineTimeoutMs));
     EXPECT_EQ(nativeReplies, 1);
 }
 
@@ -263,7 +264,7 @@ TEST_F(JavascriptBridgeTest, LoggingGoesThroughTheMasker)
     ASSERT_TRUE(show(QStringLiteral(R"(
         setupWebViewJavascriptBridge(function (bridge) { bridge.callHandler('login', { code: 's3cr3t' }); });
     )")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return called; }, webtest::kEngineTimeoutMs));
     EXPECT_TRUE(log.contains(QStringLiteral("\"handlerName\":\"login\"")));
     EXPECT_TRUE(log.contains(QStringLiteral("***")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cr3t")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Wait.h"
 #include "platform/web/WebView.h"
 
 #include <QSignalSpy>
@@ -26,13 +27,13 @@ inline QVariant evaluate(platform::WebView &view, const QString &script)
         result = value;
         done = true;
     });
-    static_cast<void>(QTest::qWaitFor([&] { return done; }, kEngineTimeoutMs));
+    static_cast<void>(testsupport::waitUntil([&] { return done; }, kEngineTimeoutMs));
     return result;
 }
 
 inline bool waitForTitle(platform::WebView &view, const QString &title)
 {
-    return QTest::qWaitFor([&] { return view.title() == title; }, kEngineTimeoutMs);
+    return testsupport::waitUntil([&] { return view.title() == title; }, kEngineTimeoutMs);
 }
 
 } // namespace webtest

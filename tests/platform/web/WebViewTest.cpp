@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "WebTestHelpers.h"
 #include "WebTestServer.h"
 
@@ -70,7 +71,7 @@ TEST_F(WebViewTest, UserScriptsRunAtDocumentEndInEveryFrame)
     ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/page"))));
     EXPECT_EQ(evaluate(view, QStringLiteral("window.parsedBeforeScript")).toBool(), false);
     EXPECT_EQ(evaluate(view, QStringLiteral("document.documentElement.dataset.sawEnd")).toString(), QStringLiteral("true"));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(testsupport::waitUntil([&] {
         return evaluate(view, QStringLiteral("document.querySelector('iframe').contentDocument.documentElement.dataset.sawEnd"))
                    .toString() == QStringLiteral("true");
     }, webtest::kEngineTimeoutMs));
@@ -116,7 +117,7 @@ TEST_F(WebViewTest, CookieStoreIsSharedByThePageClassAndReachesThePage)
     cookie.setPath(QStringLiteral("/"));
     bool set = false;
     first.cookieStore()->setCookie(cookie, [&] { set = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return set; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return set; }, webtest::kEngineTimeoutMs));
 
     ASSERT_TRUE(loadAndWait(second, server.url(QStringLiteral("/cookies"))));
     EXPECT_EQ(evaluate(second, QStringLiteral("document.cookie")).toString(), QStringLiteral("za=token-1"));
@@ -126,16 +127,16 @@ TEST_F(WebViewTest, CookieStoreIsSharedByThePageClassAndReachesThePage)
     // A cookie written by the page shows up in the store's list.
     evaluate(second, QStringLiteral("document.cookie = 'fromPage=1; path=/'"));
     QList<QNetworkCookie> all;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         bool listed = false;
         first.cookieStore()->getAllCookies([&](const QList<QNetworkCookie> &cookies) { all = cookies; listed = true; });
-        static_cast<void>(QTest::qWaitFor([&] { return listed; }, webtest::kEngineTimeoutMs));
+        static_cast<void>(testsupport::waitUntil([&] { return listed; }, webtest::kEngineTimeoutMs));
         return all.size() == 2;
     }, webtest::kEngineTimeoutMs));
 
     bool deleted = false;
     first.cookieStore()->deleteCookie(cookie, [&] { deleted = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return deleted; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deleted; }, webtest::kEngineTimeoutMs));
     ASSERT_TRUE(loadAndWait(second, server.url(QStringLiteral("/cookies"))));
     EXPECT_EQ(evaluate(second, QStringLiteral("document.cookie")).toString(), QStringLiteral("fromPage=1"));
 }
@@ -145,11 +146,11 @@ TEST_F(WebViewTest, CookieWithoutDomainIsRefused)
     WebView view(configuration(QStringLiteral("HomePage")));
     bool done = false;
     view.cookieStore()->setCookie(QNetworkCookie("za", "1"), [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, webtest::kEngineTimeoutMs));
     QList<QNetworkCookie> all{QNetworkCookie("placeholder")};
     bool listed = false;
     view.cookieStore()->getAllCookies([&](const QList<QNetworkCookie> &cookies) { all = cookies; listed = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listed; }, webtest::kEngineTimeoutMs));
     EXPECT_TRUE(all.isEmpty());
 }
 
@@ -169,7 +170,7 @@ TEST_F(WebViewTest, NavigationDelegateDecidesAndHearsTheEnd)
 
     // A cancelled link leaves the page where it was.
     evaluate(view, QStringLiteral("document.getElementById('go').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.actions.size() == 2; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.actions.size() == 2; }, webtest::kEngineTimeoutMs));
     EXPECT_EQ(delegate.actions.last().url, server.url(QStringLiteral("/blocked")));
     EXPECT_EQ(delegate.actions.last().navigationType, NavigationType::LinkActivated);
     evaluate(view, QStringLiteral("location.href = '/next'"));
@@ -264,7 +265,7 @@ TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePageButNotFromItsInnerAreas)
     // Events reach the page in order, so once the inner area has moved the wheel over the page
     // itself has been handled too.
     wheelAt(QPointF(100, 100));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(testsupport::waitUntil([&] {
         wheelAt(QPointF(100, 300));
         return number("document.getElementById('inner').scrollTop") > 0;
     }, webtest::kEngineTimeoutMs));
@@ -272,7 +273,7 @@ TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePageButNotFromItsInnerAreas)
     EXPECT_EQ(number("window.scrollTo(0, 50); window.scrollY"), 50);
 
     view.setScrollEnabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(testsupport::waitUntil([&] {
         wheelAt(QPointF(100, 100));
         return number("window.scrollY") > 50;
     }, webtest::kEngineTimeoutMs));
@@ -294,7 +295,7 @@ TEST_F(WebViewTest, ConsoleMessagesGoToTheLogMasked)
     {
         WebView view(configuration(QStringLiteral("ConsolePage")));
         ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/console"))));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lines.filter(QStringLiteral("line ")).size() == WebPage::kLoggedConsoleMessages - 3; },
+        ASSERT_TRUE(testsupport::waitUntil([&] { return lines.filter(QStringLiteral("line ")).size() == WebPage::kLoggedConsoleMessages - 3; },
                                     webtest::kEngineTimeoutMs));
         ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/quiet"))));
     }
