@@ -59,12 +59,11 @@ void waitForStorageToSettle(const QStringList &folders)
 }
 
 // A profile may only go once no page of it is left; one still in use stays alive (and leaks)
-// rather than pulling the engine out from under its pages.
-void releaseUnused()
+// rather than pulling the engine out from under its pages. Answers the released profiles' folders,
+// which the engine may still be writing to.
+QStringList releaseUnused()
 {
     auto &table = entries();
-    if (table.isEmpty())
-        return;
     QStringList folders;
     for (auto it = table.begin(); it != table.end();) {
         if (it->users == 0) {
@@ -73,7 +72,12 @@ void releaseUnused()
         }
         it = table.erase(it);
     }
-    waitForStorageToSettle(folders);
+    return folders;
+}
+
+void releaseAtExit()
+{
+    waitForStorageToSettle(releaseUnused());
 }
 
 void registerCleanup()
@@ -82,10 +86,12 @@ void registerCleanup()
     if (registered)
         return;
     registered = true;
-    TestHooks::onReset(releaseUnused);
+    // Between test cases the harness keeps the old container until the program ends, so the
+    // engine's late writes into it need no waiting here.
+    TestHooks::onReset([] { releaseUnused(); });
     // Added after the engine's own clean-up (made with the first profile), so it runs before it:
     // profiles must be gone before the engine shuts down.
-    qAddPostRoutine(releaseUnused);
+    qAddPostRoutine(releaseAtExit);
 }
 
 Entry *entryFor(const QString &pageClass)

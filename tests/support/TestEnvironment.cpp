@@ -54,7 +54,7 @@ void FreshRunListener::OnTestEnd(const ::testing::TestInfo &)
     platform::UserDefaults::resetStandard();
     QCoreApplication::processEvents();
     platform::Log::flush(); // the case's lines reach its container before the folder goes
-    m_home.reset();
+    m_finished.push_back(std::move(m_home));
     g_home.clear();
 }
 

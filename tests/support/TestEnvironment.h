@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace testsupport {
 
@@ -11,7 +12,9 @@ void prepareProcessEnvironment();
 
 // Before each case: a fresh temporary container, the keychain's file backend, the manual clock
 // at a fixed start, configuration overrides dropped, and every shared instance reset.
-// After each case: pending main-queue work and notification observers dropped.
+// After each case: pending main-queue work and notification observers dropped. The cases'
+// containers are removed when the program ends: the web engine may still write a released
+// profile's state into one after its case is over.
 class FreshRunListener : public ::testing::EmptyTestEventListener
 {
 public:
@@ -20,6 +23,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_finished;
 };
 
 // The current case's container folder.
