@@ -5,7 +5,10 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,6 +58,42 @@ TEST(Screens, RenderEveryChosenScreen)
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         std::printf("screen %s -> %s\n", qPrintable(name), qPrintable(file));
     }
+}
+
+// Chinese text must render in a CJK face: each character with ink of its own shape, not empty
+// and not the same missing-glyph box for both.
+TEST(Screens, ChineseTextRendersWithInk)
+{
+    const QRectF first(20, 100, 60, 60), second(100, 100, 60, 60);
+    ScreenRegistry::add(QStringLiteral("cjk-probe"), [&](Window *window) {
+        window->setBackgroundColor(Qt::white);
+        for (const auto &[text, frame] : {std::pair{QStringLiteral("选"), first}, std::pair{QStringLiteral("择"), second}}) {
+            auto *label = new Label;
+            label->setFrame(frame);
+            label->setFont(Font::systemFont(40));
+            label->setTextColor(Qt::black);
+            label->setText(text);
+            window->addSubview(label);
+        }
+    });
+    const QImage image = ScreenRegistry::render(QStringLiteral("cjk-probe"));
+    ASSERT_FALSE(image.isNull());
+    const double scale = Screen::mainScreen().scale();
+    const auto area = [&](const QRectF &frame) {
+        return image.copy(QRectF(frame.topLeft() * scale, frame.size() * scale).toRect());
+    };
+    const auto ink = [](const QImage &part) {
+        int dark = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                dark += qGray(part.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const QImage a = area(first), b = area(second);
+    const int pixels = a.width() * a.height();
+    EXPECT_GT(ink(a), pixels / 50);
+    EXPECT_GT(ink(b), pixels / 50);
+    EXPECT_NE(a, b) << "two characters drawn alike: no CJK face";
 }
 
 } // namespace

@@ -26,9 +26,18 @@ TEST(LoginModel, StoredTextsUseTheirKeysAndNilRemoves)
     const Case cases[] = {
         {&LoginModel::setSiteCode, &LoginModel::siteCode, "siteCodeForST"},
         {&LoginModel::setUserName, &LoginModel::userName, "userNameForST"},
+        {&LoginModel::setProvinces, &LoginModel::provinces, "provincesForST"},
+        {&LoginModel::setCity, &LoginModel::city, "cityForST"},
         {&LoginModel::setSchool, &LoginModel::school, "schoolForST"},
+        {&LoginModel::setLocalUrl, &LoginModel::localUrl, "localUrlForST"},
         {&LoginModel::setLocalUrlKp, &LoginModel::localUrlKp, "localUrlKpForST"},
+        {&LoginModel::setLocalRegid, &LoginModel::localRegid, "localRegid"},
         {&LoginModel::setC_id, &LoginModel::c_id, "cid"},
+        {&LoginModel::setTerminalCDN, &LoginModel::terminalCDN, "terminalCdn"},
+        {&LoginModel::setCzCDN, &LoginModel::czCDN, "czCdn"},
+        {&LoginModel::setBaseCDN, &LoginModel::baseCDN, "baseCdn"},
+        {&LoginModel::setRegisterCDN, &LoginModel::registerCDN, "registerCdn"},
+        {&LoginModel::setZzczCDN, &LoginModel::zzczCDN, "zzczCdn"},
         {&LoginModel::setKpCDN, &LoginModel::kpCDN, "kpCdn"},
     };
     for (const Case &c : cases) {
@@ -39,6 +48,29 @@ TEST(LoginModel, StoredTextsUseTheirKeysAndNilRemoves)
         (model()->*c.set)(QString());
         EXPECT_FALSE(defaults()->contains(QLatin1String(c.key)));
         EXPECT_TRUE((model()->*c.get)().isNull());
+    }
+}
+
+TEST(LoginModel, StoredFlagsUseTheirKeys)
+{
+    struct Case { void (LoginModel::*set)(bool); bool (LoginModel::*get)() const; const char *key; };
+    const Case cases[] = {
+        {&LoginModel::setIsLogin, &LoginModel::isLogin, "isLoginForST"},
+        {&LoginModel::setIsLocal, &LoginModel::isLocal, "isLocalForST"},
+        {&LoginModel::setIsHiddenWechatLogin, &LoginModel::isHiddenWechatLogin, "isHiddenWechatLogin"},
+        {&LoginModel::setIsFirstInstall, &LoginModel::isFirstInstall, "isFirstInstall"},
+        {&LoginModel::setIsNotBeforeVersion, &LoginModel::isNotBeforeVersion, "isNotBeforeVersion"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_FALSE((model()->*c.get)());
+        (model()->*c.set)(true);
+        EXPECT_TRUE((model()->*c.get)());
+        EXPECT_TRUE(defaults()->boolForKey(QLatin1String(c.key)));
+        (model()->*c.set)(false);
+        EXPECT_FALSE((model()->*c.get)());
+        EXPECT_TRUE(defaults()->contains(QLatin1String(c.key)));
+        EXPECT_FALSE(defaults()->boolForKey(QLatin1String(c.key)));
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(AuthLoginTest, AWrongPasswordKeepsTheScreenAndShowsTheTextLater)
 TEST_F(AuthLoginTest, BackReturnsWithoutARequest)
 {
     open();
-    screen->dismiss(true);
+    ASSERT_TRUE(tapBackButton(window.get(), screen));
     platform::Clock::advance(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_TRUE(server.requests().isEmpty());

@@ -158,7 +158,22 @@ TEST_F(ChooseSchoolTest, TypingFiltersAndClearingShowsTheFullList)
     type("北京");
     settleSearches();
     EXPECT_EQ(list->tableView()->sectionIndexTitles(), QStringList({"B"}));
-    list->tableView()->tapSectionIndexTitle(0);
+}
+
+TEST_F(ChooseSchoolTest, AnIndexTitleLeadsToTheSectionAtItsPosition)
+{
+    replies["cndSite"] = CannedReply::json(kSchools);
+    open();
+    ASSERT_TRUE(waitForList(4));
+    platform::TableView *table = list->tableView();
+    const QStringList titles = table->sectionIndexTitles();
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(list->sectionForSectionIndexTitle(table, titles.at(i), i), i) << titles.at(i).toStdString();
+    // With little room the last section lies below the fold; its title brings it up.
+    table->setFrame(QRectF(table->frame().topLeft(), QSizeF(table->frame().width(), 60)));
+    table->layoutIfNeeded();
+    table->tapSectionIndexTitle(3);
+    EXPECT_GT(table->contentOffset().y(), 0);
 }
 
 TEST_F(ChooseSchoolTest, PickingASchoolHandsItBackOnceAndDismisses)
@@ -191,7 +206,7 @@ TEST_F(ChooseSchoolTest, BackButtonAndFailedListDoNotCallTheBlock)
     type("b");
     settleSearches();
     EXPECT_EQ(list->tableView()->numberOfSections(), 0) << "typing finds nothing without a list";
-    list->dismiss(false); // what the back button does
-    EXPECT_EQ(root->presentedViewController(), nullptr);
+    ASSERT_TRUE(tapBackButton(window.get(), list));
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "dismissed at once, without animation";
     EXPECT_TRUE(picks.isEmpty());
 }

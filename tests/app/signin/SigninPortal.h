@@ -6,10 +6,26 @@
 #include "app/core/AppConfig.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/TestHttpServer.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
+
+// Taps the screen's back button where it shows in the window; false when it has none.
+inline bool tapBackButton(platform::Window *window, platform::ViewController *screen)
+{
+    platform::BarButtonItem *item = screen->navigationItem()->leftBarButtonItem();
+    platform::View *button = item ? item->customView() : nullptr;
+    if (!button || !button->window())
+        return false;
+    window->layoutIfNeeded();
+    window->tapAt(button->convertRectToView(button->bounds(), nullptr).center());
+    return true;
+}
 
 class SigninPortal : public ::testing::Test
 {

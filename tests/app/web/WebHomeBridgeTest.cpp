@@ -110,24 +110,26 @@ TEST_F(WebHomeTest, ChangeStatusColorColoursTheStripNowAndOnEveryReturn)
     {
         const char *data;
         QString stored;
+        QColor strip; // what the page's text gives: black, or clear for anything unreadable
     };
+    const QColor clear = QColor::fromRgbF(0, 0, 0, 0);
     const Case cases[] = {
-        {R"({"color":"#000000"})", "#000000"},
-        {R"({"color":"red"})", "red"},
-        {R"({"color":255})", "255"},
-        {R"({})", "(null)"},
+        {R"({"color":"#3DD187"})", "#3DD187", QColor(61, 209, 135)},
+        {R"({"color":"#000000"})", "#000000", QColor(Qt::black)},
+        {R"({"color":"red"})", "red", clear},
+        {R"({"color":255})", "255", clear},
+        {R"({})", "(null)", clear},
     };
     showHome();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data);
         send("changeStatusColor", c.data);
         ASSERT_TRUE(webapptest::waitFor([&] { return home->statusColor() == c.stored; }));
-        EXPECT_EQ(home->statusBar()->backgroundColor(), colorWithHexString(c.stored));
+        EXPECT_EQ(home->statusBar()->backgroundColor().rgba(), c.strip.rgba());
         home->statusBar()->setBackgroundColor(Qt::blue);
         home->viewWillAppear(false);
-        EXPECT_EQ(home->statusBar()->backgroundColor(), colorWithHexString(c.stored));
+        EXPECT_EQ(home->statusBar()->backgroundColor().rgba(), c.strip.rgba());
     }
-    EXPECT_EQ(colorWithHexString("#000000"), QColor(Qt::black));
 }
 
 TEST_F(WebHomeTest, SetLongClickSaveImgSwitchesSavingOnOnlyForOne)
@@ -191,10 +193,10 @@ TEST_F(WebHomeTest, Jump2OutlinkPagePresentsTheMiniProgramPageFullScreen)
         {QStringLiteral(R"({"obj":{"title":"课外","url":"%1","color":"#000000"}})").arg(page), "课外", page, "#000000",
          Qt::black},
         {QStringLiteral(R"({"obj":{"title":"课外","url":"%1"}})").arg(page), "课外", page, QString(),
-         colorWithHexString("#3dd187")},
+         QColor(61, 209, 135)},
         {QStringLiteral(R"({"obj":{"url":"%1","color":""}})").arg(page), QString(), page, "", QColor(Qt::transparent)},
-        {R"({"obj":"%1"})", QString(), QString(), QString(), colorWithHexString("#3dd187")},
-        {R"({"obj":{"title":5,"url":[1],"color":null}})", QString(), QString(), QString(), colorWithHexString("#3dd187")},
+        {R"({"obj":"%1"})", QString(), QString(), QString(), QColor(61, 209, 135)},
+        {R"({"obj":{"title":5,"url":[1],"color":null}})", QString(), QString(), QString(), QColor(61, 209, 135)},
     };
     showHome();
     for (const Case &c : cases) {
