@@ -7,6 +7,7 @@
 #include "app/web/PHomeViewController.h"
 #include "app/web/QXShareKitTool.h"
 #include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
 #include "platform/kits/LocationService.h"
@@ -22,6 +23,12 @@ constexpr double kHomeSwitchDelay = 0.25;
 constexpr double kLaunchPayloadDelay = 2.0;
 
 QColor themeColor() { return QColor(61, 209, 135); }
+
+// One line per finished launch step, so that a launch can be followed (and its order checked).
+void launchStepDone(const char *step)
+{
+    platform::log(QStringLiteral("launch: %1").arg(QLatin1String(step)));
+}
 
 } // namespace
 
@@ -44,17 +51,21 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
 {
     auto *application = platform::Application::shared();
     application->setStatusBarStyle(platform::Application::StatusBarStyleLightContent);
+    launchStepDone("status bar");
 
     m_window = new platform::Window;
     m_window->setBackgroundColor(Qt::white);
+    launchStepDone("window");
 
     m_regidFailedCount = 0;
+    launchStepDone("binding count");
 
     LoginModel *login = LoginModel::sharedInstance();
     if (!login->isFirstInstall()) {
         login->setIsFirstInstall(true);
         login->setIsLoginOut(true);
     }
+    launchStepDone("installation marks");
 
     if (login->isLogin() && !login->login_token().isNull()) {
         setRoot(new platform::ViewController(this));
@@ -62,26 +73,34 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     } else {
         startLoginObservation();
     }
+    launchStepDone("first root");
 
     m_window->makeKeyAndVisible();
+    launchStepDone("key window");
 
     platform::LocationService::setSecureTransportEnabled(true);
+    launchStepDone("location");
 
     startPushClient();
+    launchStepDone("push client");
 
     QXShareKitTool::registerShareKit();
+    launchStepDone("sharing kit");
 
     const QVariant launchPayload = launchOptions.value(platform::Application::LaunchOptionsRemoteNotificationKey);
     platform::MainQueue::after(kLaunchPayloadDelay, [launchPayload] {
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), launchPayload);
     });
+    launchStepDone("launch payload");
 
     if (UserGuideViewController::shouldShowWelcomeViewController()) {
         auto *guide = new UserGuideViewController;
         m_window->addSubview(guide->view());
     }
+    launchStepDone("first-run guide");
 
     checkAppUpdate();
+    launchStepDone("update check");
     return true;
 }
 

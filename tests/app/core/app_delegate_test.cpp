@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
+#include "platform/foundation/Log.h"
 #include "support/TestHttpServer.h"
 
 #include "platform/foundation/ValueHelpers.h"
@@ -74,6 +75,40 @@ TEST_F(AppDelegateTest, FirstStartMarksTheInstallationAndShowsSignInAtOnce)
     EXPECT_TRUE(delegate->loginViewController()->isNavigationBarHidden())
         << "the bar is hidden while the sign-in screen is on top";
     EXPECT_TRUE(delegate->loginVC()->isPatriarch());
+}
+
+TEST_F(AppDelegateTest, LaunchStepsRunInTheirOrder)
+{
+    // Each step is checked for its effect when it reports itself done, so a step moved away
+    // from its report shows as well as a reordering.
+    QStringList steps;
+    QStringList wrong;
+    platform::Application *application = platform::Application::shared();
+    const int sink = platform::Log::addSink([&](const QString &line) {
+        if (!line.startsWith(QLatin1String("launch: ")))
+            return;
+        const QString step = line.mid(8);
+        steps << step;
+        platform::Window *window = delegate ? delegate->window() : nullptr;
+        const bool keyShown = window && application->keyWindow() == window;
+        const bool ok = step == "status bar" ? application->statusBarStyle() == 1 && !window
+            : step == "window" ? window && window->backgroundColor() == QColor(Qt::white) && !keyShown
+            : step == "installation marks" ? login()->isFirstInstall() && login()->isLoginOut() && !window->rootViewController()
+            : step == "first root" ? window->rootViewController() != nullptr && !keyShown
+            : step == "key window" ? keyShown && !platform::LocationService::isSecureTransportEnabled()
+            : step == "location" ? platform::LocationService::isSecureTransportEnabled()
+            : step == "first-run guide" ? !window->subviews().isEmpty()
+            : true;
+        if (!ok)
+            wrong << step;
+    });
+    platform::LocationService::setSecureTransportEnabled(false);
+    launch();
+    platform::Log::removeSink(sink);
+    EXPECT_EQ(steps, QStringList({"status bar", "window", "binding count", "installation marks", "first root",
+                                  "key window", "location", "push client", "sharing kit", "launch payload",
+                                  "first-run guide", "update check"}));
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
 }
 
 TEST_F(AppDelegateTest, GuideIsNotShownOnceLaunchedIsStored)
