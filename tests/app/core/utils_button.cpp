@@ -25,53 +25,43 @@ QSizeF titleSize(const QString &title, const QFont &font)
     return QFontMetricsF(font).size(Qt::TextSingleLine, title);
 }
 
+// Insets of the image, the title and the content for one placement.
 struct PlacementCase
 {
     quint64 position;
     double spacing;
-    EdgeInsets (*image)(double iw, double ih, double tw, double th, double s);
-    EdgeInsets (*title)(double iw, double ih, double tw, double th, double s);
-    EdgeInsets (*content)(double iw, double ih, double tw, double th, double s);
+    QSizeF image;
+    const char *title; // full-width characters: 20 points wide each in the 20-point font
+    EdgeInsets imageInsets, titleInsets, contentInsets;
 };
 
+// Worked numbers of the placements. Only the title's height is read from the font; widths come
+// from full-width characters, which are exactly one font size wide.
 TEST(UtilsButton, ImageAndTitlePlacementForTheFourPositions)
 {
-    const QFont font = platform::Font::systemFont(14);
-    const QString title = QStringLiteral("分享到");
-    const QSizeF t = titleSize(title, font);
-    const double iw = 30, ih = 24;
+    const QFont font = platform::Font::systemFont(20);
+    const double th = titleSize(QStringLiteral("分享"), font).height();
+    ASSERT_DOUBLE_EQ(titleSize(QStringLiteral("分享到"), font).width(), 60) << "a CJK face is needed";
+    const double ty = 3 + th / 2; // spacing 6
     const PlacementCase cases[] = {
-        {0, 6,
-         [](double, double ih, double tw, double, double s) { double iy = s / 2 + ih / 2; return EdgeInsets{-iy, tw / 2 - 1, iy, 1 - tw / 2}; },
-         [](double iw, double, double, double th, double s) { double ty = s / 2 + th / 2; return EdgeInsets{ty, -iw / 2, -ty, iw / 2}; },
-         [](double iw, double ih, double tw, double th, double s) {
-             double iy = s / 2 + ih / 2, cw = iw + tw - qMax(iw, tw), ch = ih + th + s - qMax(ih, th);
-             return EdgeInsets{iy, -cw / 2, ch - iy, -cw / 2}; }},
-        {1, 10,
-         [](double, double, double, double, double) { return EdgeInsets{0, -5, 0, 5}; },
-         [](double, double, double, double, double) { return EdgeInsets{0, 5, 0, -5}; },
-         [](double, double, double, double, double) { return EdgeInsets{0, 5, 0, 5}; }},
-        {2, 6,
-         [](double, double ih, double tw, double, double s) { double iy = s / 2 + ih / 2; return EdgeInsets{iy, tw / 2, -iy, -tw / 2}; },
-         [](double iw, double, double, double th, double s) { double ty = s / 2 + th / 2; return EdgeInsets{-ty, -iw / 2, ty, iw / 2}; },
-         [](double iw, double ih, double tw, double th, double s) {
-             double iy = s / 2 + ih / 2, cw = iw + tw - qMax(iw, tw), ch = ih + th + s - qMax(ih, th);
-             return EdgeInsets{ch - iy, -cw / 2, iy, -cw / 2}; }},
-        {3, 8,
-         [](double, double, double tw, double, double s) { return EdgeInsets{0, tw + s / 2, 0, -(tw + s / 2)}; },
-         [](double iw, double, double, double, double s) { return EdgeInsets{0, -(iw + s / 2), 0, iw + s / 2}; },
-         [](double, double, double, double, double s) { return EdgeInsets{0, s / 2, 0, s / 2}; }},
+        // Image 30 x 30 above a 60-wide title, spacing 6: the image moves one point less than half the title.
+        {0, 6, {30, 30}, "分享到", {-18, 29, 18, -29}, {ty, -15, -ty, 15}, {18, -15, th + 6 - 18, -15}},
+        // Left of the title, spacing 10: image 5 left, title 5 right, content 5 wider each side.
+        {1, 10, {30, 30}, "分享到", {0, -5, 0, 5}, {0, 5, 0, -5}, {0, 5, 0, 5}},
+        {2, 6, {30, 30}, "分享到", {18, 30, -18, -30}, {-ty, -15, ty, 15}, {th + 6 - 18, -15, 18, -15}},
+        // A 20-wide image right of a 40-wide title, spacing 8: image 44 right, title 24 left.
+        {3, 8, {20, 20}, "分享", {0, 44, 0, -44}, {0, -24, 0, 24}, {0, 4, 0, 4}},
     };
     for (const PlacementCase &c : cases) {
         SCOPED_TRACE(c.position);
-        Button button(Button::Type::Custom, QRectF(0, 0, 80, 80));
+        Button button(Button::Type::Custom, QRectF(0, 0, 120, 120));
         button.setTitleFont(font);
-        button.setTitle(title);
-        button.setImage(imageOfSize(iw, ih));
+        button.setTitle(QString::fromUtf8(c.title));
+        button.setImage(imageOfSize(c.image.width(), c.image.height()));
         setImagePosition(&button, c.position, c.spacing);
-        EXPECT_EQ(button.imageEdgeInsets(), c.image(iw, ih, t.width(), t.height(), c.spacing));
-        EXPECT_EQ(button.titleEdgeInsets(), c.title(iw, ih, t.width(), t.height(), c.spacing));
-        EXPECT_EQ(button.contentEdgeInsets(), c.content(iw, ih, t.width(), t.height(), c.spacing));
+        EXPECT_EQ(button.imageEdgeInsets(), c.imageInsets);
+        EXPECT_EQ(button.titleEdgeInsets(), c.titleInsets);
+        EXPECT_EQ(button.contentEdgeInsets(), c.contentInsets);
     }
 }
 
