@@ -7,13 +7,17 @@
 
 namespace testsupport {
 
+namespace {
+constexpr int kTickMs = 10;
+} // namespace
+
 bool waitUntil(const std::function<bool()> &predicate, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    // Wakes the blocking event processing at the limit when nothing else happens.
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(timeoutMs);
+    // Some conditions change without an event for this thread (the web engine's renderer works
+    // in its own process): a coarse tick checks them too. It never delays an event.
+    QTimer tick;
+    tick.start(kTickMs);
     while (!predicate()) {
         if (deadline.hasExpired())
             return predicate();

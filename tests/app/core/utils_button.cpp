@@ -35,13 +35,22 @@ struct PlacementCase
     EdgeInsets imageInsets, titleInsets, contentInsets;
 };
 
+// Text widths carry the font's rounding, a few hundredths of a point.
+void expectNear(const EdgeInsets &actual, const EdgeInsets &expected)
+{
+    EXPECT_NEAR(actual.top, expected.top, 0.1);
+    EXPECT_NEAR(actual.left, expected.left, 0.1);
+    EXPECT_NEAR(actual.bottom, expected.bottom, 0.1);
+    EXPECT_NEAR(actual.right, expected.right, 0.1);
+}
+
 // Worked numbers of the placements. Only the title's height is read from the font; widths come
 // from full-width characters, which are exactly one font size wide.
 TEST(UtilsButton, ImageAndTitlePlacementForTheFourPositions)
 {
     const QFont font = platform::Font::systemFont(20);
     const double th = titleSize(QStringLiteral("分享"), font).height();
-    ASSERT_DOUBLE_EQ(titleSize(QStringLiteral("分享到"), font).width(), 60) << "a CJK face is needed";
+    ASSERT_NEAR(titleSize(QStringLiteral("分享到"), font).width(), 60, 0.1) << "a CJK face is needed";
     const double ty = 3 + th / 2; // spacing 6
     const PlacementCase cases[] = {
         // Image 30 x 30 above a 60-wide title, spacing 6: the image moves one point less than half the title.
@@ -59,9 +68,9 @@ TEST(UtilsButton, ImageAndTitlePlacementForTheFourPositions)
         button.setTitle(QString::fromUtf8(c.title));
         button.setImage(imageOfSize(c.image.width(), c.image.height()));
         setImagePosition(&button, c.position, c.spacing);
-        EXPECT_EQ(button.imageEdgeInsets(), c.imageInsets);
-        EXPECT_EQ(button.titleEdgeInsets(), c.titleInsets);
-        EXPECT_EQ(button.contentEdgeInsets(), c.contentInsets);
+        expectNear(button.imageEdgeInsets(), c.imageInsets);
+        expectNear(button.titleEdgeInsets(), c.titleInsets);
+        expectNear(button.contentEdgeInsets(), c.contentInsets);
     }
 }
 
