@@ -1,6 +1,7 @@
 // Screens that nothing in the running program opens: the earlier sign-in screen (also with its
 // region picker up), the account activation and account-setting screens, the first-run
 // agreement alert and the privacy notice variant.
+#include "support/Wait.h"
 #include "app/core/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
@@ -39,7 +40,7 @@ LoginViewController *olderSignIn(Window *window)
     auto *navigation = new NavigationController(screen, window);
     navigation->setNavigationBarHidden(true);
     window->setRootViewController(navigation);
-    QTest::qWaitFor([screen] { return !screen->dataArr().isEmpty(); }, kTreeTimeoutMs);
+    testsupport::waitUntil([screen] { return !screen->dataArr().isEmpty(); }, kTreeTimeoutMs);
     return screen;
 }
 

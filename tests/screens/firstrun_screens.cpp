@@ -1,5 +1,6 @@
 // Screens of a first start: the consent pop-up over the guide, the three guide pages, and the
 // launch advert with its countdown (served by the local portal).
+#include "support/Wait.h"
 #include "app/core/KOVASplashAdManager.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/firstrun/UserGuideViewController.h"
@@ -48,7 +49,7 @@ const bool g_advert = ScreenRegistry::add(QStringLiteral("launch-advert"), [](Wi
         Configuration::instance().setValue(it.key(), it.value());
     window->setRootViewController(new ViewController(window));
     KOVASplashAdManager::shareManager()->setupLaunchAd();
-    QTest::qWaitFor([] { return LaunchAd::shared()->phase() == LaunchAd::Phase::Showing; }, kAdvertTimeoutMs);
+    testsupport::waitUntil([] { return LaunchAd::shared()->phase() == LaunchAd::Phase::Showing; }, kAdvertTimeoutMs);
 });
 
 } // namespace
