@@ -43,6 +43,8 @@ void TouchRouter::ensureInstalled()
 
 bool TouchRouter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_forwarding)
+        return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
         && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
@@ -76,8 +78,14 @@ bool TouchRouter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         if (mouse->button() != Qt::LeftButton)
             return true;
-        return press(window, widget, point);
+        if (press(window, widget, point))
+            return true;
+        if (m_nativeReceiver && widget != m_nativeReceiver)
+            return forward(mouse, widget);
+        return false;
     case QEvent::MouseMove:
+        if (m_native && m_nativeReceiver && widget != m_nativeReceiver)
+            return forward(mouse, widget);
         if (m_native || !m_tracking)
             return m_native ? false : !(mouse->buttons() == Qt::NoButton);
         move(point);
@@ -87,6 +95,12 @@ bool TouchRouter::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (m_native) {
             m_native = false;
+            if (m_nativeReceiver && widget != m_nativeReceiver) {
+                forward(mouse, widget);
+                m_nativeReceiver = nullptr;
+                return true;
+            }
+            m_nativeReceiver = nullptr;
             return false;
         }
         if (m_tracking)
@@ -105,10 +119,15 @@ bool TouchRouter::press(Window *window, QWidget *receiver, const QPointF &window
     m_native = false;
     m_window = window;
     m_dragger = nullptr;
+    m_nativeReceiver = nullptr;
     View *hit = window->hitTest(windowPoint);
-    if (hit && hit->acceptsNativeInput() && (hit == receiver || hit->isAncestorOf(receiver))) {
+    if (hit && hit->acceptsNativeInput()) {
         m_native = true;
-        return false;
+        if (hit == receiver || hit->isAncestorOf(receiver))
+            return false;
+        QWidget *inside = hit->childAt(hit->mapFrom(window, windowPoint.toPoint()));
+        m_nativeReceiver = inside ? inside : hit;
+        return false; // the caller forwards the press
     }
     m_target = hit;
     m_start = m_last = windowPoint;
@@ -116,6 +135,18 @@ bool TouchRouter::press(Window *window, QWidget *receiver, const QPointF &window
         return true;
     m_tracking = true;
     hit->touchesBegan(hit->convertPointFromView(windowPoint, nullptr));
+    return true;
+}
+
+bool TouchRouter::forward(QMouseEvent *event, QWidget *from)
+{
+    QWidget *to = m_nativeReceiver;
+    const QPointF global = from->mapToGlobal(event->position());
+    QMouseEvent copy(event->type(), to->mapFromGlobal(global), event->scenePosition(), global, event->button(),
+                     event->buttons(), event->modifiers());
+    m_forwarding = true;
+    QCoreApplication::sendEvent(to, &copy);
+    m_forwarding = false;
     return true;
 }
 

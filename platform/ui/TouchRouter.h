@@ -4,6 +4,9 @@
 #include <QPointF>
 #include <QPointer>
 
+class QMouseEvent;
+class QWidget;
+
 namespace platform {
 
 class View;
@@ -46,6 +49,12 @@ private:
     QPointF m_start;
     QPointF m_last;
     bool m_native = false;
+    // A press that the desktop delivered to another widget (a view whose drawing reaches beyond
+    // its frame lies over the spot) but that the hit test gives to a view with its own input
+    // goes to that view's widget, and so does the rest of the press.
+    QPointer<QWidget> m_nativeReceiver;
+    bool m_forwarding = false;
+    bool forward(QMouseEvent *event, QWidget *from);
     bool m_tracking = false;
 };
 
