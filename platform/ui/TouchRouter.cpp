@@ -26,6 +26,13 @@ QWidget *deepestWidgetAt(Window *window, const QPointF &point)
     return child ? child : window;
 }
 
+// The widget of a view with its own input that lies at a point of the window.
+QWidget *nativeWidgetAt(View *view, Window *window, const QPointF &point)
+{
+    QWidget *inside = view->childAt(view->mapFrom(window, point.toPoint()));
+    return inside ? inside : view;
+}
+
 } // namespace
 
 TouchRouter::TouchRouter(QObject *parent)
@@ -59,8 +66,18 @@ bool TouchRouter::eventFilter(QObject *watched, QEvent *event)
         auto *wheel = static_cast<QWheelEvent *>(event);
         const QPointF point = widget->mapTo(window, wheel->position());
         View *hit = window->hitTest(point);
-        if (hit && hit->acceptsNativeInput() && (hit == widget || hit->isAncestorOf(widget)))
-            return false;
+        if (hit && hit->acceptsNativeInput()) {
+            if (hit == widget || hit->isAncestorOf(widget))
+                return false;
+            // A wider widget lies over the spot: the wheel goes where the hit test says, as a
+            // press does. What that widget leaves goes up its parents through this filter again.
+            QWidget *to = nativeWidgetAt(hit, window, point);
+            const QPointF global = wheel->globalPosition();
+            QWheelEvent copy(to->mapFromGlobal(global), global, wheel->pixelDelta(), wheel->angleDelta(),
+                             wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(to, &copy);
+            return true;
+        }
         QPointF delta = wheel->pixelDelta();
         if (delta.isNull())
             delta = QPointF(wheel->angleDelta()) / 8.0 * 3.0;
@@ -125,8 +142,7 @@ bool TouchRouter::press(Window *window, QWidget *receiver, const QPointF &window
         m_native = true;
         if (hit == receiver || hit->isAncestorOf(receiver))
             return false;
-        QWidget *inside = hit->childAt(hit->mapFrom(window, windowPoint.toPoint()));
-        m_nativeReceiver = inside ? inside : hit;
+        m_nativeReceiver = nativeWidgetAt(hit, window, windowPoint);
         return false; // the caller forwards the press
     }
     m_target = hit;

@@ -15,9 +15,10 @@ class Window;
 // Routes the mouse (and touch-synthesised mouse) events of every platform window through the
 // views' hit test: a press goes to the view that hitTest() answers, so hidden, non-interactive
 // and transparent views never take touches and touch margins grow a view's area. Views that
-// host Qt input widgets get the real events when the press lands in them. A touch that moves
-// far enough is handed to the nearest scrolling ancestor; a tap ends in the hit view, or in
-// the tap gestures of the nearest ancestor when no control lies between.
+// host Qt input widgets get the real presses and wheels that the hit test gives them, also when
+// the widget of an unclipped view reaches over the spot. A touch that moves far enough is
+// handed to the nearest scrolling ancestor; a tap ends in the hit view, or in the tap gestures
+// of the nearest ancestor when no control lies between.
 class TouchRouter : public QObject
 {
     Q_OBJECT

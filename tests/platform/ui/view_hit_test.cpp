@@ -4,6 +4,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include <QMouseEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -140,6 +142,63 @@ TEST(TouchRouting, TapGestureOfAnAncestorRunsUnlessAControlTakesTheTap)
     TouchRouter::moveTo(&window, {20, 200});
     TouchRouter::releaseAt(&window, {20, 200});
     EXPECT_EQ(rowTaps, 1);
+}
+
+// A view hosting an input widget of its own, which records the real events it gets.
+class NativeInputView : public View
+{
+public:
+    explicit NativeInputView(const QRectF &frame)
+        : View(frame)
+        , input(new Recorder(this))
+    {
+        setAcceptsNativeInput(true);
+        input->setGeometry(0, 0, int(frame.width()), int(frame.height()));
+    }
+    struct Recorder : QWidget
+    {
+        using QWidget::QWidget;
+        QList<QEvent::Type> events;
+        QPointF lastPosition;
+        bool event(QEvent *event) override
+        {
+            if (auto *mouse = dynamic_cast<QSinglePointEvent *>(event)) {
+                events.append(event->type());
+                lastPosition = mouse->position();
+                return true;
+            }
+            return QWidget::event(event);
+        }
+    };
+    Recorder *input;
+};
+
+TEST(TouchRouting, InputWidgetGetsPressesAndWheelsUnderAWiderUnclippedSibling)
+{
+    Window window(QRectF(0, 0, 375, 812));
+    auto *page = new NativeInputView(QRectF(0, 100, 375, 400));
+    // Added later and unclipped: its widget grows to cover its subview, which lies over the page
+    // but takes no touches, so the hit test answers the page.
+    auto *bar = new View(QRectF(0, 0, 375, 100));
+    bar->setClipsToBounds(false);
+    auto *shadow = new View(QRectF(0, 80, 375, 200));
+    shadow->setUserInteractionEnabled(false);
+    bar->addSubview(shadow);
+    window.addSubview(page);
+    window.addSubview(bar);
+    window.makeKeyAndVisible();
+    const QPointF spot(50, 150);
+    ASSERT_EQ(window.hitTest(spot), page);
+    ASSERT_NE(window.childAt(spot.toPoint()), page->input) << "nothing lies over the page: the case is not shown";
+
+    TouchRouter::pressAt(&window, spot);
+    TouchRouter::moveTo(&window, spot + QPointF(0, 5));
+    TouchRouter::releaseAt(&window, spot + QPointF(0, 5));
+    TouchRouter::wheelAt(&window, spot, QPointF(0, -30));
+    const QList<QEvent::Type> expected{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease,
+                                       QEvent::Wheel};
+    EXPECT_EQ(page->input->events, expected);
+    EXPECT_EQ(page->input->lastPosition, QPointF(50, 50)); // in the input widget's coordinates
 }
 
 TEST(ViewGeometry, ConvertsBetweenViewsThroughBoundsOrigins)
