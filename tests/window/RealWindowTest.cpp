@@ -10,12 +10,16 @@
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
 #include "app/web/PHomeViewController.h"
+#include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/LinkLabel.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -111,6 +115,19 @@ protected:
         ASSERT_TRUE(input.click(window()->mapToGlobal(inWindow.center().toPoint())));
     }
     void type(const QString &text) { ASSERT_TRUE(input.type(text)); }
+    // Clicks the glyphs of one of the label's links.
+    void clickLink(platform::LinkLabel *label, int link)
+    {
+        for (double y = 1; y < label->bounds().height(); y += 2) {
+            for (double x = 1; x < label->bounds().width(); x += 2) {
+                if (label->linkIndexAt(QPointF(x, y)) == link && label->linkIndexAt(QPointF(x + 4, y + 4)) == link) {
+                    ASSERT_TRUE(input.click(window()->mapToGlobal(label->convertPointToView(QPointF(x + 4, y + 4), nullptr).toPoint())));
+                    return;
+                }
+            }
+        }
+        FAIL() << "the label shows no link " << link;
+    }
 
     // Runs a script in the page and answers its value.
     QVariant inPage(platform::WebView *web, const QString &script)
@@ -147,6 +164,19 @@ protected:
             windowtest::processPending();
         }
         FAIL() << "the page's button " << text.toStdString() << " never came into view";
+    }
+
+    // The page may take a first wheel before it is ready to scroll: wheels notch by notch.
+    void wheelPageUntilItScrolls(platform::WebView *web)
+    {
+        const QPoint centre = web->mapToGlobal(web->rect().center());
+        for (int turn = 0; turn < 40; ++turn) {
+            ASSERT_TRUE(input.scrollDown(centre, 1));
+            windowtest::processPending();
+            if (inPage(web, "window.scrollY").toInt() > 0)
+                return;
+        }
+        FAIL() << "the page never followed the wheel";
     }
 
     PortalSimulator portal;
@@ -209,6 +239,29 @@ TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
     type(PortalSimulator::demoPassword());
     clickView(signIn->userInstructionsBtn());
     screenshot("form-filled");
+
+    // The user agreement opens from its link on a pushed page that scrolls: the wheel moves it
+    // and the back chevron closes it.
+    clickLink(signIn->userInstructionsLabel(), 0);
+    QXOutLinkViewController *agreement = nullptr;
+    ASSERT_TRUE(windowtest::waitFor([&] {
+        auto *shown = qobject_cast<platform::NavigationController *>(delegate->loginViewController()->presentedViewController());
+        return shown && (agreement = qobject_cast<QXOutLinkViewController *>(shown->topViewController()));
+    }, kStepTimeoutMs)) << "the agreement link opened nothing";
+    platform::WebView *agreementPage = agreement->webView();
+    ASSERT_TRUE(windowtest::waitFor([&] {
+        return !agreementPage->isLoading()
+            && inPage(agreementPage, "document.body ? document.body.textContent : ''").toString().contains(QStringLiteral("用户协议"));
+    }, kStepTimeoutMs));
+    // Taller than the window, so that there is something to scroll.
+    inPage(agreementPage, "document.body.style.height = '4000px'; 0");
+    screenshot("agreement");
+    wheelPageUntilItScrolls(agreementPage);
+    screenshot("agreement-scrolled");
+    clickView(agreement->navigationItem()->leftBarButtonItem()->customView());
+    ASSERT_TRUE(windowtest::waitFor([&] { return delegate->loginViewController()->presentedViewController() == nullptr; },
+                                    kStepTimeoutMs))
+        << "the back chevron did not close the agreement";
     clickView(signIn->loginBtn());
 
     PHomeViewController *home = nullptr;
