@@ -21,10 +21,25 @@ namespace {
 
 constexpr int kPageTimeoutMs = 30000;
 
-// The engine draws on its own time: the screen waits for the page (never for a fixed time).
+// Whether anything is drawn: not every pixel has the colour of the first one.
+bool showsInk(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The engine loads and draws on its own time: the screen waits for the page and for its first
+// picture (never for a fixed time).
 void waitForPage(WebView *webView)
 {
-    testsupport::waitUntil([webView] { return !webView->title().isEmpty() && !webView->isLoading(); }, kPageTimeoutMs);
+    testsupport::waitUntil([webView] { return !webView->title().isEmpty() && !webView->isLoading() && showsInk(webView); },
+                           kPageTimeoutMs);
 }
 
 const bool g_home = ScreenRegistry::add(QStringLiteral("web-home"), [](Window *window) {
