@@ -2,6 +2,7 @@
 // a camera picture), the web home's no-camera road, the second scanner in its navigation stack,
 // the scan result page with a bar code and the code generation page, whose codes read back.
 #include "ScreenPortal.h"
+#include "support/Wait.h"
 
 #include "app/core/LoginModel.h"
 #include "app/web/PHomeViewController.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/web/WebView.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -47,7 +47,7 @@ const bool g_noCamera = ScreenRegistry::add(QStringLiteral("scanner-no-camera"),
     LoginModel::sharedInstance()->setIsLogin(true);
     auto *home = new PHomeViewController(window);
     window->setRootViewController(home);
-    QTest::qWaitFor([home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000);
+    testsupport::waitUntil([home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000);
     CaptureDevice::setVideoDevicePresence(false);
     home->scanQrCode();
     CaptureDevice::setVideoDevicePresence(std::nullopt);

@@ -239,7 +239,7 @@ TEST_F(JavascriptBridgeTest, DeeplyNestedMessagesAreRefused)
             bridge.callHandler('take', { n: 'last' });
         });
     )")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, webtest::kEngineTimeoutMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard.size() == 2; }, webtest::kEngineTimeoutMs));
     EXPECT_EQ(heard.last(), QStringLiteral("last"));
     EXPECT_TRUE(log.contains(QStringLiteral("nested deeper than")));
     EXPECT_TRUE(log.contains(QStringLiteral("refused an unreadable message")));
