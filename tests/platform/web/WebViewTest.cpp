@@ -254,11 +254,15 @@ TEST_F(WebViewTest, ScrollingOffKeepsTheWheelFromThePageButNotFromItsInnerAreas)
     view.show();
     view.setScrollEnabled(false);
     ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/long"))));
+    // One whole wheel gesture, so that the engine picks the area under each wheel afresh rather
+    // than keeping the one the previous wheels went to.
     auto wheelAt = [&](const QPointF &at) {
         QWidget *target = view.contentWidget();
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(target, &event);
+        for (const auto &[phase, delta] : {std::pair{Qt::ScrollBegin, QPoint()}, std::pair{Qt::ScrollUpdate, QPoint(0, -120)},
+                                           std::pair{Qt::ScrollEnd, QPoint()}}) {
+            QWheelEvent event(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, phase, false);
+            QCoreApplication::sendEvent(target, &event);
+        }
     };
     auto number = [&](const char *script) { return evaluate(view, QString::fromLatin1(script)).toInt(); };
 
