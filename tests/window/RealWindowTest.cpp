@@ -152,15 +152,20 @@ protected:
             "var x=r.left+r.width/2,y=r.top+r.height/2;"
             "return {x:x,y:y,seen:y>0&&y<innerHeight&&b.contains(document.elementFromPoint(x,y))};})()")
                                    .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
-        for (int turn = 0; turn < 40; ++turn) {
+        // Wheels already sent may still move the page: the click waits until the button is seen
+        // at the same place twice running.
+        QPointF last(-1, -1);
+        for (int turn = 0; turn < 80; ++turn) {
             const QVariantMap place = inPage(web, script).toMap();
             ASSERT_FALSE(place.isEmpty()) << "the page has no button " << text.toStdString();
             const QPointF centre(place.value("x").toDouble(), place.value("y").toDouble());
-            if (place.value("seen").toBool()) {
+            if (place.value("seen").toBool() && centre == last) {
                 ASSERT_TRUE(input.click(web->mapToGlobal(centre.toPoint())));
                 return;
             }
-            ASSERT_TRUE(input.scrollDown(web->mapToGlobal(web->rect().center()), 3));
+            if (!place.value("seen").toBool())
+                ASSERT_TRUE(input.scrollDown(web->mapToGlobal(web->rect().center()), 3));
+            last = centre;
             windowtest::processPending();
         }
         FAIL() << "the page's button " << text.toStdString() << " never came into view";
@@ -314,6 +319,8 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").isEmpty())
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // A wheel moves the page in one step, so that a button stays where it was last seen.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-smooth-scrolling");
     qunsetenv("ZANQ_CONFIG");
     qunsetenv("ZANQ_DEMO_LOGIN");
     // A fresh container: nothing stored beforehand.
