@@ -199,6 +199,8 @@ TEST_F(ChooseSchoolTest, BackButtonAndFailedListDoNotCallTheBlock)
     LoginModel::sharedInstance()->setTerminalCDN("https://kept/");
     open();
     ASSERT_TRUE(waitUntil([&] { return requestsFor("cndSite").size() == 1; }));
+    // Once the failed reply is in, the window takes touches again while the overlay fades.
+    ASSERT_TRUE(waitUntil([&] { return window->isUserInteractionEnabled(); }));
     platform::Clock::advance(1);
     ASSERT_TRUE(waitUntil([&] { return !overlayShown(); }));
     EXPECT_EQ(list->tableView()->numberOfSections(), 0);
