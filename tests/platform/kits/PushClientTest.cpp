@@ -154,20 +154,27 @@ TEST_F(PushClientTest, RegistersWithASignatureAndReportsStreamedEvents)
 TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotten)
 {
     startAndConnect();
+    // The client's own attempts to open the stream: the network layer may send a request again
+    // by itself when the server closes its connection, so the gateway's count is no measure.
+    int streamsOpened = 0;
+    QObject::connect(&client, &PushClient::stateChanged, [&](PushClient::State state) {
+        streamsOpened += state == PushClient::State::Connecting;
+    });
     gateway.closeStream();
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
     Clock::advance(1.9);
-    EXPECT_EQ(gateway.requestsTo("/stream").size(), 1) << "the retry waits its 2 s";
+    EXPECT_EQ(streamsOpened, 0) << "the retry waits its 2 s";
     Clock::advance(0.1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(streamsOpened, 1);
     EXPECT_EQ(gateway.requestsTo("/register").size(), 1);
 
     gateway.streamStatus = 404; // the gateway lost this client: register again
     gateway.closeStream();
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
     Clock::advance(2);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/stream").size() == 3; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return streamsOpened == 2 && client.state() == PushClient::State::Waiting; }));
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1) << "registering again waits its turn";
     gateway.streamStatus = 200;
     Clock::advance(4); // the second retry in a row waits twice as long
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
