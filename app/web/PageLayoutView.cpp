@@ -4,12 +4,6 @@
 
 #include <QPointer>
 
-PageLayoutView::PageLayoutView(const QRectF &frame, Placement placement)
-    : View(frame)
-    , m_placement(std::move(placement))
-{
-}
-
 PageLayoutView *PageLayoutView::forScreen(QObject *screen, Placement placement)
 {
     QPointer<QObject> alive(screen);
@@ -18,11 +12,4 @@ PageLayoutView *PageLayoutView::forScreen(QObject *screen, Placement placement)
                                   if (alive)
                                       placement(bounds);
                               });
-}
-
-void PageLayoutView::layoutSubviews()
-{
-    View::layoutSubviews();
-    if (m_placement)
-        m_placement(bounds());
 }

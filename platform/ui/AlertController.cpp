@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PlacingView.h"
 #include "platform/ui/Screen.h"
 
 namespace platform {
@@ -15,20 +16,6 @@ constexpr double kRowHeight = 44;
 constexpr double kSheetRowHeight = 57;
 const QColor kActionColor(0, 122, 255);
 const QColor kDestructiveColor(255, 59, 48);
-
-// The alert's own view: keeps its box laid out.
-class AlertContainerView : public View
-{
-public:
-    using View::View;
-    std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
-        View::layoutSubviews();
-        if (onLayout)
-            onLayout();
-    }
-};
 
 } // namespace
 
@@ -64,9 +51,9 @@ void AlertController::tapAction(int index)
 
 void AlertController::loadView()
 {
-    auto *container = new AlertContainerView(Screen::mainScreen().bounds());
+    // The alert's own view keeps its box laid out.
+    auto *container = new PlacingView(Screen::mainScreen().bounds(), [this](const QRectF &) { layoutBox(); });
     container->setBackgroundColor(QColor(0, 0, 0, 102));
-    container->onLayout = [this] { layoutBox(); };
     setView(container);
 }
 

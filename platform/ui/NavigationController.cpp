@@ -4,6 +4,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationControllerDelegate.h"
+#include "platform/ui/PlacingView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 
@@ -13,20 +14,6 @@ namespace {
 
 constexpr double kPushDuration = 0.35;
 constexpr double kBarDuration = 0.2;
-
-// The navigation controller's own view: lays out the bar and the top controller's view.
-class NavigationContainerView : public View
-{
-public:
-    using View::View;
-    std::function<void()> onLayout;
-    void layoutSubviews() override
-    {
-        View::layoutSubviews();
-        if (onLayout)
-            onLayout();
-    }
-};
 
 } // namespace
 
@@ -82,8 +69,8 @@ QList<ViewController *> NavigationController::appearanceChildren() const
 
 void NavigationController::loadView()
 {
-    auto *container = new NavigationContainerView(Screen::mainScreen().bounds());
-    container->onLayout = [this] { layoutContent(); };
+    // The navigation controller's own view lays out the bar and the top controller's view.
+    auto *container = new PlacingView(Screen::mainScreen().bounds(), [this](const QRectF &) { layoutContent(); });
     setView(container);
     container->addSubview(m_bar);
     if (ViewController *top = topViewController()) {
