@@ -63,8 +63,9 @@ QXShareView::QXShareView(bool hideDownload, const QUrl &imageUrl)
 
 QXShareView::~QXShareView()
 {
-    if (m_window)
-        m_window->deleteLater();
+    // From the window's destructor, the deferred deletion is dropped with its other pending events.
+    if (m_windowObject)
+        m_windowObject->deleteLater();
 }
 
 void QXShareView::initSubviews(bool hideDownload)
@@ -77,6 +78,7 @@ void QXShareView::initSubviews(bool hideDownload)
     setBackgroundColor(QColor(0, 0, 0, 153));
 
     m_window = new Window(frame());
+    m_windowObject = m_window;
     m_window->setBackgroundColor(QColor());
     m_window->setWindowLevel(Window::LevelAlert);
     m_window->setHidden(false);

@@ -52,7 +52,10 @@ private:
     void initSubviews(bool hideDownload);
     void makeTargetButtons(double width, double s);
 
-    QPointer<platform::Window> m_window;
+    platform::Window *m_window = nullptr;
+    // The same window, watched as a plain object: its destructor deletes this view among its
+    // children, and by then it is no Window any more.
+    QPointer<QObject> m_windowObject;
     platform::View *m_view = nullptr;
     platform::ImageView *m_shareImageView = nullptr;
     platform::View *m_bgView = nullptr;

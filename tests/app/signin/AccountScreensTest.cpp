@@ -20,6 +20,7 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,11 +64,15 @@ protected:
         QCoreApplication::processEvents();
         window->tapAt(view->convertRectToView(view->bounds(), nullptr).center());
     }
-    // Waits for the portal's answer to the screen's request (its progress overlay goes away).
+    // Waits for the portal's answer to the screen's request (its progress overlay goes away, or
+    // the screen itself when the answer moves on to another one).
     bool answered(platform::ViewController *screen)
     {
+        const QPointer<platform::ViewController> shown(screen);
         return waitUntil([&] {
-            platform::ProgressOverlay *overlay = platform::ProgressOverlay::overlayFor(screen->view());
+            if (!shown)
+                return true;
+            platform::ProgressOverlay *overlay = platform::ProgressOverlay::overlayFor(shown->view());
             return !overlay || !overlay->isShowing();
         });
     }
