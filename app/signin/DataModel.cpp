@@ -3,28 +3,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
 
-namespace {
-
-QString textOf(const QVariant &value)
-{
-    if (platform::isString(value))
-        return value.toString();
-    if (platform::isNumber(value))
-        return platform::describe(value);
-    return QString();
-}
-
-} // namespace
-
 DataModel DataModel::fromSchool(const SchoolModel &school)
 {
     DataModel record;
     record.isLocal = school.is_local;
-    record.url = textOf(school.url);
-    record.aName = textOf(school.full_name);
-    record.aSiteCode = textOf(school.site_code);
-    record.url_kp = textOf(school.url_kp);
-    record.site_id = textOf(school.site_id);
+    record.url = platform::scalarText(school.url);
+    record.aName = platform::scalarText(school.full_name);
+    record.aSiteCode = platform::scalarText(school.site_code);
+    record.url_kp = platform::scalarText(school.url_kp);
+    record.site_id = platform::scalarText(school.site_id);
     return record;
 }
 

@@ -44,10 +44,8 @@ Error errorFrom(const std::shared_ptr<ResponseErrorInfo> &record)
 QString bindingValue(const QVariantMap &params, const QString &key, bool emptyWhenMissing = true)
 {
     const QVariant value = params.value(key);
-    if (platform::isString(value))
-        return value.toString();
-    if (platform::isNumber(value))
-        return platform::describe(value);
+    if (platform::isString(value) || platform::isNumber(value))
+        return platform::scalarText(value);
     return emptyWhenMissing ? QStringLiteral("") : QString();
 }
 
@@ -55,15 +53,6 @@ bool isRestrictedUser(const QVariant &data)
 {
     const auto user = platform::RecordMapper::map<UserModel>(data.toMap().value(QStringLiteral("user")));
     return user && user->user_type == kRestrictedUserType;
-}
-
-QString textOrNull(const QVariant &value)
-{
-    if (platform::isString(value))
-        return value.toString();
-    if (platform::isNumber(value))
-        return platform::describe(value);
-    return QString();
 }
 
 } // namespace
@@ -109,7 +98,7 @@ LoginViewModel::LoginViewModel(QObject *parent)
         this);
     m_logoCommand = new platform::Command(
         [this](const QVariant &input) {
-            const QString siteId = textOrNull(input);
+            const QString siteId = platform::scalarText(input);
             return dataRequest([siteId](auto response) { RequestInterface::requestSchoolLogo(siteId, response); });
         },
         this);
@@ -254,7 +243,7 @@ void LoginViewModel::handleLoginResult(const QVariantMap &data)
     login->setSiteCode(RequestInterface::getCurrentOrganization());
     login->setSiteInfo(platform::RecordMapper::map<SiteModel>(data.value(QStringLiteral("siteInfo"))));
     // The web home opens this address; a reply without a text address leaves none stored.
-    const QString redirect = textOrNull(data.value(QStringLiteral("redirect_url")));
+    const QString redirect = platform::scalarText(data.value(QStringLiteral("redirect_url")));
     if (redirect.isNull())
         platform::UserDefaults::standard()->removeObjectForKey(QStringLiteral("redirect_url"));
     else
@@ -263,7 +252,7 @@ void LoginViewModel::handleLoginResult(const QVariantMap &data)
     login->setUserModel(platform::RecordMapper::map<UserModel>(data.value(QStringLiteral("user"))));
     login->setSsoinfo(platform::RecordMapper::map<SsoModel>(data.value(QStringLiteral("ssoinfo"))));
     if (data.contains(QStringLiteral("login_token")))
-        login->setLogin_token(textOrNull(data.value(QStringLiteral("login_token"))));
+        login->setLogin_token(platform::scalarText(data.value(QStringLiteral("login_token"))));
     if (!m_school.isEmpty())
         login->setSchool(m_school);
     if (!m_provinces.isEmpty())

@@ -323,6 +323,15 @@ QString describe(const QVariant &value)
     return value.toString();
 }
 
+QString scalarText(const QVariant &value)
+{
+    if (isString(value))
+        return value.toString();
+    if (isNumber(value))
+        return describe(value);
+    return QString();
+}
+
 qint64 integerValue(const QVariant &value)
 {
     if (isNumber(value))

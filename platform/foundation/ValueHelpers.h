@@ -10,6 +10,8 @@ namespace platform {
 // "<0a0b0c0d 0e>", a date as "yyyy-MM-dd HH:mm:ss +0000", arrays "(...)" and dictionaries
 // "{ key = value; }" on indented lines.
 QString describe(const QVariant &value);
+// A text as is, a number as its describe() text; anything else gives the null text.
+QString scalarText(const QVariant &value);
 
 // Integer value of a number or a text, with the phone's text rule: leading blanks, an optional
 // sign, then digits (stopping at the first non-digit); anything else gives 0. Other types give 0.

@@ -40,6 +40,16 @@ TEST(ValueHelpers, DescribeGivesThePercentAtText)
         EXPECT_EQ(describe(c.in), QString::fromUtf8(c.out));
 }
 
+TEST(ValueHelpers, ScalarTextKeepsTextsAndWritesNumbers)
+{
+    EXPECT_EQ(scalarText(QStringLiteral("12a")), "12a");
+    EXPECT_EQ(scalarText(QStringLiteral("")), "");
+    EXPECT_EQ(scalarText(42), "42");
+    EXPECT_EQ(scalarText(2.5), "2.5");
+    for (const QVariant &other : {QVariant(), QVariant::fromValue(nullptr), QVariant(QVariantMap{{"a", 1}})})
+        EXPECT_TRUE(scalarText(other).isNull()) << other.typeName();
+}
+
 TEST(ValueHelpers, BoolAndDoubleValues)
 {
     const struct { QString in; bool b; double d; } cases[] = {
