@@ -24,15 +24,7 @@ QList<DataModel> DataModel::recordsFromList(const QVariant &list)
             ++refused;
             continue;
         }
-        const QVariantMap member = entry.toMap();
-        SchoolModel school;
-        school.full_name = member.value(QStringLiteral("full_name"));
-        school.site_code = member.value(QStringLiteral("site_code"));
-        school.is_local = member.value(QStringLiteral("is_local"));
-        school.url = member.value(QStringLiteral("url"));
-        school.url_kp = member.value(QStringLiteral("url_kp"));
-        school.site_id = member.value(QStringLiteral("site_id"));
-        schools.append(school);
+        schools.append(SchoolModel::initWithDictionary(entry));
     }
     if (refused > 0)
         platform::log(QStringLiteral("DataModel: %1 school entries that are not dictionaries were skipped").arg(refused));
