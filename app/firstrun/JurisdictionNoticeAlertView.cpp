@@ -99,16 +99,7 @@ void JurisdictionNoticeAlertView::initSubviews()
         make.centerX().equalTo(centerView());
         make.size().equalTo(QSizeF(285 * s, 70 * s));
     });
-    cancelButton()->makeConstraints([&](ConstraintMaker &make) {
-        make.left().equalTo(centerView()).offset(20 * s);
-        make.bottom().equalTo(centerView()).offset(-22 * s);
-        make.size().equalTo(QSizeF(110 * s, 35 * s));
-    });
-    checkButton()->makeConstraints([&](ConstraintMaker &make) {
-        make.right().equalTo(centerView()).offset(-20 * s);
-        make.bottom().equalTo(centerView()).offset(-22 * s);
-        make.size().equalTo(QSizeF(110 * s, 35 * s));
-    });
+    NoticeLooks::placeButtons(centerView(), cancelButton(), checkButton());
 }
 
 void JurisdictionNoticeAlertView::didSelectLink(platform::LinkLabel *, const QString &address)

@@ -145,31 +145,12 @@ void JurisdictionNoticeView::initPSubViews()
         make.left().equalTo(pointView3()->mas_right()).offset(7 * s);
         make.size().equalTo(QSizeF(100 * s, 20 * s));
     });
-    lineView()->makeConstraints([&](ConstraintMaker &make) {
-        make.top().equalTo(titleView3()->mas_bottom()).offset(8 * s);
-        make.centerX().equalTo(centerView());
-        make.width().equalTo(295 * s);
-        make.height().equalTo(1);
-    });
-    textView2()->makeConstraints([&](ConstraintMaker &make) {
-        make.top().equalTo(lineView()->mas_bottom());
-        make.centerX().equalTo(centerView());
-        make.size().equalTo(QSizeF(283 * s, 140 * s));
-    });
+    NoticeLooks::placeBody2(centerView(), titleView3(), lineView(), textView2());
     titleView6()->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(textView2());
         make.top().equalTo(textView2()->mas_bottom()).offset(22 * s);
     });
-    cancelButton()->makeConstraints([&](ConstraintMaker &make) {
-        make.left().equalTo(centerView()).offset(20 * s);
-        make.bottom().equalTo(centerView()).offset(-22 * s);
-        make.size().equalTo(QSizeF(110 * s, 35 * s));
-    });
-    checkButton()->makeConstraints([&](ConstraintMaker &make) {
-        make.right().equalTo(centerView()).offset(-20 * s);
-        make.bottom().equalTo(centerView()).offset(-22 * s);
-        make.size().equalTo(QSizeF(110 * s, 35 * s));
-    });
+    NoticeLooks::placeButtons(centerView(), cancelButton(), checkButton());
 }
 
 void JurisdictionNoticeView::accept()

@@ -213,17 +213,7 @@ void NVLRQPrivacyView::initSubviews()
             make.size().equalTo(QSizeF(100 * s, 20 * s));
         });
     }
-    lineView()->makeConstraints([&](ConstraintMaker &make) {
-        make.top().equalTo(titleView(kItemCount)->mas_bottom()).offset(8 * s);
-        make.centerX().equalTo(centerView());
-        make.width().equalTo(295 * s);
-        make.height().equalTo(1);
-    });
-    textView2()->makeConstraints([&](ConstraintMaker &make) {
-        make.top().equalTo(lineView()->mas_bottom());
-        make.centerX().equalTo(centerView());
-        make.size().equalTo(QSizeF(283 * s, 140 * s));
-    });
+    NoticeLooks::placeBody2(centerView(), titleView(kItemCount), lineView(), textView2());
     closeView()->makeConstraints([&](ConstraintMaker &make) {
         make.top().equalTo(centerView()->mas_bottom()).offset(18 * s);
         make.centerX().equalTo(centerView());

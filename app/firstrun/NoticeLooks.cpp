@@ -1,14 +1,18 @@
 #include "app/firstrun/NoticeLooks.h"
 
 #include "app/core/UIColorExtension.h"
+#include "app/signin/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 
 #include <QFontMetricsF>
+
+using platform::ConstraintMaker;
 
 namespace NoticeLooks {
 
@@ -119,6 +123,37 @@ platform::Button *agreeButton(const QString &title)
     platform::Button *agree = button(title, colorWithHexString(QStringLiteral("#FFFFFF")));
     agree->setBackgroundColor(colorWithHexString(QStringLiteral("#39CB85")));
     return agree;
+}
+
+void placeBody2(platform::View *panel, platform::View *lastItem, platform::View *separator, platform::Label *body2)
+{
+    const double s = screenScale();
+    separator->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(lastItem->mas_bottom()).offset(8 * s);
+        make.centerX().equalTo(panel);
+        make.width().equalTo(295 * s);
+        make.height().equalTo(1);
+    });
+    body2->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(separator->mas_bottom());
+        make.centerX().equalTo(panel);
+        make.size().equalTo(QSizeF(283 * s, 140 * s));
+    });
+}
+
+void placeButtons(platform::View *panel, platform::Button *decline, platform::Button *agree)
+{
+    const double s = screenScale();
+    decline->makeConstraints([&](ConstraintMaker &make) {
+        make.left().equalTo(panel).offset(20 * s);
+        make.bottom().equalTo(panel).offset(-22 * s);
+        make.size().equalTo(QSizeF(110 * s, 35 * s));
+    });
+    agree->makeConstraints([&](ConstraintMaker &make) {
+        make.right().equalTo(panel).offset(-20 * s);
+        make.bottom().equalTo(panel).offset(-22 * s);
+        make.size().equalTo(QSizeF(110 * s, 35 * s));
+    });
 }
 
 void acceptConsent()

@@ -31,6 +31,12 @@ platform::Label *itemName(const QString &name);
 platform::Button *outlinedButton(const QString &title);
 platform::Button *agreeButton(const QString &title);
 
+// Places the separator 8 points under the last item and body text 2 right under it, both
+// centred on the panel.
+void placeBody2(platform::View *panel, platform::View *lastItem, platform::View *separator, platform::Label *body2);
+// Places the decline and agree buttons in the panel's bottom corners.
+void placeButtons(platform::View *panel, platform::Button *decline, platform::Button *agree);
+
 // The parent's acceptance: reported to the sharing kit as granted (its answer is not looked at)
 // and stored as YES under "JurisdictionNotice", without an immediate flush.
 void acceptConsent();
