@@ -6,6 +6,7 @@
 #include "app/core/ResponseBlock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
+#include "support/PortalBases.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -25,12 +26,7 @@ class PortalTestFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::Configuration::instance().setOverrides({
-            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
-            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
-            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
-            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
-        });
+        platform::Configuration::instance().setOverrides(testsupport::portalBasesAt(server.baseUrl()));
         m_sink = platform::Log::addSink([this](const QString &line) { logLines.append(line); });
     }
 

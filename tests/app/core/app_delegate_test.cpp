@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
 #include "platform/foundation/Log.h"
+#include "support/PortalBases.h"
 #include "support/TestHttpServer.h"
 
 #include "platform/foundation/ValueHelpers.h"
@@ -32,14 +33,10 @@ protected:
     void SetUp() override
     {
         // Every portal call of the launch goes to a local server, never out of the machine.
-        platform::Configuration::instance().setOverrides({
-            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
-            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
-            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
-            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
-            {AppConfig::DownloadPageHost, "https://download.example/"},
-            {"buildNumber", "120"},
-        });
+        QVariantMap overrides = testsupport::portalBasesAt(server.baseUrl());
+        overrides.insert(AppConfig::DownloadPageHost, "https://download.example/");
+        overrides.insert("buildNumber", "120");
+        platform::Configuration::instance().setOverrides(overrides);
     }
     void launch(const QVariantMap &options = {})
     {

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/PortalBases.h"
 #include "support/TestHttpServer.h"
 
 #include <QHash>
@@ -32,12 +33,7 @@ class SigninPortal : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::Configuration::instance().setOverrides({
-            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
-            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
-            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
-            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
-        });
+        platform::Configuration::instance().setOverrides(testsupport::portalBasesAt(server.baseUrl()));
         server.setHandler([this](const testsupport::ReceivedRequest &request) {
             const QString start = request.queryValue("start");
             return replies.contains(start) ? replies.value(start) : testsupport::CannedReply::json("{}", 404);

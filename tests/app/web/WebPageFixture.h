@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
+#include "support/PortalBases.h"
 #include "support/TestHttpServer.h"
 
 #include <QHash>
@@ -127,12 +128,7 @@ public:
     SchoolSite()
     {
         server.setHandler([this](const testsupport::ReceivedRequest &request) { return answer(request); });
-        platform::Configuration::instance().setOverrides({
-            {AppConfig::GrowthPortalBaseURL, server.baseUrl() + "gp/"},
-            {AppConfig::EvaluationPlatformBaseURL, server.baseUrl() + "kp/"},
-            {AppConfig::BasePlatformBaseURL, server.baseUrl() + "base/"},
-            {AppConfig::MainSiteBaseURL, server.baseUrl() + "main/"},
-        });
+        platform::Configuration::instance().setOverrides(testsupport::portalBasesAt(server.baseUrl()));
     }
 
     void addPage(const QString &path, const QByteArray &html) { m_pages.insert(path, html); }
