@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/core/LoginModel.h"
+#include "app/web/PHomeViewController.h"
 #include "platform/foundation/Configuration.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "tools/portal-sim/PortalSimulator.h"
 
@@ -13,4 +16,17 @@ inline portalsim::PortalSimulator *localPortal(platform::Window *window)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         platform::Configuration::instance().setValue(it.key(), it.value());
     return portal;
+}
+
+// The web home as the window's root, signed in and opening the portal's demo school page.
+inline PHomeViewController *signedInWebHome(platform::Window *window, const portalsim::PortalSimulator *portal)
+{
+    platform::UserDefaults::standard()->setObject(portal->baseUrl() + QStringLiteral("site/index.html?site=")
+                                                      + portalsim::PortalSimulator::demoSiteCode(),
+                                                  QStringLiteral("redirect_url"));
+    LoginModel::sharedInstance()->setLogin_token(QStringLiteral("screen-token"));
+    LoginModel::sharedInstance()->setIsLogin(true);
+    auto *home = new PHomeViewController(window);
+    window->setRootViewController(home);
+    return home;
 }

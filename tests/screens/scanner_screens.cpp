@@ -39,14 +39,7 @@ const bool g_scanner = ScreenRegistry::add(QStringLiteral("scanner"), [](Window 
 });
 
 const bool g_noCamera = ScreenRegistry::add(QStringLiteral("scanner-no-camera"), [](Window *window) {
-    portalsim::PortalSimulator *portal = localPortal(window);
-    UserDefaults::standard()->setObject(portal->baseUrl() + QStringLiteral("site/index.html?site=")
-                                            + portalsim::PortalSimulator::demoSiteCode(),
-                                        QStringLiteral("redirect_url"));
-    LoginModel::sharedInstance()->setLogin_token(QStringLiteral("screen-token"));
-    LoginModel::sharedInstance()->setIsLogin(true);
-    auto *home = new PHomeViewController(window);
-    window->setRootViewController(home);
+    PHomeViewController *home = signedInWebHome(window, localPortal(window));
     testsupport::waitUntil([home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000);
     CaptureDevice::setVideoDevicePresence(false);
     home->scanQrCode();

@@ -1,5 +1,6 @@
 // Screens of the web pages: the web home showing the local portal's school page, and the in-app
 // page showing an agreement text the way the sign-in screens open it.
+#include "ScreenPortal.h"
 #include "support/Wait.h"
 #include "app/core/LoginModel.h"
 #include "app/web/PHomeViewController.h"
@@ -45,14 +46,7 @@ void waitForPage(WebView *webView)
 const bool g_home = ScreenRegistry::add(QStringLiteral("web-home"), [](Window *window) {
     auto *portal = new portalsim::PortalSimulator(window);
     portal->start();
-    UserDefaults::standard()->setObject(portal->baseUrl() + QStringLiteral("site/index.html?site=")
-                                            + portalsim::PortalSimulator::demoSiteCode(),
-                                        QStringLiteral("redirect_url"));
-    LoginModel::sharedInstance()->setLogin_token(QStringLiteral("screen-token"));
-    LoginModel::sharedInstance()->setIsLogin(true);
-    auto *home = new PHomeViewController(window);
-    window->setRootViewController(home);
-    waitForPage(home->webView());
+    waitForPage(signedInWebHome(window, portal)->webView());
 });
 
 const bool g_inAppPage = ScreenRegistry::add(QStringLiteral("in-app-page"), [](Window *window) {
