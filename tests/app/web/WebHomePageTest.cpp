@@ -140,13 +140,17 @@ TEST_F(WebHomeTest, PortalCookiesStayOutOfTheEnginesFiles)
     window->setRootViewController(nullptr);
     delete home;
     home = nullptr;
-    platform::TestHooks::resetAll();   // releases the engine profiles and waits for their writes
+    platform::TestHooks::resetAll();   // releases the engine profiles
 
     const QString engineFiles = platform::AppContainer::home() + QStringLiteral("/Library/WebKit");
     int files = 0;
     for (QDirIterator it(engineFiles, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        // The engine may still drop a temporary file of its cache while the folder is read.
+        if (!file.open(QIODevice::ReadOnly)) {
+            ASSERT_FALSE(file.exists()) << file.fileName().toStdString();
+            continue;
+        }
         const QByteArray bytes = file.readAll();
         ++files;
         EXPECT_FALSE(bytes.contains("secret-471")) << file.fileName().toStdString();
