@@ -2,6 +2,7 @@
 #include "app/core/AppDelegate.h"
 
 #include "app/core/LoginModel.h"
+#include "app/signin/WechatSignIn.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/ui/UserActivity.h"
@@ -76,6 +77,6 @@ void AppDelegate::onResp(const platform::WeChatAuthResponse &response)
     const QVariantMap reply{{QStringLiteral("code"), response.code.isNull() ? QString("") : response.code},
                             {QStringLiteral("state"), response.state.isNull() ? QString("") : response.state}};
     platform::MainQueue::after(kWechatReplyDelay, [reply] {
-        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("WechatAuthCode"), reply);
+        platform::NotificationCenter::defaultCenter()->post(WechatSignIn::replyNotification(), reply);
     });
 }

@@ -1,6 +1,7 @@
 #include "app/signin/LoginViewController.h"
 
 #include "app/core/AppConfig.h"
+#include "app/core/KOVASplashAdManager.h"
 #include "app/core/LoginModel.h"
 #include "app/core/NSStringUtility.h"
 #include "app/core/ProgressHUDMessage.h"
@@ -267,9 +268,9 @@ void LoginViewController::viewDidLoad()
     bindViewModel();
     getSchoolData();
     auto *center = platform::NotificationCenter::defaultCenter();
-    center->addObserver(QStringLiteral("WechatAuthCode"), this,
+    center->addObserver(WechatSignIn::replyNotification(), this,
                         [this](const platform::Notification &n) { wechatAuthCodeCallback(n); });
-    center->addObserver(QStringLiteral("splashAdShowFinish"), this,
+    center->addObserver(KOVASplashAdManager::finishNotification(), this,
                         [this](const platform::Notification &) { splashAdShowFinish(); });
     if (!platform::UserDefaults::standard()->boolForKey(JurisdictionNoticeView::storedKey()))
         JurisdictionNoticeView::showInViewController(this);

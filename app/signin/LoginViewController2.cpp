@@ -1,6 +1,7 @@
 #include "app/signin/LoginViewController2.h"
 #include "app/signin/SignInControls.h"
 
+#include "app/core/KOVASplashAdManager.h"
 #include "app/core/LoginModel.h"
 #include "app/core/ProgressHUDMessage.h"
 #include "app/core/RequestInterface.h"
@@ -39,8 +40,6 @@ namespace {
 
 const QString kChooseSchool = QStringLiteral("选择学校");
 const QString kConsentText = QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》");
-const QString kWechatAuthCode = QStringLiteral("WechatAuthCode");
-const QString kSplashAdShowFinish = QStringLiteral("splashAdShowFinish");
 
 QColor rowColor() { return QColor(102, 102, 102); }
 QColor lineColor() { return QColor(228, 228, 228); }
@@ -75,8 +74,8 @@ void LoginViewController2::viewDidLoad()
     configLoginInfo();
     bindViewModel();
     auto *center = platform::NotificationCenter::defaultCenter();
-    center->addObserver(kWechatAuthCode, this, [this](const platform::Notification &n) { wechatAuthCodeCallback(n); });
-    center->addObserver(kSplashAdShowFinish, this, [this](const platform::Notification &) { splashAdShowFinish(); });
+    center->addObserver(WechatSignIn::replyNotification(), this, [this](const platform::Notification &n) { wechatAuthCodeCallback(n); });
+    center->addObserver(KOVASplashAdManager::finishNotification(), this, [this](const platform::Notification &) { splashAdShowFinish(); });
     if (!platform::UserDefaults::standard()->boolForKey(JurisdictionNoticeView::storedKey()))
         JurisdictionNoticeView::showInViewController(this);
 }

@@ -17,6 +17,8 @@ struct Notification;
 class WechatSignIn
 {
 public:
+    // The notification that carries WeChat's authorisation replies to every page that asked.
+    static QString replyNotification() { return QStringLiteral("WechatAuthCode"); }
     // Sends an authorisation request for the user's profile with a fresh state.
     void sendRequest();
     // A "WechatAuthCode" reply. For a pending request of ours: without a code "授权失败" is shown;

@@ -7,6 +7,7 @@
 #include "app/core/AppDelegate.h"
 #include "app/core/LoginModel.h"
 #include "app/core/UIColorExtension.h"
+#include "app/signin/WechatSignIn.h"
 #include "app/web/KeyWindowNotch.h"
 #include "app/web/PageLayoutView.h"
 #include "platform/foundation/Log.h"
@@ -89,7 +90,7 @@ void PHomeViewController::observeNotifications()
                         [this](const platform::Notification &notification) { loadNewWeb(notification); });
     center->addObserver(QStringLiteral("backGeTuiPushLoadNewWeb"), this,
                         [this](const platform::Notification &notification) { backloadNewWeb(notification); });
-    center->addObserver(QStringLiteral("WechatAuthCode"), this,
+    center->addObserver(WechatSignIn::replyNotification(), this,
                         [this](const platform::Notification &notification) { wechatAuthCodeCallback(notification); });
 }
 
