@@ -110,7 +110,7 @@ private:
         NmeaReader reader;
         const std::optional<Location> fix = reader.read(file);
         if (reader.refusedLines() > 0)
-            Log::write(QStringLiteral("Location: NMEA file: %1 lines skipped (no sentence, wrong checksum or too long)")
+            Log::write(QStringLiteral("Location: NMEA file: skipped %1 of its lines (no sentence, wrong checksum or too long)")
                            .arg(reader.refusedLines()));
         startTimeout();
         if (fix)
