@@ -7,9 +7,21 @@
 
 namespace {
 
+// Every text from outside is cut to the geocoder's part limit, so that the answer and its log
+// line stay a few kilobytes whatever the parts hold.
+QString bounded(const QString &text)
+{
+    constexpr qsizetype limit = platform::ReGeocode::MaximumPartLength;
+    if (text.size() <= limit)
+        return text;
+    const qsizetype length = text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    platform::log(QStringLiteral("onGetBDLocation: a text of %1 characters cut to %2").arg(text.size()).arg(length));
+    return text.left(length);
+}
+
 QString partOrNull(const QString &part)
 {
-    return part.isNull() ? QStringLiteral("(null)") : part;
+    return part.isNull() ? QStringLiteral("(null)") : bounded(part);
 }
 
 QString coordinate(double degrees)
@@ -34,7 +46,7 @@ QString LocationAnswer::text(const std::optional<platform::Location> &location,
 {
     QString msg = QStringLiteral("获取成功");
     if (error) {
-        msg = QStringLiteral("locError:{%1 - %2};").arg(error->code()).arg(error->localizedDescription());
+        msg = QStringLiteral("locError:{%1 - %2};").arg(error->code()).arg(bounded(error->localizedDescription()));
         platform::log(msg);
     }
     QJsonObject data;

@@ -8,6 +8,7 @@
 #include <optional>
 
 // The answer a page gets for "getBDLocation": a JSON object text with "code", "msg" and "data".
+// Each part of the address and the error's text are cut to ReGeocode::MaximumPartLength.
 class LocationAnswer
 {
 public:

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// A position fix: degrees, and the horizontal accuracy in metres (negative when unknown).
+// A position fix: degrees, and the horizontal accuracy in metres (negative when unknown, never NaN).
 struct Location
 {
     double latitude = 0;

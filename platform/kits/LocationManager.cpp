@@ -4,26 +4,29 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/LocationError.h"
 #include "platform/kits/LocationService.h"
+#include "platform/kits/NmeaReader.h"
 #include "platform/net/HttpClient.h"
 
 #include <QFile>
 #include <QGeoPositionInfoSource>
 #include <QHostAddress>
-#include <QNmeaPositionInfoSource>
 #include <QPointer>
 #include <QUrl>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 
+// Sources that do not know their accuracy give NaN for it.
 Location locationOf(const QGeoPositionInfo &info)
 {
     Location location;
     location.latitude = info.coordinate().latitude();
     location.longitude = info.coordinate().longitude();
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-        location.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    const double accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    if (std::isfinite(accuracy) && accuracy >= 0)
+        location.horizontalAccuracy = accuracy;
     location.timestamp = info.timestamp();
     return location;
 }
@@ -57,55 +60,73 @@ public:
             failLater(LocationError::make(LocationError::PrivacyNotAgreed));
             return;
         }
-        QString problem;
-        m_source = openSource(&problem);
-        if (!m_source) {
-            failLater(LocationError::make(LocationError::LocateFailed, problem));
-            return;
-        }
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this,
-                [this](const QGeoPositionInfo &info) { located(info); }, Qt::QueuedConnection);
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error error) { locateFailed(error); }, Qt::QueuedConnection);
+        const QString name = m_manager->positionSource();
+        if (name.isEmpty() || name == SystemSource)
+            startSystemSource();
+        else
+            readNmeaFile(name);
+    }
+
+private:
+    void startTimeout()
+    {
         m_timeout = MainQueue::after(m_manager->locationTimeout(), this, [this] {
             m_timeout = 0;
             finish(std::nullopt, LocationError::make(LocationError::TimeOut));
         });
+    }
+
+    void startSystemSource()
+    {
+        m_source = QGeoPositionInfoSource::createDefaultSource(this);
+        if (!m_source) {
+            failLater(LocationError::make(LocationError::LocateFailed, QStringLiteral("no position source on this system")));
+            return;
+        }
+        if (m_manager->desiredAccuracy() < 100)
+            m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
+        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this,
+                [this](const QGeoPositionInfo &info) {
+                    if (info.isValid())
+                        located(locationOf(info));
+                },
+                Qt::QueuedConnection);
+        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
+                [this](QGeoPositionInfoSource::Error error) { locateFailed(error); }, Qt::QueuedConnection);
+        startTimeout();
         // The source's own limit lies beyond ours, so the platform clock decides.
         m_source->requestUpdate(int((m_manager->locationTimeout() + 1) * 1000));
     }
 
-private:
-    QGeoPositionInfoSource *openSource(QString *problem)
+    // The file's first valid fix answers at once, as a receiver that has one would. A file
+    // without one is a receiver that never gets a fix: the request times out.
+    void readNmeaFile(const QString &path)
     {
-        const QString name = m_manager->positionSource();
-        QGeoPositionInfoSource *source = nullptr;
-        if (name.isEmpty() || name == SystemSource) {
-            source = QGeoPositionInfoSource::createDefaultSource(this);
-            if (!source)
-                *problem = QStringLiteral("no position source on this system");
-        } else {
-            auto *file = new QFile(name, this);
-            if (!file->open(QIODevice::ReadOnly)) {
-                *problem = QStringLiteral("cannot read the NMEA file");
-                return nullptr;
-            }
-            auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
-            nmea->setDevice(file);
-            source = nmea;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+            failLater(LocationError::make(LocationError::LocateFailed, QStringLiteral("cannot read the NMEA file")));
+            return;
         }
-        if (source && m_manager->desiredAccuracy() < 100)
-            source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
-        return source;
+        NmeaReader reader;
+        const std::optional<Location> fix = reader.read(file);
+        if (reader.refusedLines() > 0)
+            Log::write(QStringLiteral("Location: NMEA file: skipped %1 of its lines (no sentence, wrong checksum or too long)")
+                           .arg(reader.refusedLines()));
+        startTimeout();
+        if (fix)
+            MainQueue::after(0, this, [this, fix] { located(*fix); });
+        else
+            Log::write(QStringLiteral("Location: the NMEA file holds no valid fix"));
     }
 
-    void located(const QGeoPositionInfo &info)
+    void located(const Location &location)
     {
-        if (m_done || m_location || !info.isValid())
+        if (m_done || m_location)
             return;
         cancelTimeout();
-        m_location = locationOf(info);
-        m_source->stopUpdates();
+        m_location = location;
+        if (m_source)
+            m_source->stopUpdates();
         if (m_withReGeocode)
             reverseGeocode();
         else
@@ -130,6 +151,7 @@ private:
         }
         auto *client = new HttpClient(this);
         client->setTimeoutInterval(m_manager->reGeocodeTimeout());
+        client->setMaximumBodySize(ReGeocode::MaximumReplyBytes);
         const QVariantMap parameters{
             {QStringLiteral("format"), QStringLiteral("jsonv2")},
             {QStringLiteral("lat"), QString::number(m_location->latitude, 'f', 6)},
@@ -141,7 +163,10 @@ private:
                 const auto code = error.code == HttpError::TimedOut          ? LocationError::TimeOut
                                   : error.code == HttpError::CannotConnectToHost ? LocationError::CannotConnectToHost
                                                                                  : LocationError::ReGeocodeFailed;
-                finish(std::nullopt, LocationError::make(code, error.description));
+                const QString detail = error.code == HttpError::DataLengthExceedsMaximum
+                                           ? QStringLiteral("the reply exceeds %1 bytes").arg(ReGeocode::MaximumReplyBytes)
+                                           : error.description;
+                finish(std::nullopt, LocationError::make(code, detail));
                 return;
             }
             const std::optional<ReGeocode> found = ReGeocode::fromOpenGeocoderJson(response.body);

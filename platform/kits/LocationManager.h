@@ -14,10 +14,11 @@ class LocationManagerDelegate;
 
 // Locates the device once per request, optionally with the address of the position.
 //
-// Positions come from Qt Positioning: the platform's own source ("system"), or an NMEA file
-// that is replayed from its first fix (a path as the position source). Addresses come from an
-// HTTP endpoint answering the open geocoder's reverse-lookup JSON form
-// (<endpoint>?format=jsonv2&lat=..&lon=..).
+// Positions come from Qt Positioning for the platform's own source ("system"), or from an NMEA
+// file (a path as the position source) whose first valid fix NmeaReader finds; that fix answers
+// at once, whatever the pace of the file's timestamps. Addresses come from an HTTP endpoint
+// answering the open geocoder's reverse-lookup JSON form (<endpoint>?format=jsonv2&lat=..&lon=..),
+// read up to ReGeocode::MaximumReplyBytes.
 //
 // Both steps have their own timeout on the platform clock. The completion runs once, on the
 // main thread, never inside requestLocation(): with a location, an address and no error on

@@ -1,5 +1,7 @@
 #include "platform/kits/ReGeocode.h"
 
+#include "platform/foundation/Log.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,13 +9,28 @@ namespace platform {
 
 namespace {
 
+// The text cut to the limit, never between the two halves of a surrogate pair.
+QString bounded(const QString &text, const char *name)
+{
+    if (text.size() <= ReGeocode::MaximumPartLength)
+        return text;
+    qsizetype length = ReGeocode::MaximumPartLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    log(QStringLiteral("Location: reverse-geocoding part \"%1\" of %2 characters cut to %3")
+            .arg(QLatin1String(name))
+            .arg(text.size())
+            .arg(length));
+    return text.left(length);
+}
+
 // The first of the members that holds a non-empty text.
 QString firstText(const QJsonObject &object, std::initializer_list<const char *> names)
 {
     for (const char *name : names) {
         const QJsonValue value = object.value(QLatin1String(name));
         if (value.isString() && !value.toString().isEmpty())
-            return value.toString();
+            return bounded(value.toString(), name);
     }
     return QString();
 }

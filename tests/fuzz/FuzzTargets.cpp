@@ -4,10 +4,13 @@
 #include "app/core/RequestItem.h"
 #include "app/core/ResponseErrorInfo.h"
 #include "app/web/BridgeLogMasker.h"
+#include "app/web/LocationAnswer.h"
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/NmeaReader.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/ReGeocode.h"
 #include "platform/kits/ServerSentEventParser.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/kits/WeChatClientDelegate.h"
@@ -21,6 +24,7 @@
 #include "platform/web/JavascriptBridge.h"
 #include "platform/web/WebView.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -153,6 +157,34 @@ void openedAddresses(const QByteArray &input)
     application->setDelegate(nullptr);
 }
 
+// A reverse-geocoding reply as the location kit reads it and the page's answer made of it.
+void geocodingReply(const QByteArray &input)
+{
+    const std::optional<platform::ReGeocode> found = platform::ReGeocode::fromOpenGeocoderJson(input);
+    if (found) {
+        for (const QString &part : {found->formattedAddress, found->country, found->province, found->city, found->district,
+                                    found->street, found->AOIName})
+            require(part.size() <= platform::ReGeocode::MaximumPartLength);
+    }
+    require(LocationAnswer::text(platform::Location{}, found, std::nullopt).size() < 4096);
+}
+
+// NMEA text in pieces whose size the first byte chooses; a fix is always a real position.
+void nmeaLog(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return;
+    const qsizetype piece = qsizetype(quint8(input.at(0))) + 1;
+    platform::NmeaReader reader;
+    for (qsizetype at = 1; at < input.size(); at += piece)
+        reader.feed(input.mid(at, piece));
+    reader.finish();
+    if (const auto &fix = reader.fix()) {
+        require(std::abs(fix->latitude) <= 90 && std::abs(fix->longitude) <= 180);
+        require(fix->horizontalAccuracy == -1 || (std::isfinite(fix->horizontalAccuracy) && fix->horizontalAccuracy > 0));
+    }
+}
+
 } // namespace
 
 const QList<FuzzTarget> &fuzzTargets()
@@ -165,6 +197,8 @@ const QList<FuzzTarget> &fuzzTargets()
         {"bridge_message", &bridgeMessages},
         {"push_stream", &pushStream},
         {"opened_address", &openedAddresses},
+        {"geocoding_reply", &geocodingReply},
+        {"nmea_log", &nmeaLog},
     };
     return targets;
 }

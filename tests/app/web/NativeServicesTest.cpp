@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "platform/web/LongPressRecognizer.h"
 #include "support/CodePictures.h"
+#include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -86,6 +87,25 @@ TEST(LocationAnswerTest, CodeMessageAndDataFollowWhatCameBack)
         EXPECT_EQ(data.value("lontitude").toString(), "116.397500");
         EXPECT_EQ(data.value("addr").toString(), c.addr);
     }
+}
+
+// Whatever the address parts and the error text hold, the page's answer and every log line stay
+// a few kilobytes: each is cut to the geocoder's part limit.
+TEST(LocationAnswerTest, HugeAddressPartsAndErrorTextsStayBounded)
+{
+    testsupport::LogLines log;
+    platform::ReGeocode huge = beijing();
+    huge.street = QString(7'000'000, u'街');
+    const platform::Error failed = platform::LocationError::make(platform::LocationError::ReGeocodeFailed, QString(1'000'000, u'x'));
+    const QString text = LocationAnswer::text(platform::Location{39.9087, 116.3975, 5, {}}, huge, failed);
+    EXPECT_LT(text.size(), 4096);
+    const QJsonObject answer = jsonObject(text);
+    EXPECT_EQ(answer.value("data").toObject().value("addr").toString(),
+              "中国北京市北京市东城区" + QString(platform::ReGeocode::MaximumPartLength, u'街') + "天安门广场");
+    EXPECT_TRUE(answer.value("msg").toString().endsWith(QString(20, u'x') + "};"));
+    EXPECT_TRUE(log.contains("onGetBDLocation: {"));
+    for (const QString &line : log.lines)
+        EXPECT_LT(line.size(), 4096);
 }
 
 QByteArray nmeaFix()

@@ -1,10 +1,12 @@
 // One-shot locations from an NMEA file with reverse geocoding over HTTP: the answer's three
-// parts, the errors with their codes, and both timeouts on the manual clock.
+// parts, the errors with their codes, both timeouts on the manual clock, receiver logs answered
+// at once with their first real fix, and the geocoder's reply kept within bounds.
 #include "platform/foundation/Clock.h"
 #include "platform/kits/LocationError.h"
 #include "platform/kits/LocationManager.h"
 #include "platform/kits/LocationService.h"
 #include "support/TestEnvironment.h"
+#include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -164,6 +166,74 @@ TEST_F(LocationManagerTest, BothStepsTimeOutAfterTenSecondsOnThePlatformClock)
     EXPECT_FALSE(answer->regeocode);
     ASSERT_TRUE(answer->error);
     EXPECT_EQ(answer->error->code(), LocationError::TimeOut);
+}
+
+// Stale positions flagged as no fix, epochs opened by ZDA or VTG, clocks that jump back and a
+// corrupted line neither delay nor change the answer: the first real fix comes without the clock
+// moving, with a real accuracy. A log without a fix is a receiver that never gets one.
+TEST_F(LocationManagerTest, AnswersTheFirstRealFixOfAReceiverLogAtOnce)
+{
+    struct Case
+    {
+        const char *file;
+        double latitude;
+        double longitude;
+        double accuracy;
+    };
+    const Case cases[] = {
+        {"cold-start-clock-jump.nmea", 39.985390, 116.309463, 6.05},
+        {"zda-first-south-west.nmea", -23.552057, -46.642797, 4},
+        {"vtg-first-dead-reckoning-first.nmea", 31.236667, 121.476667, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        manager.setPositionSource(QStringLiteral(ZANQ_NMEA_FIXTURES_DIR "/%1").arg(QLatin1String(c.file)));
+        const auto answer = request(false);
+        ASSERT_TRUE(waitFor(answer));
+        ASSERT_TRUE(answer->location);
+        EXPECT_FALSE(answer->error);
+        EXPECT_NEAR(answer->location->latitude, c.latitude, 1e-6);
+        EXPECT_NEAR(answer->location->longitude, c.longitude, 1e-6);
+        EXPECT_NEAR(answer->location->horizontalAccuracy, c.accuracy, 1e-9);
+    }
+
+    testsupport::LogLines log;
+    manager.setPositionSource(QStringLiteral(ZANQ_NMEA_FIXTURES_DIR "/no-fix.nmea"));
+    const auto answer = request(false);
+    Clock::advance(10.1);
+    ASSERT_TRUE(answer->done);
+    EXPECT_FALSE(answer->location);
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->code(), LocationError::TimeOut);
+    EXPECT_TRUE(log.contains("holds no valid fix"));
+}
+
+// Each part of an address is cut to its limit with a log line that does not repeat it; a reply
+// beyond the size limit is refused. Neither shows up whole in any log line.
+TEST_F(LocationManagerTest, KeepsTheGeocodersReplyWithinBounds)
+{
+    testsupport::LogLines log;
+    const QString road = QString(ReGeocode::MaximumPartLength - 1, u'路') + QString::fromUtf8("🛣🛣🛣");
+    server.setReply(testsupport::CannedReply::json(
+        QStringLiteral(R"({"name":"%1","address":{"road":"%1","country":"中国"}})").arg(road).toUtf8()));
+    auto answer = request();
+    ASSERT_TRUE(waitFor(answer));
+    ASSERT_TRUE(answer->regeocode);
+    EXPECT_EQ(answer->regeocode->street, road.left(ReGeocode::MaximumPartLength - 1)) << "a surrogate pair is never split";
+    EXPECT_EQ(answer->regeocode->AOIName, answer->regeocode->street);
+    EXPECT_EQ(answer->regeocode->country, "中国");
+    EXPECT_EQ(log.count(QStringLiteral("part \"road\" of %1 characters cut to 255").arg(road.size())), 1);
+
+    const QByteArray huge(7 * 1024 * 1024, 'x');
+    server.setReply(testsupport::CannedReply::json(R"({"address":{"road":")" + huge + R"("}})"));
+    answer = request();
+    ASSERT_TRUE(waitFor(answer));
+    EXPECT_TRUE(answer->location);
+    EXPECT_FALSE(answer->regeocode);
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->code(), LocationError::ReGeocodeFailed);
+    for (const QString &line : log.lines)
+        EXPECT_LT(line.size(), 2 * ReGeocode::MaximumPartLength);
 }
 
 TEST_F(LocationManagerTest, RefusesWithoutPrivacyConsentOrSource)
