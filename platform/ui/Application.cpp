@@ -141,6 +141,7 @@ void Application::bringToFront()
     Window *window = keyWindow();
     if (!window || window->isHidden())
         return;
+    // Qt asks the window manager to activate only a mapped window: a minimised one is mapped again.
     if (window->isMinimized())
         window->showNormal();
     window->raise();

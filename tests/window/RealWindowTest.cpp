@@ -474,8 +474,12 @@ TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStar
         return !window()->isMinimized() && window()->isActiveWindow() && window()->windowHandle()->isExposed();
     }, kStepTimeoutMs))
         << "the window stayed minimised or inactive";
-    screenshot("brought-back");
     EXPECT_EQ(desktop.isViewable(id), true);
+    // The window manager may animate the window back into place.
+    std::optional<QRect> back;
+    EXPECT_TRUE(windowtest::waitFor([&] { return (back = desktop.frameGeometry(id)) == frame; }, kStepTimeoutMs))
+        << "not back where it was: " << back.value_or(QRect()).x() << "," << back.value_or(QRect()).y();
+    screenshot("brought-back");
     EXPECT_EQ(desktop.activeWindow(), id);
 }
 } // namespace
