@@ -143,9 +143,12 @@ TEST_F(OutsideReplies, DesktopEntryNamesTheReplySchemeAndASecondStartHandsTheRep
     entry.close();
     EXPECT_EQ(DesktopEntry::install("Zanq_p", "Zanq_p", {scheme}), DesktopEntry::Result::Written) << "an outdated entry is replaced";
     // Writing the entry is not enough for the desktop to pick it: the user's defaults name it.
-    EXPECT_EQ(desktopDefaultOf("x-scheme-handler/" + scheme),
-              QStringLiteral("Default application for “x-scheme-handler/%1”: Zanq_p.desktop").arg(scheme));
-    EXPECT_EQ(desktopDefaultOf("text/html"), "Default application for “text/html”: browser.desktop") << "other choices stay";
+    const QString answer = desktopDefaultOf("x-scheme-handler/" + scheme);
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("Default application for “x-scheme-handler/%1”: Zanq_p.desktop\n").arg(scheme)))
+        << answer.toStdString();
+    ASSERT_TRUE(choices.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(choices.readAll().startsWith("[Default Applications]\ntext/html=browser.desktop\n")) << "other choices stay";
+    choices.close();
     // From here on the entry starts the program itself, as an installed one does.
     const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../app/Zanq_p");
     // ... with this case's container, so that the copy the desktop starts finds this one.

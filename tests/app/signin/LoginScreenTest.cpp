@@ -286,6 +286,7 @@ TEST_F(LoginScreenTest, WechatWithoutAProgramForTheMessengersAddressTellsThePers
 {
     LoginModel::sharedInstance()->setSiteCode("bj01");
     LoginModel::sharedInstance()->setSchool("北京第一中学");
+    platform::WeChatClient::registerApp("wxtest0123456789ab", "https://links.example/zanq/");
     start();
     testsupport::LogLines log;
     // The desktop answers later that nothing takes the address, as gio does.
