@@ -180,11 +180,12 @@ TEST_F(OutsideReplies, DesktopEntryNamesTheReplySchemeAndASecondStartHandsTheRep
     open.start(QStandardPaths::findExecutable(QStringLiteral("gio")), {"open", scheme + "://oauth?code=G10&state=s2"});
     ASSERT_TRUE(open.waitForFinished(30000));
     EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
+    // (The launch's own "backGeTuiPushLoadNewWeb" may come in between as the clock moves.)
     ASSERT_TRUE(testsupport::waitUntil([&] {
         platform::Clock::advance(0.1);
-        return posted.size() == 2;
+        return posted.filter("WechatAuthCode").size() == 2;
     }, 60000));
-    EXPECT_EQ(posted.last(), "WechatAuthCode:G10");
+    EXPECT_EQ(posted.filter("WechatAuthCode"), QStringList({"WechatAuthCode:C0DE", "WechatAuthCode:G10"}));
     for (const auto &[name, saved] : {std::pair{"XDG_DATA_HOME", savedDataHome}, std::pair{"XDG_CONFIG_HOME", savedConfigHome},
                                       std::pair{"ZANQ_HOME", savedHome}}) {
         if (saved.isNull())
