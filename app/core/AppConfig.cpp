@@ -15,7 +15,7 @@ QVariantMap AppConfig::defaults()
         {PushAppKey, QStringLiteral("zanqPushAppKey")},
         {PushAppSecret, QStringLiteral("zanqPushAppSecret")},
         {PushGateway, QString()},
-        {WechatAppId, QStringLiteral("wx00000000zanqp00")},
+        {WechatAppId, QStringLiteral("wx3f8a6c1e0b9d4725")},
         {WechatUniversalLink, QStringLiteral("https://www.portal.example/zanq_p/")},
         {ShareKitAppKey, QStringLiteral("zanqShareKitKey")},
         {ShareKitAppSecret, QStringLiteral("zanqShareKitSecret")},

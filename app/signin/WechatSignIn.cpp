@@ -1,6 +1,7 @@
 #include "app/signin/WechatSignIn.h"
 
 #include "app/core/ProgressHUDMessage.h"
+#include "app/core/QXToast.h"
 #include "app/signin/LoginViewModel.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -14,7 +15,15 @@ void WechatSignIn::sendRequest()
     const QString state =
         QStringLiteral("signin-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_pending.insert(state);
-    platform::WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), state});
+    sendRequest(state);
+}
+
+void WechatSignIn::sendRequest(const QString &state)
+{
+    platform::WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), state}, [](bool sent) {
+        if (!sent)
+            QXToast::toast(noMessengerText());
+    });
 }
 
 void WechatSignIn::handleReply(const platform::Notification &notification, LoginViewModel *viewModel,

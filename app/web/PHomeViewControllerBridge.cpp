@@ -1,6 +1,7 @@
 // The web home's bridge: the twelve handlers that its pages call, and the page handlers that it
 // calls back.
 #include "app/web/PHomeViewController.h"
+#include "app/signin/WechatSignIn.h"
 
 #include "app/core/AppConfig.h"
 #include "app/core/AppDelegate.h"
@@ -10,7 +11,6 @@
 #include "app/web/TrustedPageOrigins.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/WeChatClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/web/JavascriptBridge.h"
 #include "platform/web/WebView.h"
@@ -67,8 +67,6 @@ QString textOrNull(const QString &value)
 {
     return value.isNull() ? QStringLiteral("(null)") : value;
 }
-
-const QString kWechatScope = QStringLiteral("snsapi_userinfo");
 
 } // namespace
 
@@ -202,7 +200,7 @@ QString PHomeViewController::issueWechatState()
 
 void PHomeViewController::wechatLogin()
 {
-    platform::WeChatClient::sendAuthRequest({kWechatScope, issueWechatState()});
+    WechatSignIn::sendRequest(issueWechatState());
 }
 
 void PHomeViewController::wechatAuthCodeCallback(const platform::Notification &notification)

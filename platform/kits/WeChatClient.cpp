@@ -133,21 +133,19 @@ QUrl WeChatClient::authRequestURL(const WeChatAuthRequest &request)
 
 bool WeChatClient::sendAuthRequest(const WeChatAuthRequest &request, const std::function<void(bool)> &completion)
 {
-    auto answer = [&completion](bool sent) {
-        if (completion)
-            completion(sent);
-        return sent;
-    };
     if (!isRegistered()) {
         log(QStringLiteral("WeChat client: authorisation request before registration"));
-        return answer(false);
+        if (completion)
+            completion(false);
+        return false;
     }
-    const QUrl url = authRequestURL(request);
-    if (!Application::shared()->canOpenURL(url)) {
-        log(QStringLiteral("WeChat client: no program takes the messenger's addresses"));
-        return answer(false);
-    }
-    return answer(Application::shared()->openURL(url));
+    // Whether a program takes the messenger's address only the desktop knows, once it has tried.
+    return Application::shared()->openURL(authRequestURL(request), {}, [completion](bool opened) {
+        if (!opened)
+            log(QStringLiteral("WeChat client: no program takes the messenger's addresses"));
+        if (completion)
+            completion(opened);
+    });
 }
 
 bool WeChatClient::handleOpenURL(const QUrl &url, WeChatClientDelegate *delegate)

@@ -30,7 +30,8 @@ public:
     // The messenger's address for a request: "weixin://app/<app id>/auth/?scope=..&state=..".
     static QUrl authRequestURL(const WeChatAuthRequest &request);
     // Opens the messenger with the request. False, with a log line, when the program is not
-    // registered or no program takes the address; the completion, when given, gets the same.
+    // registered. The completion, when given, learns whether a program took the address (false,
+    // with a log line, when none does), once the desktop has answered.
     static bool sendAuthRequest(const WeChatAuthRequest &request,
                                 const std::function<void(bool sent)> &completion = {});
 

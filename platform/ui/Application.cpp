@@ -10,12 +10,39 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-bool openWithDesktop(const QUrl &url) { return QDesktopServices::openUrl(url); }
+// gio opens an address with the default program of its scheme that the user's mimeapps.list
+// names, and says when there is none; xdg-open's generic mode takes a scheme with digits (the
+// messenger's reply scheme) for a file name.
+void openWithDesktop(const QUrl &url, const std::function<void(bool)> &answer)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty()) {
+        answer(QDesktopServices::openUrl(url));
+        return;
+    }
+    auto *process = new QProcess(qApp);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        answer(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        answer(false);
+    });
+    process->start(gio, {QStringLiteral("open"), QString::fromUtf8(url.toEncoded())});
+}
 
 void quitLoop(int status)
 {
@@ -54,7 +81,7 @@ void Application::resetForTests()
     m_statusBarStyle = StatusBarStyleDefault;
     m_openedURLs.clear();
     m_registeredSchemes.clear();
-    m_opener = [](const QUrl &) { return true; };
+    setURLOpener([](const QUrl &) { return true; });
     m_exitStatus.reset();
     m_exitHandler = [](int) {};
     m_keyWindow = nullptr;
@@ -109,6 +136,18 @@ bool Application::handleUserActivity(const UserActivity &activity)
     return m_delegate ? m_delegate->continueUserActivity(activity) : false;
 }
 
+void Application::bringToFront()
+{
+    Window *window = keyWindow();
+    if (!window || window->isHidden())
+        return;
+    // Qt asks the window manager to activate only a mapped window: a minimised one is mapped again.
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 void Application::setApplicationIconBadgeNumber(qint64 number)
 {
     m_badgeNumber = number;
@@ -127,21 +166,34 @@ QRectF Application::statusBarFrame() const
     return QRectF(0, 0, screen.bounds().width(), screen.statusBarHeight());
 }
 
+void Application::setURLOpener(const std::function<bool(const QUrl &)> &opener)
+{
+    m_opener = [opener](const QUrl &url, const std::function<void(bool)> &answer) { answer(opener(url)); };
+}
+
 bool Application::openURL(const QUrl &url, const QVariantMap &options,
                           const std::function<void(bool)> &completion)
 {
     Q_UNUSED(options);
-    bool opened = false;
-    if (url.isValid() && !url.scheme().isEmpty()) {
-        m_openedURLs.append(url);
-        opened = m_opener ? m_opener(url) : false;
+    const QString scheme = url.scheme();
+    auto finish = [scheme, completion](bool opened) {
+        if (!opened)
+            log(QStringLiteral("Application: could not open an address with the scheme \"%1\"").arg(scheme));
+        if (completion)
+            completion(opened);
+    };
+    if (!url.isValid() || scheme.isEmpty() || !m_opener) {
+        finish(false);
+        return false;
     }
-    if (!opened)
-        log(QStringLiteral("Application: could not open an address with the scheme \"%1\"")
-                .arg(url.scheme()));
-    if (completion)
-        completion(opened);
-    return opened;
+    m_openedURLs.append(url);
+    // An opener that answers at once gives its answer here too; a later one is answered true.
+    auto answered = std::make_shared<std::optional<bool>>();
+    m_opener(url, [answered, finish](bool opened) {
+        *answered = opened;
+        finish(opened);
+    });
+    return answered->value_or(true);
 }
 
 bool Application::canOpenURL(const QUrl &url) const

@@ -54,6 +54,9 @@ public:
     // An address handed to the program by another one (command line, single-instance socket).
     bool handleOpenURL(const QUrl &url, const QVariantMap &options = {});
     bool handleUserActivity(const UserActivity &activity);
+    // Brings the key window to the person: restored when minimised, raised and activated
+    // (a later start of the program asks for this).
+    void bringToFront();
 
     qint64 applicationIconBadgeNumber() const { return m_badgeNumber; }
     void setApplicationIconBadgeNumber(qint64 number);
@@ -63,8 +66,10 @@ public:
     int statusBarOrientation() const { return 1; }
     QRectF statusBarFrame() const;
 
-    // Opens an address through the desktop. Tests see every address in openedURLs(); from the
-    // start of each test case the opener only records.
+    // Opens an address through the desktop ("gio open", which finds the user's default program
+    // of the scheme). Answers whether the address was handed on; the completion learns whether
+    // a program took it, once the desktop has answered (later). Tests see every address in
+    // openedURLs(); from the start of each test case the opener only records.
     bool openURL(const QUrl &url, const QVariantMap &options = {},
                  const std::function<void(bool)> &completion = {});
     // Whether some program handles the address's scheme: http, https, tel and mailto, and
@@ -72,7 +77,11 @@ public:
     bool canOpenURL(const QUrl &url) const;
     void registerURLScheme(const QString &scheme);
     QList<QUrl> openedURLs() const { return m_openedURLs; }
-    void setURLOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
+    // An opener that answers at once.
+    void setURLOpener(const std::function<bool(const QUrl &)> &opener);
+    // An opener that answers through its callback, maybe later.
+    using URLOpener = std::function<void(const QUrl &, const std::function<void(bool opened)> &answer)>;
+    void setURLOpener(URLOpener opener) { m_opener = std::move(opener); }
 
     // Ends the program in order with the status: the user defaults are flushed at once, the rest
     // of the pending writes at the loop's exit.
@@ -111,7 +120,7 @@ private:
     int m_statusBarStyle = StatusBarStyleDefault;
     QList<QUrl> m_openedURLs;
     QSet<QString> m_registeredSchemes;
-    std::function<bool(const QUrl &)> m_opener;
+    URLOpener m_opener;
     std::optional<int> m_exitStatus;
     std::function<void(int)> m_exitHandler;
     QList<Window *> m_windows;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/MimeAppsList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ QString oneLine(const QString &text)
     return value;
 }
 
-QStringList commandLine()
+QStringList commandLine(const QStringList &program)
 {
     QStringList arguments;
     QStringList environment;
@@ -41,7 +42,10 @@ QStringList commandLine()
     }
     if (!environment.isEmpty())
         arguments << QStringLiteral("env") << environment;
-    arguments << QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        arguments << QCoreApplication::applicationFilePath();
+    else
+        arguments << program;
     return arguments;
 }
 
@@ -65,19 +69,27 @@ QString DesktopEntry::quotedArgument(const QString &argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString DesktopEntry::contents(const QString &name, const QStringList &schemes)
+QStringList DesktopEntry::mimeTypes(const QStringList &schemes)
 {
-    QStringList exec;
-    for (const QString &argument : commandLine())
-        exec << quotedArgument(argument);
     static const QRegularExpression schemeForm(QStringLiteral("^[a-z][a-z0-9+.-]*$"));
-    QString mimeTypes;
+    QStringList types;
     for (const QString &scheme : schemes) {
         if (schemeForm.match(scheme.toLower()).hasMatch())
-            mimeTypes += QStringLiteral("x-scheme-handler/") + scheme.toLower() + QLatin1Char(';');
+            types << QStringLiteral("x-scheme-handler/") + scheme.toLower();
         else
             entryLog(QStringLiteral("left out the scheme \"%1\", which is no address scheme").arg(scheme));
     }
+    return types;
+}
+
+QString DesktopEntry::contents(const QString &name, const QStringList &schemes, const QStringList &program)
+{
+    QStringList exec;
+    for (const QString &argument : commandLine(program))
+        exec << quotedArgument(argument);
+    QString mimeTypes;
+    for (const QString &type : DesktopEntry::mimeTypes(schemes))
+        mimeTypes += type + QLatin1Char(';');
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
@@ -88,17 +100,21 @@ QString DesktopEntry::contents(const QString &name, const QStringList &schemes)
         .arg(oneLine(name), oneLine(exec.join(QLatin1Char(' '))), mimeTypes);
 }
 
-DesktopEntry::Result DesktopEntry::install(const QString &id, const QString &name, const QStringList &schemes)
+DesktopEntry::Result DesktopEntry::install(const QString &id, const QString &name, const QStringList &schemes,
+                                           const QStringList &program)
 {
     const QString file = path(id);
     if (file.isEmpty()) {
         entryLog(QStringLiteral("no data folder for the applications entry"));
         return Result::Failed;
     }
-    const QByteArray wanted = contents(name, schemes).toUtf8();
+    // Writing the entry does not make it the desktop's choice for its schemes; the user's
+    // defaults do, so they name it too (kept when they already do).
+    const bool isDefault = MimeAppsList::setDefaults(mimeTypes(schemes), id + QStringLiteral(".desktop"));
+    const QByteArray wanted = contents(name, schemes, program).toUtf8();
     QFile existing(file);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted)
-        return Result::Unchanged;
+        return isDefault ? Result::Unchanged : Result::Failed;
     existing.close();
 
     const QString folder = QFileInfo(file).absolutePath();
@@ -107,6 +123,8 @@ DesktopEntry::Result DesktopEntry::install(const QString &id, const QString &nam
         return Result::Failed;
     }
     entryLog(QStringLiteral("wrote %1").arg(file));
+    if (!isDefault)
+        return Result::Failed;
     // Desktops find scheme handlers through the folder's cache, where the tool that makes it exists.
     const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!updater.isEmpty())

@@ -9,18 +9,24 @@ namespace platform {
 // through which the desktop starts the program, or hands the address to the running one, for an
 // address of one of the program's own schemes.
 //
-// The entry starts this very executable with the container and the configuration file of this
-// run ($ZANQ_HOME, $ZANQ_CONFIG), so that a started copy finds the running one.
+// The entry starts this very executable (or the program given) with the container and the
+// configuration file of this run ($ZANQ_HOME, $ZANQ_CONFIG), so that a started copy finds the
+// running one. It is made the default handler of its schemes in the user's mimeapps.list.
 class DesktopEntry
 {
 public:
     enum class Result { Written, Unchanged, Failed };
 
-    // Writes the entry when it is missing or differs from what it should say; a failure is logged.
-    static Result install(const QString &id, const QString &name, const QStringList &schemes);
+    // Writes the entry when it is missing or differs from what it should say, and makes it the
+    // default of its schemes; a failure of either is logged and answered Failed. `program` is the
+    // executable and its leading arguments; empty: this executable.
+    static Result install(const QString &id, const QString &name, const QStringList &schemes,
+                          const QStringList &program = {});
 
     static QString path(const QString &id);
-    static QString contents(const QString &name, const QStringList &schemes);
+    static QString contents(const QString &name, const QStringList &schemes, const QStringList &program = {});
+    // "x-scheme-handler/<scheme>" of each scheme that is one (others are left out with a log line).
+    static QStringList mimeTypes(const QStringList &schemes);
     // One argument of the entry's command line, quoted as desktop entries require.
     static QString quotedArgument(const QString &argument);
 };

@@ -269,10 +269,11 @@ QVariant View::shownValue(Property property) const
 void View::syncGeometry()
 {
     if (qobject_cast<Window *>(this)) {
-        // A top-level window keeps its place on the desktop; only its size follows the frame.
+        // A top-level window keeps its place on the desktop; only its size follows the frame,
+        // and the person cannot change it: a phone's screen has one size.
         const QSize size = m_shownFrame.size().toSize();
-        if (size.isValid() && size != QWidget::size())
-            resize(size);
+        if (size.isValid() && (size != minimumSize() || size != maximumSize()))
+            setFixedSize(size);
         syncMask();
         return;
     }

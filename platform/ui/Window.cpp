@@ -7,6 +7,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace platform {
 
@@ -16,6 +18,11 @@ Window::Window(const QRectF &frame)
     // A window is hidden until it is made visible.
     setHidden(true);
     setWindowTitle(QCoreApplication::applicationName());
+    // Fixed in size (View keeps it so from now on), so the desktop offers no maximising either.
+    setFixedSize(frame.size().toSize());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    placeOnScreen();
     setFocusPolicy(Qt::StrongFocus);
     Application::shared()->addWindow(this);
 }
@@ -23,6 +30,16 @@ Window::Window(const QRectF &frame)
 Window::~Window()
 {
     Application::shared()->removeWindow(this);
+}
+
+void Window::placeOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // move() places the window's frame, its title bar included, so all of it lies on the screen.
+    const QRect area = screen->availableGeometry();
+    move(area.x() + qMax(0, (area.width() - width()) / 2), area.y());
 }
 
 void Window::makeKeyAndVisible()

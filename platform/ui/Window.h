@@ -36,6 +36,9 @@ public:
     // old controller is not destroyed (whoever made it keeps it).
     void setRootViewController(ViewController *controller);
 
+    // Puts the window, its frame included, at the top of the screen's free area, centred across.
+    void placeOnScreen();
+
     // A tap at a point of the window, through the window's real input path.
     void tapAt(const QPointF &point);
 

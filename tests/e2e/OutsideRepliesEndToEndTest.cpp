@@ -20,7 +20,9 @@
 #include "tools/portal-sim/PushGateway.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,11 +107,27 @@ TEST_F(OutsideReplies, FourPushCallbacksAgainstTheLocalGateway)
     EXPECT_EQ(notifications.shown().size(), 1);
 }
 
+// The desktop's own answer about the default program of a type, from `gio mime TYPE`.
+QString desktopDefaultOf(const QString &type)
+{
+    QProcess gio;
+    gio.start(QStandardPaths::findExecutable(QStringLiteral("gio")), {QStringLiteral("mime"), type});
+    gio.waitForFinished(30000);
+    return QString::fromUtf8(gio.readAllStandardOutput()).trimmed();
+}
+
 TEST_F(OutsideReplies, DesktopEntryNamesTheReplySchemeAndASecondStartHandsTheReplyOver)
 {
-    QTemporaryDir dataHome;
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) << "scripts/setup installs libglib2.0-bin";
+    QTemporaryDir dataHome, configHome;
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    QFile choices(configHome.path() + "/mimeapps.list");
+    ASSERT_TRUE(choices.open(QIODevice::WriteOnly));
+    choices.write("[Default Applications]\ntext/html=browser.desktop\n");
+    choices.close();
     using platform::DesktopEntry;
     const QString scheme = AppConfig::wechatAppId();
     EXPECT_EQ(DesktopEntry::install("Zanq_p", "Zanq_p", {scheme}), DesktopEntry::Result::Written);
@@ -124,10 +142,19 @@ TEST_F(OutsideReplies, DesktopEntryNamesTheReplySchemeAndASecondStartHandsTheRep
     entry.write("[Desktop Entry]\nExec=/old/place/Zanq_p %u\n");
     entry.close();
     EXPECT_EQ(DesktopEntry::install("Zanq_p", "Zanq_p", {scheme}), DesktopEntry::Result::Written) << "an outdated entry is replaced";
-    if (savedDataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", savedDataHome);
+    // Writing the entry is not enough for the desktop to pick it: the user's defaults name it.
+    const QString answer = desktopDefaultOf("x-scheme-handler/" + scheme);
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("Default application for “x-scheme-handler/%1”: Zanq_p.desktop\n").arg(scheme)))
+        << answer.toStdString();
+    ASSERT_TRUE(choices.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(choices.readAll().startsWith("[Default Applications]\ntext/html=browser.desktop\n")) << "other choices stay";
+    choices.close();
+    // From here on the entry starts the program itself, as an installed one does.
+    const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../app/Zanq_p");
+    // ... with this case's container, so that the copy the desktop starts finds this one.
+    const QByteArray savedHome = qgetenv("ZANQ_HOME");
+    qputenv("ZANQ_HOME", testsupport::currentHome().toUtf8());
+    EXPECT_EQ(DesktopEntry::install("Zanq_p", "Zanq_p", {scheme}, {program}), DesktopEntry::Result::Written);
 
     launch();
     platform::InstanceChannel channel;
@@ -147,4 +174,23 @@ TEST_F(OutsideReplies, DesktopEntryNamesTheReplySchemeAndASecondStartHandsTheRep
         return !posted.isEmpty();
     }));
     EXPECT_EQ(posted, QStringList({"WechatAuthCode:C0DE"}));
+
+    // As a person (or the messenger) delivers a reply: the desktop opens the address.
+    QProcess open;
+    open.start(QStandardPaths::findExecutable(QStringLiteral("gio")), {"open", scheme + "://oauth?code=G10&state=s2"});
+    ASSERT_TRUE(open.waitForFinished(30000));
+    EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
+    // (The launch's own "backGeTuiPushLoadNewWeb" may come in between as the clock moves.)
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        platform::Clock::advance(0.1);
+        return posted.filter("WechatAuthCode").size() == 2;
+    }, 60000));
+    EXPECT_EQ(posted.filter("WechatAuthCode"), QStringList({"WechatAuthCode:C0DE", "WechatAuthCode:G10"}));
+    for (const auto &[name, saved] : {std::pair{"XDG_DATA_HOME", savedDataHome}, std::pair{"XDG_CONFIG_HOME", savedConfigHome},
+                                      std::pair{"ZANQ_HOME", savedHome}}) {
+        if (saved.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, saved);
+    }
 }

@@ -30,6 +30,14 @@
 #include "window/XInput.h"
 #include "window/WaitFor.h"
 #include "window/VisibleText.h"
+#include "window/WindowManager.h"
+#include "window/XDesktop.h"
+#include "app/core/AppConfig.h"
+#include "app/signin/AuthLoginViewController.h"
+#include "platform/kits/LaunchAd.h"
+#include "platform/ui/DesktopEntry.h"
+#include "platform/ui/InstanceChannel.h"
+#include <QProcess>
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +51,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using portalsim::PortalSimulator;
 
@@ -171,12 +180,14 @@ protected:
         FAIL() << "the page's button " << text.toStdString() << " never came into view";
     }
 
-    // The page may take a first wheel before it is ready to scroll: wheels notch by notch.
+    // The page may take a first wheel before it is ready to scroll: wheels notch by notch, each
+    // aimed at where the page is now, once the page is taller than its view.
     void wheelPageUntilItScrolls(platform::WebView *web)
     {
-        const QPoint centre = web->mapToGlobal(web->rect().center());
+        ASSERT_TRUE(windowtest::waitFor([&] { return inPage(web, "document.scrollingElement.scrollHeight > innerHeight").toBool(); },
+                                        kStepTimeoutMs));
         for (int turn = 0; turn < 40; ++turn) {
-            ASSERT_TRUE(input.scrollDown(centre, 1));
+            ASSERT_TRUE(input.scrollDown(web->mapToGlobal(web->rect().center()), 1));
             windowtest::processPending();
             if (inPage(web, "window.scrollY").toInt() > 0)
                 return;
@@ -253,6 +264,8 @@ TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
         auto *shown = qobject_cast<platform::NavigationController *>(delegate->loginViewController()->presentedViewController());
         return shown && (agreement = qobject_cast<QXOutLinkViewController *>(shown->topViewController()));
     }, kStepTimeoutMs)) << "the agreement link opened nothing";
+    // The page slides in; a wheel aimed before it has arrived would miss it.
+    ASSERT_TRUE(windowtest::waitFor([&] { return agreement->navigationController()->isAppeared(); }, kStepTimeoutMs));
     platform::WebView *agreementPage = agreement->webView();
     ASSERT_TRUE(windowtest::waitFor([&] {
         return !agreementPage->isLoading()
@@ -304,6 +317,171 @@ TEST_F(RealWindow, FirstStartSignInUseThePageAndSignOut)
     screenshot("signed-out");
 }
 
+
+// The same person's desktop with a window manager (openbox), the messenger's stand-in and the
+// program's own desktop entry registered as the handlers of their schemes, and a second start of
+// the program that reaches this one through its single-instance socket. The person has been here
+// before: the first-run pop-ups are done and the sign-in screen shows the last school.
+class RealWindowOnADesktop : public RealWindow
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        ASSERT_TRUE(windowManager.start(&why)) << why.toStdString();
+        platform::UserDefaults *defaults = platform::UserDefaults::standard();
+        for (const char *flag : {"launched", "UserGuideAuthorizationTip", "JurisdictionNotice"})
+            defaults->setBool(true, QString::fromLatin1(flag));
+        LoginModel *login = LoginModel::sharedInstance();
+        login->setIsLogin(false);
+        login->setIsHiddenWechatLogin(false);
+        login->setSchool(QStringLiteral("北京第一中学"));
+        login->setSiteCode(PortalSimulator::demoSiteCode());
+        ASSERT_TRUE(channel.listen());
+        // The program's entry starts the real program, which hands what it was given to this one.
+        ASSERT_NE(platform::DesktopEntry::install(QStringLiteral("Zanq_p"), QStringLiteral("Zanq_p"), {AppConfig::wechatAppId()},
+                                                  {programPath()}),
+                  platform::DesktopEntry::Result::Failed);
+        RealWindow::SetUp();
+        waitForTheAdvertToEnd();
+    }
+
+    static QString programPath() { return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/Zanq_p")); }
+
+    void registerMessenger(const QString &answer)
+    {
+        QProcess messenger;
+        messenger.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/messenger-sim/messenger-sim"),
+                        {QStringLiteral("--register"), QStringLiteral("--answer"), answer});
+        ASSERT_TRUE(messenger.waitForFinished(kStepTimeoutMs));
+        ASSERT_EQ(messenger.exitCode(), 0) << messenger.readAllStandardError().toStdString();
+    }
+
+    // The advert shows once per run of the program (here: of the test program).
+    void waitForTheAdvertToEnd()
+    {
+        if (platform::LaunchAd::shared()->phase() == platform::LaunchAd::Phase::Finished)
+            return;
+        platform::View *skip = nullptr;
+        ASSERT_TRUE(windowtest::waitFor([&] {
+            skip = windowtest::reachableViewShowing(window(), QRegularExpression(QStringLiteral("^\\d+ 跳过$")));
+            return advertGone || skip;
+        }, kStepTimeoutMs));
+        if (skip && !advertGone)
+            clickView(skip);
+        ASSERT_TRUE(windowtest::waitFor([&] { return advertGone; }, kStepTimeoutMs)) << "the splash advert never ended";
+    }
+
+    PHomeViewController *waitForTheSchoolPage()
+    {
+        PHomeViewController *home = nullptr;
+        windowtest::waitFor([&] {
+            home = qobject_cast<PHomeViewController *>(window()->rootViewController());
+            return home && home->webView()->title() == QStringLiteral("成长记录") && !home->webView()->isLoading();
+        }, kStepTimeoutMs);
+        return home;
+    }
+
+    // Ticks the consent box and taps the WeChat button; the messenger answers through the desktop.
+    void signInWithWechat()
+    {
+        LoginViewController2 *signIn = delegate->loginVC();
+        ASSERT_EQ(signIn->chooseSchoolLabel()->text(), QStringLiteral("北京第一中学"));
+        clickView(signIn->userInstructionsBtn());
+        ASSERT_TRUE(windowtest::waitFor([&] { return signIn->userInstructionsBtn()->isSelected(); }, kStepTimeoutMs));
+        clickView(signIn->wechatLoginBtn());
+    }
+
+    windowtest::WindowManager windowManager;
+    windowtest::XDesktop desktop;
+    platform::InstanceChannel channel;
+};
+
+TEST_F(RealWindowOnADesktop, WechatSignInOfABoundAccount)
+{
+    registerMessenger(QStringLiteral("bound"));
+    screenshot("wechat-sign-in");
+    signInWithWechat();
+    ASSERT_NE(waitForTheSchoolPage(), nullptr) << "the WeChat sign-in never reached the school page";
+    screenshot("wechat-signed-in");
+    const QList<portalsim::PortalRequest> signIns = portal.requests(QStringLiteral("login4AppWeixin"));
+    ASSERT_EQ(signIns.size(), 1);
+    EXPECT_EQ(signIns.first().value(QStringLiteral("code")), PortalSimulator::boundWechatCode());
+    EXPECT_TRUE(LoginModel::sharedInstance()->isLogin());
+}
+
+TEST_F(RealWindowOnADesktop, WechatSignInOfAnUnboundAccountBindsItOnTheBindingScreen)
+{
+    registerMessenger(QStringLiteral("unbound"));
+    signInWithWechat();
+    AuthLoginViewController *binding = nullptr;
+    ASSERT_TRUE(windowtest::waitFor([&] {
+        auto *shown = qobject_cast<platform::NavigationController *>(delegate->loginViewController()->presentedViewController());
+        binding = shown ? qobject_cast<AuthLoginViewController *>(shown->topViewController()) : nullptr;
+        return binding && shown->isAppeared();
+    }, kStepTimeoutMs)) << "the account-binding screen never showed";
+    screenshot("binding-screen");
+    EXPECT_TRUE(windowtest::reachableViewShowing(window(), QStringLiteral("登录Tavix-家长端并与微信绑定")));
+
+    clickView(binding->accountField());
+    type(PortalSimulator::demoAccount());
+    clickView(binding->passWordField());
+    type(PortalSimulator::demoPassword());
+    clickView(binding->userInstructionsBtn());
+    ASSERT_TRUE(windowtest::waitFor([&] { return binding->userInstructionsBtn()->isSelected(); }, kStepTimeoutMs));
+    screenshot("binding-filled");
+    clickView(binding->loginBtn());
+    ASSERT_NE(waitForTheSchoolPage(), nullptr) << "the binding sign-in never reached the school page";
+    screenshot("bound-and-signed-in");
+    const QList<portalsim::PortalRequest> signIns = portal.requests(QStringLiteral("login4H5"));
+    ASSERT_EQ(signIns.size(), 1);
+    EXPECT_EQ(signIns.first().value(QStringLiteral("bind_type")), QStringLiteral("WEIXIN"));
+    EXPECT_FALSE(signIns.first().value(QStringLiteral("union_id")).isEmpty());
+}
+
+TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStartBringsItBack)
+{
+    const WId id = window()->winId();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(windowtest::waitFor([&] { return (frame = desktop.frameGeometry(id)).has_value(); }, kStepTimeoutMs));
+    std::optional<QRect> content = desktop.geometry(id);
+    ASSERT_TRUE(content);
+    screenshot("framed");
+    EXPECT_TRUE(screen.contains(*frame)) << "the frame, title bar included, lies on the screen: frame at " << frame->x() << ","
+                                         << frame->y() << " " << frame->width() << "x" << frame->height();
+    EXPECT_EQ(content->size(), QSize(375, 812));
+    const QString allowed = desktop.property(id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+    EXPECT_FALSE(allowed.isEmpty());
+    EXPECT_FALSE(allowed.contains(QStringLiteral("MAXIMIZE"))) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << allowed.toStdString();
+
+    // A double click on the title bar maximises a window that may be maximised; then the person
+    // minimises it (the window manager handles the two in this order).
+    ASSERT_TRUE(desktop.doubleClick(QPoint(frame->center().x(), (frame->top() + content->top()) / 2)));
+    ASSERT_TRUE(desktop.minimise(id));
+    ASSERT_TRUE(windowtest::waitFor([&] { return window()->isMinimized(); }, kStepTimeoutMs));
+    EXPECT_FALSE(desktop.property(id, QStringLiteral("_NET_WM_STATE")).contains(QStringLiteral("MAXIMIZED")));
+    EXPECT_EQ(desktop.geometry(id)->size(), QSize(375, 812));
+    EXPECT_EQ(desktop.isViewable(id), false);
+
+    // Starting the program again brings the running window back to the person.
+    QProcess second;
+    second.start(programPath(), {});
+    ASSERT_TRUE(second.waitForFinished(kStepTimeoutMs));
+    EXPECT_EQ(second.exitCode(), 0) << "the second start hands over and ends";
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return !window()->isMinimized() && window()->isActiveWindow() && window()->windowHandle()->isExposed();
+    }, kStepTimeoutMs))
+        << "the window stayed minimised or inactive";
+    EXPECT_EQ(desktop.isViewable(id), true);
+    // The window manager may animate the window back into place.
+    std::optional<QRect> back;
+    EXPECT_TRUE(windowtest::waitFor([&] { return (back = desktop.frameGeometry(id)) == frame; }, kStepTimeoutMs))
+        << "not back where it was: " << back.value_or(QRect()).x() << "," << back.value_or(QRect()).y();
+    screenshot("brought-back");
+    EXPECT_EQ(desktop.activeWindow(), id);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -326,6 +504,10 @@ int main(int argc, char **argv)
     // A fresh container: nothing stored beforehand.
     QTemporaryDir home;
     qputenv("ZANQ_HOME", home.path().toLocal8Bit());
+    // A desktop of its own: applications entries and the choice of default programs.
+    QTemporaryDir desktopHome;
+    qputenv("XDG_DATA_HOME", desktopHome.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", desktopHome.filePath("config").toLocal8Bit());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanq_p"));

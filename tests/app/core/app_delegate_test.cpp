@@ -21,6 +21,7 @@
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/ui/AlertView.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -248,6 +249,13 @@ TEST_F(AppDelegateTest, SignInBarTakesTheThemeColourOnBothSystemBranches)
 } // namespace
 
 namespace {
+
+TEST(AppConfigDefaults, WechatAppIdIsWxAndSixteenLowercaseHexDigits)
+{
+    const QString appId = AppConfig::defaults().value(AppConfig::WechatAppId).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^wx[0-9a-f]{16}$")).match(appId).hasMatch()) << appId.toStdString();
+    EXPECT_EQ(AppConfig::wechatAppId(), appId);
+}
 
 TEST_F(AppDelegateTest, WechatReplyBecomesAuthCodeHalfASecondLater)
 {

@@ -3,6 +3,7 @@
 #include "SigninPortal.h"
 
 #include "app/core/LoginModel.h"
+#include "app/core/QXToast.h"
 #include "app/core/RequestInterface.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/LogLines.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -267,6 +269,39 @@ TEST_F(LoginScreenTest, WechatChecksInTheirOrder)
     tap(screen->wechatLoginBtn());
     EXPECT_EQ(screen->pendingWechatStates().size(), 1);
     EXPECT_EQ(screen->loginViewModel()->school(), "北京第一中学");
+}
+
+// The toast on the key window, if one shows.
+QString shownToast(platform::Window *window)
+{
+    for (platform::View *view : window->subviews()) {
+        auto *label = qobject_cast<platform::Label *>(view);
+        if (label && label->tag() == QXToast::kToastTag)
+            return label->text();
+    }
+    return {};
+}
+
+TEST_F(LoginScreenTest, WechatWithoutAProgramForTheMessengersAddressTellsThePerson)
+{
+    LoginModel::sharedInstance()->setSiteCode("bj01");
+    LoginModel::sharedInstance()->setSchool("北京第一中学");
+    platform::WeChatClient::registerApp("wxtest0123456789ab", "https://links.example/zanq/");
+    start();
+    testsupport::LogLines log;
+    // The desktop answers later that nothing takes the address, as gio does.
+    std::function<void(bool)> desktopAnswer;
+    platform::Application::shared()->setURLOpener(
+        platform::Application::URLOpener([&](const QUrl &, const std::function<void(bool)> &answer) { desktopAnswer = answer; }));
+    screen->userInstructionsBtn()->setSelected(true);
+    tap(screen->wechatLoginBtn());
+    ASSERT_TRUE(desktopAnswer);
+    EXPECT_EQ(shownToast(window.get()), "");
+    desktopAnswer(false);
+    EXPECT_EQ(shownToast(window.get()), "请先安装微信");
+    EXPECT_TRUE(log.contains("no program takes the messenger's addresses"));
+    platform::Clock::advance(3);
+    EXPECT_EQ(shownToast(window.get()), "") << "the toast goes by itself";
 }
 
 TEST_F(LoginScreenTest, PasswordSignInStoresTheAccountAndClearsTheFields)

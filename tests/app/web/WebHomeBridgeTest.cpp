@@ -4,11 +4,13 @@
 
 #include "app/core/AppDelegate.h"
 #include "app/core/NSStringUtility.h"
+#include "app/core/QXToast.h"
 #include "app/core/UIColorExtension.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatClient.h"
+#include "platform/ui/Label.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/Reachability.h"
 
@@ -253,14 +255,21 @@ TEST_F(WebHomeTest, WechatCodeReachesThePageOnlyForItsOwnPendingRequest)
     EXPECT_TRUE(log.contains(R"("result":"***")"));
 }
 
-TEST_F(WebHomeTest, WechatRequestWithoutTheMessengerReachesNothing)
+TEST_F(WebHomeTest, WechatRequestWithoutTheMessengerTellsThePerson)
 {
     platform::WeChatClient::registerApp("wxtest0123456789ab", "https://links.example/zanq/");
+    platform::Application::shared()->setURLOpener([](const QUrl &) { return false; });
     showHome();
     webapptest::LogLines log;
     send("getWechatAuthCode");
     ASSERT_TRUE(log.waitFor("no program takes the messenger's addresses"));
-    EXPECT_TRUE(platform::Application::shared()->openedURLs().isEmpty());
+    QStringList toasts;
+    for (platform::View *view : platform::Application::shared()->keyWindow()->subviews()) {
+        if (view->tag() == QXToast::kToastTag)
+            toasts << qobject_cast<platform::Label *>(view)->text();
+    }
+    EXPECT_EQ(toasts, QStringList{"请先安装微信"});
+    EXPECT_EQ(webapptest::received(web()), "[]") << "the page hears nothing";
 }
 
 TEST_F(WebHomeTest, PageHandlersReachThePage)

@@ -99,18 +99,30 @@ TEST_F(WeChatClientTest, RegistrationRefusesUnusableValues)
 
 TEST_F(WeChatClientTest, AuthRequestOpensTheMessengerWhenSomeProgramTakesIt)
 {
-    bool answered = true;
-    EXPECT_FALSE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34")},
-                                               [&](bool sent) { answered = sent; }));
-    EXPECT_FALSE(answered);
-    EXPECT_FALSE(WeChatClient::isAppInstalled());
-    EXPECT_TRUE(Application::shared()->openedURLs().isEmpty());
+    // Only the desktop knows whether a program takes the address, and says so later.
+    std::function<void(bool)> desktopAnswer;
+    Application::shared()->setURLOpener(
+        Application::URLOpener([&](const QUrl &, const std::function<void(bool)> &answer) { desktopAnswer = answer; }));
+    std::optional<bool> answered;
+    QStringList logged;
+    const int sink = Log::addSink([&](const QString &line) { logged << line; });
+    EXPECT_TRUE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34")},
+                                              [&](bool sent) { answered = sent; }));
+    ASSERT_TRUE(desktopAnswer);
+    EXPECT_FALSE(answered.has_value());
+    desktopAnswer(false);
+    Log::removeSink(sink);
+    EXPECT_EQ(answered, false);
+    EXPECT_EQ(logged.filter(QStringLiteral("no program takes the messenger's addresses")).size(), 1);
 
+    Application::shared()->setURLOpener([](const QUrl &) { return true; });
     Application::shared()->registerURLScheme(QStringLiteral("weixin"));
     EXPECT_TRUE(WeChatClient::isAppInstalled());
-    ASSERT_TRUE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34&x")}));
-    ASSERT_EQ(Application::shared()->openedURLs().size(), 1);
-    const QUrl opened = Application::shared()->openedURLs().first();
+    ASSERT_TRUE(WeChatClient::sendAuthRequest({QStringLiteral("snsapi_userinfo"), QStringLiteral("12 34&x")},
+                                              [&](bool sent) { answered = sent; }));
+    EXPECT_EQ(answered, true);
+    ASSERT_EQ(Application::shared()->openedURLs().size(), 2);
+    const QUrl opened = Application::shared()->openedURLs().last();
     EXPECT_EQ(opened.scheme(), QStringLiteral("weixin"));
     EXPECT_EQ(opened.host(), QStringLiteral("app"));
     EXPECT_EQ(opened.path(), QStringLiteral("/wxa1b2c3/auth/"));

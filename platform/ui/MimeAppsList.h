@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The user's choice of default applications, kept in $XDG_CONFIG_HOME/mimeapps.list under
+// [Default Applications], where the desktop (gio, xdg-open) looks for the program that opens an
+// address of a scheme ("x-scheme-handler/<scheme>").
+class MimeAppsList
+{
+public:
+    static QString path();
+    // The file's text with the entry as the one default of each type; every other line is kept
+    // as it was, and a missing section is added at the end.
+    static QString withDefaults(const QString &text, const QStringList &mimeTypes, const QString &desktopId);
+    // Makes the entry (e.g. "Zanq_p.desktop") the default of each type in the user's file, written
+    // atomically (through a link to the file it names) and only when it changes. False, with a
+    // log line, when it cannot be written.
+    static bool setDefaults(const QStringList &mimeTypes, const QString &desktopId);
+};
+
+} // namespace platform
