@@ -18,7 +18,7 @@ NotificationAttachment NotificationAttachment::fromVariant(const QVariant &value
     attachment.identifier = record.value(QStringLiteral("identifier")).toString();
     attachment.type = record.value(QStringLiteral("type")).toString();
     const QUrl url(record.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    if (isDictionary(value) && url.isLocalFile())
+    if (isDictionary(value) && url.isValid() && url.isLocalFile())
         attachment.url = url;
     return attachment;
 }

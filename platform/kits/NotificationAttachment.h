@@ -16,7 +16,8 @@ struct NotificationAttachment
     QVariantMap toVariant() const;
     // A record that is not of this form gives an attachment without a local file (isValid() false).
     static NotificationAttachment fromVariant(const QVariant &value);
-    bool isValid() const { return url.isLocalFile() && !url.toLocalFile().isEmpty(); }
+    // An address that does not parse still names a local file, but could not be written out.
+    bool isValid() const { return url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty(); }
 
     friend bool operator==(const NotificationAttachment &, const NotificationAttachment &) = default;
 };
