@@ -6,7 +6,7 @@
 // later {"command": "expire"} when the request's time is up. Standard output: the content the
 // plug-in delivered, as one JSON line; the host then ends. The log goes to standard error.
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/ExtensionHostSession.h"
 #include "platform/kits/NotificationServiceExtension.h"
 
 #include <QCoreApplication>
@@ -23,79 +23,27 @@ using Factory = platform::NotificationServiceExtension *(*)();
 
 constexpr int kBadPlugin = 2;
 constexpr int kInputClosed = 3;
-constexpr qsizetype kLongestLine = 1024 * 1024;
 
 void hostLog(const QString &line)
 {
     platform::log(QStringLiteral("extension host: ") + line);
 }
 
-class Host
+// Writes the delivered content and ends the host.
+void writeAndEnd(const QByteArray &line)
 {
-public:
-    explicit Host(platform::NotificationServiceExtension *extension) : m_extension(extension) {}
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
 
-    // Feeds what arrived on standard input; false when the input ended or broke.
-    bool read()
-    {
-        char chunk[4096];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0)
-            return false;
-        m_buffer.append(chunk, count);
-        qsizetype end;
-        while ((end = m_buffer.indexOf('\n')) >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 1);
-            handle(line);
-        }
-        return m_buffer.size() <= kLongestLine;
-    }
-
-private:
-    void handle(const QByteArray &line)
-    {
-        bool ok = false;
-        const QVariantMap message = platform::jsonToVariant(line, &ok).toMap();
-        if (!ok) {
-            hostLog(QStringLiteral("refused a line of input that is not a JSON object"));
-            return;
-        }
-        if (message.value(QStringLiteral("command")).toString() == QLatin1String("expire")) {
-            if (m_started)
-                m_extension->serviceExtensionTimeWillExpire();
-            return;
-        }
-        if (m_started) {
-            hostLog(QStringLiteral("refused a second request"));
-            return;
-        }
-        m_started = true;
-        platform::NotificationRequest request;
-        request.identifier = message.value(QStringLiteral("identifier")).toString();
-        request.content = platform::NotificationContent::fromVariant(message.value(QStringLiteral("content")));
-        m_extension->didReceiveNotificationRequest(request, [this](const platform::NotificationContent &content) {
-            deliver(content);
-        });
-    }
-
-    // Only the first delivery counts; the host ends after it.
-    void deliver(const platform::NotificationContent &content)
-    {
-        if (m_delivered)
-            return;
-        m_delivered = true;
-        const QByteArray line = platform::variantToJson(content.toVariant()) + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        std::fflush(stdout);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    }
-
-    platform::NotificationServiceExtension *m_extension;
-    QByteArray m_buffer;
-    bool m_started = false;
-    bool m_delivered = false;
-};
+// What arrived on standard input, handed to the session; false when the input ended or broke.
+bool readInput(platform::ExtensionHostSession &session)
+{
+    char chunk[4096];
+    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    return count > 0 && session.feed(QByteArray(chunk, count));
+}
 
 } // namespace
 
@@ -119,10 +67,10 @@ int main(int argc, char **argv)
         hostLog(QStringLiteral("the plug-in made no service"));
         return kBadPlugin;
     }
-    Host host(extension.get());
+    platform::ExtensionHostSession session(extension.get(), writeAndEnd);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&host, &input] {
-        if (!host.read()) {
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&session, &input] {
+        if (!readInput(session)) {
             input.setEnabled(false);
             hostLog(QStringLiteral("the program closed the request; ending"));
             QCoreApplication::exit(kInputClosed);

@@ -1,5 +1,6 @@
 #include "platform/kits/ExtensionHost.h"
 
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
@@ -9,7 +10,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,31 +37,101 @@ QString configuredPath(const char *key, const QString &besideProgram)
     return configured.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + besideProgram : configured;
 }
 
-// One request in one host process.
+// What a host takes from the program's environment: where programs and libraries are, the
+// language, the time zone, trusted certificates and the sanitizers' options. Everything else (a
+// sign-in seed, session addresses, the program's configuration) stays with the program.
+bool isPassedOn(const QString &name)
+{
+    static const QStringList names{QStringLiteral("PATH"),           QStringLiteral("LANG"),
+                                   QStringLiteral("LANGUAGE"),       QStringLiteral("TZ"),
+                                   QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral("QT_PLUGIN_PATH"),
+                                   QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("SSL_CERT_FILE"),
+                                   QStringLiteral("SSL_CERT_DIR"),   QStringLiteral("ASAN_OPTIONS"),
+                                   QStringLiteral("UBSAN_OPTIONS"),  QStringLiteral("LSAN_OPTIONS")};
+    return names.contains(name) || name.startsWith(QLatin1String("LC_"));
+}
+
+QProcessEnvironment hostEnvironment(const QString &folder)
+{
+    const QProcessEnvironment program = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const QString &name : program.keys())
+        if (isPassedOn(name))
+            environment.insert(name, program.value(name));
+    environment.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("ZANQ_HOME"), folder + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("TMPDIR"), folder);
+    return environment;
+}
+
+// Runs in the host's process between fork and exec, so only async-signal-safe calls: every
+// descriptor past the standard three is closed at exec, whatever flags the program (or a library
+// in it: the web engine, the keychain) opened it with.
+void closeInheritedDescriptors()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    rlimit limit{};
+    const int end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        ? int(qMin<rlim_t>(limit.rlim_cur, 1 << 20))
+        : 1 << 16;
+    for (int fd = 3; fd < end; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// Private folders are named host-<process id>-<random>; one whose process is gone was left by a
+// program that did not end in order.
+void removeLeftFolders()
+{
+    static const QRegularExpression owned(QStringLiteral("^host-(\\d{1,9})-"));
+    const QDir root(ExtensionHost::foldersRoot());
+    for (const QFileInfo &entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden)) {
+        const QRegularExpressionMatch match = owned.match(entry.fileName());
+        const pid_t owner = match.hasMatch() ? pid_t(match.captured(1).toInt()) : 0;
+        if (owner > 0 && (::kill(owner, 0) == 0 || errno != ESRCH))
+            continue;
+        QDir(entry.filePath()).removeRecursively();
+        hostLog(QStringLiteral("removed the folder %1 that an earlier run left").arg(entry.fileName()));
+    }
+}
+
+// One request: waits for a free host, then runs in a host process of its own.
 class HostRun : public QObject
 {
 public:
-    HostRun(const NotificationRequest &request, ExtensionHost::Delivered delivered, QObject *parent)
-        : QObject(parent), m_unchanged(request.content), m_delivered(std::move(delivered)), m_process(new QProcess(this))
+    enum class State { Waiting, Running, Done };
+
+    HostRun(const NotificationRequest &request, ExtensionHost::Delivered delivered, std::function<void()> ended,
+            QObject *parent)
+        : QObject(parent), m_unchanged(request.content), m_delivered(std::move(delivered)), m_ended(std::move(ended)),
+          m_program(ExtensionHost::hostProgram()), m_plugin(ExtensionHost::plugin())
     {
         m_request = variantToJson(QVariantMap{{QStringLiteral("identifier"), request.identifier},
                                               {QStringLiteral("content"), request.content.toVariant()}})
             + '\n';
         m_identifier = request.identifier;
+        // The time counts from the notification's arrival, waiting included.
+        const double deadline = ExtensionHost::deadlineSeconds();
+        MainQueue::after(deadline, this, [this] { expire(); });
+        MainQueue::after(deadline + ExtensionHost::GraceSeconds, this,
+                         [this] { end(QStringLiteral("the plug-in did not deliver in time; host ended")); });
     }
+
+    State state() const { return m_state; }
 
     void start(const QString &folder)
     {
+        if (m_state != State::Waiting)
+            return;
+        m_state = State::Running;
         if (folder.isEmpty()) {
             end(QStringLiteral("no private folder for the host"));
             return;
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), folder);
-        environment.insert(QStringLiteral("ZANQ_HOME"), folder + QStringLiteral("/home"));
-        environment.remove(QStringLiteral("ZANQ_CONFIG"));
-        m_process->setProcessEnvironment(environment);
+        m_process = new QProcess(this);
+        m_process->setProcessEnvironment(hostEnvironment(folder));
         m_process->setWorkingDirectory(folder);
+        m_process->setChildProcessModifier(closeInheritedDescriptors);
         connect(m_process, &QProcess::readyReadStandardError, this, &HostRun::copyLog);
         connect(m_process, &QProcess::readyReadStandardOutput, this, &HostRun::collectOutput);
         connect(m_process, &QProcess::finished, this, &HostRun::finished);
@@ -61,22 +139,19 @@ public:
             if (error == QProcess::FailedToStart)
                 end(QStringLiteral("the host did not start (%1)").arg(m_process->errorString()));
         });
-
-        const double deadline = ExtensionHost::deadlineSeconds();
-        MainQueue::after(deadline, this, [this] { expire(); });
-        MainQueue::after(deadline + ExtensionHost::GraceSeconds, this,
-                         [this] { end(QStringLiteral("the plug-in did not deliver in time; host ended")); });
-
-        m_process->start(ExtensionHost::hostProgram(), {ExtensionHost::plugin()});
-        m_process->write(m_request);
+        m_process->start(m_program, {m_plugin});
+        if (m_state == State::Running)
+            m_process->write(m_request);
     }
-
-    bool isRunning() const { return !m_done; }
 
 private:
     void expire()
     {
-        if (m_done)
+        if (m_state == State::Waiting) {
+            end(QStringLiteral("no extension host was free before the deadline"));
+            return;
+        }
+        if (m_state == State::Done)
             return;
         hostLog(QStringLiteral("notification %1: time is up").arg(m_identifier));
         m_process->write("{\"command\":\"expire\"}\n");
@@ -99,7 +174,7 @@ private:
 
     void finished(int exitCode, QProcess::ExitStatus exitStatus)
     {
-        if (m_done)
+        if (m_state == State::Done)
             return;
         collectOutput();
         copyLog();
@@ -118,7 +193,7 @@ private:
     // Ends the host and delivers the unchanged content.
     void end(const QString &why)
     {
-        if (m_done)
+        if (m_state == State::Done)
             return;
         hostLog(QStringLiteral("notification %1: %2; showing it unchanged").arg(m_identifier, why));
         finish(m_unchanged);
@@ -126,41 +201,54 @@ private:
 
     void finish(const NotificationContent &content)
     {
-        m_done = true;
-        m_process->disconnect(this);
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(1000); // a killed process ends at once; reap it
+        m_state = State::Done;
+        if (m_process) {
+            m_process->disconnect(this);
+            if (m_process->state() != QProcess::NotRunning) {
+                m_process->kill();
+                m_process->waitForFinished(1000); // a killed process ends at once; reap it
+            }
         }
         ExtensionHost::Delivered delivered = std::move(m_delivered);
         MainQueue::after(0, parent(), [content, delivered] { delivered(content); });
+        MainQueue::after(0, parent(), m_ended);
         deleteLater();
     }
 
     NotificationContent m_unchanged;
     ExtensionHost::Delivered m_delivered;
-    QProcess *m_process;
+    std::function<void()> m_ended;
+    QString m_program;
+    QString m_plugin;
+    QProcess *m_process = nullptr;
     QByteArray m_request;
     QString m_identifier;
     QByteArray m_output;
-    bool m_done = false;
+    State m_state = State::Waiting;
 };
+
+int countRuns(const QObject *host, HostRun::State state)
+{
+    int count = 0;
+    for (QObject *child : host->children())
+        if (auto *run = dynamic_cast<HostRun *>(child); run && run->state() == state)
+            ++count;
+    return count;
+}
 
 } // namespace
 
 ExtensionHost::ExtensionHost(QObject *parent)
     : QObject(parent)
 {
+    removeLeftFolders();
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ExtensionHost::endAll);
 }
 
 ExtensionHost::~ExtensionHost()
 {
-    // Hosts still running are ended with their process objects (children of this object).
-    for (QProcess *process : findChildren<QProcess *>()) {
-        process->disconnect();
-        process->kill();
-        process->waitForFinished(1000);
-    }
+    endAll();
 }
 
 double ExtensionHost::deadlineSeconds()
@@ -179,26 +267,70 @@ QString ExtensionHost::plugin()
     return configuredPath("notificationExtension", QStringLiteral("libZanq_p_ns.so"));
 }
 
+QString ExtensionHost::foldersRoot()
+{
+    return AppContainer::homePath() + QStringLiteral("/Library/Caches/ExtensionHost");
+}
+
 int ExtensionHost::runningCount() const
 {
-    int count = 0;
-    for (QObject *child : children())
-        if (auto *run = dynamic_cast<HostRun *>(child); run && run->isRunning())
-            ++count;
-    return count;
+    return countRuns(this, HostRun::State::Running);
+}
+
+int ExtensionHost::waitingCount() const
+{
+    return countRuns(this, HostRun::State::Waiting);
 }
 
 QString ExtensionHost::privateFolder()
 {
-    if (!m_folder)
-        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zanq-extension-XXXXXX"));
+    if (!m_folder) {
+        const QString root = AppContainer::directory(QStringLiteral("Library/Caches/ExtensionHost"));
+        if (root.isEmpty())
+            return QString();
+        m_folder = std::make_unique<QTemporaryDir>(
+            root + QStringLiteral("/host-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    }
     return m_folder->isValid() ? m_folder->path() : QString();
 }
 
 void ExtensionHost::run(const NotificationRequest &request, Delivered delivered)
 {
-    auto *run = new HostRun(request, std::move(delivered), this);
-    run->start(privateFolder());
+    new HostRun(request, std::move(delivered), [this] { startWaiting(); }, this);
+    startWaiting();
+}
+
+// Starts waiting requests, oldest first, while fewer than the most hosts run.
+void ExtensionHost::startWaiting()
+{
+    int running = runningCount();
+    const QObjectList runs = children();
+    for (QObject *child : runs) {
+        auto *run = dynamic_cast<HostRun *>(child);
+        if (running >= MaximumRunningHosts)
+            break;
+        if (!run || run->state() != HostRun::State::Waiting)
+            continue;
+        run->start(privateFolder());
+        if (run->state() == HostRun::State::Running)
+            ++running;
+    }
+}
+
+// Ends every host without delivering (the program is ending) and removes the private folder with
+// the media in it.
+void ExtensionHost::endAll()
+{
+    for (QProcess *process : findChildren<QProcess *>()) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    const QObjectList runs = children();
+    for (QObject *child : runs)
+        if (dynamic_cast<HostRun *>(child))
+            delete child;
+    m_folder.reset();
 }
 
 } // namespace platform

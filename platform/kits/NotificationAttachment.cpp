@@ -17,10 +17,16 @@ NotificationAttachment NotificationAttachment::fromVariant(const QVariant &value
     NotificationAttachment attachment;
     attachment.identifier = record.value(QStringLiteral("identifier")).toString();
     attachment.type = record.value(QStringLiteral("type")).toString();
-    const QUrl url(record.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    if (isDictionary(value) && url.isLocalFile())
-        attachment.url = url;
+    attachment.url = QUrl(record.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    if (!isDictionary(value) || !attachment.isValid())
+        attachment.url.clear();
     return attachment;
+}
+
+bool NotificationAttachment::isValid() const
+{
+    return url.isValid() && url.isLocalFile() && url.authority().isEmpty() && !url.hasQuery() && !url.hasFragment()
+        && !url.toLocalFile().isEmpty();
 }
 
 } // namespace platform

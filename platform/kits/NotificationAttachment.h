@@ -16,7 +16,9 @@ struct NotificationAttachment
     QVariantMap toVariant() const;
     // A record that is not of this form gives an attachment without a local file (isValid() false).
     static NotificationAttachment fromVariant(const QVariant &value);
-    bool isValid() const { return url.isLocalFile() && !url.toLocalFile().isEmpty(); }
+    // A file on this machine named by its path alone: no host, query or fragment, which a file
+    // address may carry but no media file has (and which would not survive being written out).
+    bool isValid() const;
 
     friend bool operator==(const NotificationAttachment &, const NotificationAttachment &) = default;
 };

@@ -72,10 +72,18 @@ void PushExtensionKit::processNotificationRequest(const NotificationRequest &req
     m_completion = std::move(completion);
     m_attachments.clear();
     m_errors.clear();
+    m_storedBytes = 0;
     const QVariant media = request.content.userInfo.value(kMediaKey);
     if (media.isValid() && !isString(media) && !isArray(media))
         fail(QUrl(), QStringLiteral("\"media\" is neither an address nor a list of addresses"));
-    for (const QUrl &url : mediaAddresses(request.content.userInfo)) {
+    QList<QUrl> urls = mediaAddresses(request.content.userInfo);
+    if (urls.size() > MaximumAttachments) {
+        fail(QUrl(), QStringLiteral("refused %1 media entries past the first %2 of a notification")
+                         .arg(urls.size() - MaximumAttachments)
+                         .arg(MaximumAttachments));
+        urls.resize(MaximumAttachments);
+    }
+    for (const QUrl &url : std::as_const(urls)) {
         if (isWebAddress(url))
             m_pending << url;
         else
@@ -117,12 +125,19 @@ void PushExtensionKit::fetchNext()
         finish();
         return;
     }
+    const qint64 limit = qMin(MaximumMediaBytes, MaximumTotalMediaBytes - m_storedBytes);
+    if (limit <= 0) {
+        fail(m_pending.takeFirst(), QStringLiteral("past the 20 MB of media a notification may take"));
+        fetchNext();
+        return;
+    }
     QNetworkRequest request(m_pending.takeFirst());
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > MaximumMediaBytes || total > MaximumMediaBytes) {
+    reply->setProperty("limit", limit);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, limit](qint64 received, qint64 total) {
+        if (received > limit || total > limit) {
             reply->setProperty("tooLarge", true);
             reply->abort();
         }
@@ -135,9 +150,11 @@ void PushExtensionKit::fetched(QNetworkReply *reply)
     reply->deleteLater();
     m_reply.clear();
     const QUrl url = reply->request().url();
+    const qint64 limit = reply->property("limit").toLongLong();
     const QByteArray bytes = reply->property("tooLarge").toBool() ? QByteArray() : reply->readAll();
-    if (reply->property("tooLarge").toBool() || bytes.size() > MaximumMediaBytes)
-        fail(url, QStringLiteral("larger than 10 MB"));
+    if (reply->property("tooLarge").toBool() || bytes.size() > limit)
+        fail(url, limit < MaximumMediaBytes ? QStringLiteral("past the 20 MB of media a notification may take")
+                                            : QStringLiteral("larger than 10 MB"));
     else if (reply->error() != QNetworkReply::NoError)
         fail(url, QStringLiteral("download failed (status %1, error %2)")
                       .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
@@ -167,6 +184,7 @@ bool PushExtensionKit::saveMedia(const QUrl &url, const QByteArray &bytes)
         return false;
     }
     file.close();
+    m_storedBytes += bytes.size();
     m_attachments << NotificationAttachment{identifier, QUrl::fromLocalFile(file.fileName()), type.name()};
     return true;
 }

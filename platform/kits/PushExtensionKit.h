@@ -22,9 +22,11 @@ namespace platform {
 // as attachments, then reports once.
 //
 // Only http and https addresses are fetched, each at most 10 MB, and only images, audio and video
-// as their bytes show them (not by the name or the server's word). Each file is written under a
-// generated name into a private temporary folder, owner-only and never opened or run. Every
-// failure becomes an error and a log line that leaves out the address's query.
+// as their bytes show them (not by the name or the server's word). A notification takes the first
+// MaximumAttachments entries of its list and at most MaximumTotalMediaBytes of media; what goes
+// past either is refused. Each file is written under a generated name into a private temporary
+// folder, owner-only and never opened or run. Every failure becomes an error and a log line that
+// leaves out the address's query.
 class PushExtensionKit : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     using Completion = std::function<void(const QList<NotificationAttachment> &attachments, const QList<Error> &errors)>;
 
     static constexpr qint64 MaximumMediaBytes = 10 * 1024 * 1024;
+    static constexpr int MaximumAttachments = 5;
+    static constexpr qint64 MaximumTotalMediaBytes = 20 * 1024 * 1024;
 
     explicit PushExtensionKit(QObject *parent = nullptr);
     ~PushExtensionKit() override;
@@ -56,6 +60,7 @@ private:
     QList<QUrl> m_pending;
     QPointer<QNetworkReply> m_reply;
     QList<NotificationAttachment> m_attachments;
+    qint64 m_storedBytes = 0;
     QList<Error> m_errors;
     Completion m_completion;
     quint64 m_generation = 0;

@@ -9,6 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/kits/NmeaReader.h"
+#include "platform/kits/ExtensionHostSession.h"
 #include "platform/kits/PushClient.h"
 #include "platform/kits/ReGeocode.h"
 #include "platform/kits/ServerSentEventParser.h"
@@ -185,6 +186,50 @@ void nmeaLog(const QByteArray &input)
     }
 }
 
+// A service that delivers at once when the request has a title, else twice when time is up.
+class HostInputService : public platform::NotificationServiceExtension
+{
+public:
+    void didReceiveNotificationRequest(const platform::NotificationRequest &request, ContentHandler handler) override
+    {
+        content = request.content;
+        m_handler = std::move(handler);
+        if (!content.title.isEmpty())
+            m_handler(content);
+    }
+    void serviceExtensionTimeWillExpire() override
+    {
+        require(bool(m_handler));
+        m_handler(content);
+        m_handler(content);
+    }
+    platform::NotificationContent content;
+
+private:
+    ContentHandler m_handler;
+};
+
+// The extension host's standard input in pieces whose size the first byte chooses. The host
+// answers at most one line, which the program reads back as the content the service delivered.
+void extensionHostInput(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return;
+    const qsizetype piece = qsizetype(quint8(input.at(0))) + 1;
+    HostInputService service;
+    int answers = 0;
+    platform::ExtensionHostSession session(&service, [&](const QByteArray &line) {
+        ++answers;
+        require(line.endsWith('\n') && line.count('\n') == 1);
+        bool ok = false;
+        const auto content = platform::NotificationContent::fromVariant(platform::jsonToVariant(line.chopped(1), &ok), &ok);
+        require(ok && content == service.content);
+    });
+    for (qsizetype at = 1; at < input.size() && session.feed(input.mid(at, piece)); at += piece) {
+    }
+    require(answers <= 1);
+}
+
 } // namespace
 
 const QList<FuzzTarget> &fuzzTargets()
@@ -199,6 +244,7 @@ const QList<FuzzTarget> &fuzzTargets()
         {"opened_address", &openedAddresses},
         {"geocoding_reply", &geocodingReply},
         {"nmea_log", &nmeaLog},
+        {"extension_host_input", &extensionHostInput},
     };
     return targets;
 }

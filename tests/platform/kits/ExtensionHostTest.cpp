@@ -4,14 +4,21 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/ExtensionHost.h"
+#include "support/ChildProcess.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -25,6 +32,15 @@ QString testPlugin(const QString &name)
 QString besideProgram(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../app/") + name;
+}
+
+QByteArray pngBytes()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    return png;
 }
 
 class ExtensionHostTest : public ::testing::Test
@@ -101,10 +117,7 @@ TEST_F(ExtensionHostTest, OnlyTheFirstDeliveryAtTheConfiguredDeadlineCounts)
 
 TEST_F(ExtensionHostTest, NotificationServiceAttachesDownloadedMediaOrTimesOutUnchanged)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    const QByteArray png = pngBytes();
     testsupport::TestHttpServer media;
     media.setHandler([&](const testsupport::ReceivedRequest &received) {
         if (received.path() == "/slow.png")
@@ -131,4 +144,121 @@ TEST_F(ExtensionHostTest, NotificationServiceAttachesDownloadedMediaOrTimesOutUn
     ASSERT_TRUE(waitForDelivery());
     EXPECT_EQ(delivered.first(), request.content);
     EXPECT_FALSE(logText().contains("SECRET"));
+}
+
+TEST_F(ExtensionHostTest, HostHasOnlyItsOwnDescriptorsAndNoneOfTheProgramsSecrets)
+{
+    // What the program holds open without close-on-exec, as the web engine and the keychain do,
+    // and a sign-in seed in its environment.
+    QTemporaryFile profileFile;
+    ASSERT_TRUE(profileFile.open());
+    const int file = ::open(QFile::encodeName(profileFile.fileName()).constData(), O_RDONLY);
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    qputenv("ZANQ_DEMO_LOGIN", "s1 SECRET-TOKEN");
+    run(testPlugin("ReportsProcess"));
+    qunsetenv("ZANQ_DEMO_LOGIN");
+    const bool reported = waitForDelivery();
+    ::close(file);
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    ASSERT_TRUE(reported);
+
+    const QString folder = ExtensionHost::foldersRoot() + QLatin1Char('/');
+    const QVariantMap descriptors = delivered.first().userInfo.value("descriptors").toMap();
+    ASSERT_FALSE(descriptors.isEmpty()) << logText().toStdString();
+    for (const char *standard : {"0", "1", "2"})
+        EXPECT_TRUE(descriptors.value(standard).toString().startsWith("pipe:")) << standard;
+    for (auto it = descriptors.cbegin(); it != descriptors.cend(); ++it) {
+        const QString target = it.value().toString();
+        // Past the standard three only the host's own: its event loop's and its log in its folder.
+        if (it.key().toInt() > 2)
+            EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith(folder))
+                << it.key().toStdString() << " -> " << target.toStdString();
+    }
+
+    const QVariantMap environment = delivered.first().userInfo.value("environment").toMap();
+    EXPECT_FALSE(environment.contains("ZANQ_DEMO_LOGIN"));
+    EXPECT_FALSE(environment.contains("DBUS_SESSION_BUS_ADDRESS")) << "no way to the program's session bus";
+    EXPECT_EQ(environment.value("PATH").toString(), qEnvironmentVariable("PATH"));
+    for (const char *name : {"HOME", "TMPDIR", "ZANQ_HOME"})
+        EXPECT_TRUE(environment.value(name).toString().startsWith(folder)) << name;
+}
+
+TEST_F(ExtensionHostTest, AFewHostsRunAtOnceAndTheRestWaitWithinTheirDeadline)
+{
+    Configuration::instance().setValue("notificationExtensionDeadline", 10);
+    for (int i = 0; i < ExtensionHost::MaximumRunningHosts; ++i)
+        run(testPlugin("Hangs"));
+    run(testPlugin("Completes"));
+    EXPECT_EQ(host.runningCount(), ExtensionHost::MaximumRunningHosts);
+    EXPECT_EQ(host.waitingCount(), 1);
+
+    // No host frees its place in time: the waiting one is shown unchanged at its own deadline.
+    Clock::advance(10);
+    ASSERT_TRUE(waitForDelivery());
+    EXPECT_EQ(delivered.takeFirst(), request.content);
+    EXPECT_TRUE(logText().contains("no extension host was free before the deadline")) << logText().toStdString();
+    Clock::advance(ExtensionHost::GraceSeconds);
+    ASSERT_TRUE(kitstest::waitUntil([this] { return delivered.size() == ExtensionHost::MaximumRunningHosts; }));
+    EXPECT_EQ(host.runningCount(), 0);
+    delivered.clear();
+
+    // Hosts that end hand their places on to the waiting ones.
+    for (int i = 0; i < 2 * ExtensionHost::MaximumRunningHosts; ++i)
+        run(testPlugin("Completes"));
+    EXPECT_EQ(host.runningCount(), ExtensionHost::MaximumRunningHosts);
+    ASSERT_TRUE(kitstest::waitUntil([this] { return delivered.size() == 2 * ExtensionHost::MaximumRunningHosts; }));
+    for (const NotificationContent &content : std::as_const(delivered))
+        EXPECT_EQ(content.title, QStringLiteral("changed: 通知"));
+    EXPECT_EQ(host.waitingCount(), 0);
+}
+
+TEST_F(ExtensionHostTest, FoldersLeftByAProgramThatEndedGoWhenTheNextMakesItsHost)
+{
+    const QDir root(ExtensionHost::foldersRoot());
+    const struct
+    {
+        QString name;
+        bool kept;
+    } folders[] = {
+        {QStringLiteral("host-999999999-a1b2c3"), false}, // no process has such an id
+        {QStringLiteral("stray"), false},
+        {QStringLiteral("host-%1-d4e5f6").arg(QCoreApplication::applicationPid()), true}, // another host of this process
+    };
+    for (const auto &folder : folders) {
+        ASSERT_TRUE(root.mkpath(folder.name + "/zanq-media-x"));
+        QFile media(root.filePath(folder.name + "/zanq-media-x/photo.png"));
+        ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+    }
+    ExtensionHost next;
+    for (const auto &folder : folders)
+        EXPECT_EQ(root.exists(folder.name), folder.kept) << folder.name.toStdString();
+}
+
+TEST(ExtensionHostQuit, MediaGoWhenTheApplicationQuits)
+{
+    testsupport::ChildProcess child(QStringLiteral("ExtensionHostTest.QuitsWithMediaDelivered"), QStringLiteral("quit"));
+    EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
+}
+
+// Runs in the child process: media arrive, then the application quits in order.
+TEST_F(ExtensionHostTest, QuitsWithMediaDelivered)
+{
+    if (testsupport::childRole() != QLatin1String("quit"))
+        GTEST_SKIP() << "run by ExtensionHostQuit in a child process";
+    const QByteArray png = pngBytes();
+    testsupport::TestHttpServer media;
+    media.setReply(testsupport::CannedReply{200, "image/png", png, {}, false});
+    run(besideProgram("libZanq_p_ns.so"), {{"payload", "p"}, {"media", media.baseUrl() + "photo.png"}});
+    ASSERT_TRUE(waitForDelivery());
+    ASSERT_EQ(delivered.first().attachments.size(), 1);
+    const QString file = delivered.first().attachments.first().url.toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(file.startsWith(ExtensionHost::foldersRoot() + QLatin1Char('/'))) << file.toStdString();
+
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QDir(ExtensionHost::foldersRoot()).isEmpty());
 }

@@ -58,6 +58,8 @@ TEST(PushExtensionKit, DownloadsOnlyWebMediaThatIsSmallEnoughAndReallyMedia)
             return testsupport::CannedReply{200, "image/png", "<html><script>x()</script></html>", {}, false};
         if (path == "/drawing.svg")
             return testsupport::CannedReply{200, "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}, false};
+        if (path == "/big.png") // under the limit of one file, but three are past that of a notification
+            return testsupport::CannedReply{200, "image/png", png + QByteArray(9 * 1024 * 1024, '\0'), {}, false};
         if (path == "/huge.png")
             return testsupport::CannedReply{200, "image/png", png + QByteArray(PushExtensionKit::MaximumMediaBytes, '\0'), {}, false};
         return testsupport::CannedReply{404, "text/plain", "gone", {}, false};
@@ -74,6 +76,9 @@ TEST(PushExtensionKit, DownloadsOnlyWebMediaThatIsSmallEnoughAndReallyMedia)
         {"neither text nor list", 42, 0, 1, nullptr},
         {"no media", QVariant(), 0, 0, nullptr},
         {"a list", QVariantList{"@photo.png", "@missing.png"}, 1, 1, "image/png"},
+        {"more entries than a notification takes", QVariantList(PushExtensionKit::MaximumAttachments + 300, "@photo.png"),
+         PushExtensionKit::MaximumAttachments, 1, "image/png"},
+        {"more media than a notification takes", QVariantList(3, "@big.png"), 2, 1, nullptr},
     };
     QStringList logged;
     const int sink = Log::addSink([&](const QString &line) { logged << line; });
