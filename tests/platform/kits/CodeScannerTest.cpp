@@ -8,6 +8,7 @@
 #include "platform/kits/AlbumManager.h"
 #include "platform/kits/AlbumManagerDelegate.h"
 #include "platform/kits/CaptureDevice.h"
+#include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/PhotoAlbum.h"
 #include "platform/kits/QRCodeImage.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QThread>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -74,12 +76,126 @@ TEST(CodeReaderTest, ReadsEachCodeKindAndOnlyTheKindsAskedFor)
     EXPECT_TRUE(CodeReader::read(QImage()).isEmpty());
 }
 
+QList<MetadataObject> only(CodeType type, const QString &text)
+{
+    return {{type, text}};
+}
+
+// Plain pictures on which ZXing's read of many symbols at once fails an assertion and ends the
+// process: the reader must read them, one code each.
+TEST(CodeReaderTest, PlainBarCodesThatEndedTheProcessReadBack)
+{
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"Code 128, square", testsupport::codePicture(ZXing::BarcodeFormat::Code128, "123456", 500, 500),
+         only(CodeType::Code128, "123456")},
+        {"EAN-13, large", testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 600, 500),
+         only(CodeType::EAN13, "5030159003930")},
+        {"EAN-13, askew", testsupport::turned(testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 500, 375), 8),
+         only(CodeType::EAN13, "5030159003930")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// The answer is the code the picture holds, however it was taken.
+TEST(CodeReaderTest, ReadsTheCodeOfTurnedScaledAndNoisyPictures)
+{
+    const QString digits = "5030159003930";
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, digits, 400, 240);
+    const QImage qr = testsupport::qrPicture(kAddress);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"EAN-13 turned a little", testsupport::turned(ean, 3), only(CodeType::EAN13, digits)},
+        {"EAN-13 on its side", testsupport::turned(ean, 90), only(CodeType::EAN13, digits)},
+        {"EAN-13 upside down", testsupport::turned(ean, 180), only(CodeType::EAN13, digits)},
+        {"EAN-13 smaller", testsupport::scaled(ean, 0.6), only(CodeType::EAN13, digits)},
+        {"EAN-13 noisy", testsupport::noisy(ean, 40), only(CodeType::EAN13, digits)},
+        {"EAN-13 as a poor JPEG", testsupport::jpegged(ean, 30), only(CodeType::EAN13, digits)},
+        {"QR code turned", testsupport::turned(qr, 30), only(CodeType::QR, kAddress)},
+        {"QR code noisy and smaller", testsupport::scaled(testsupport::noisy(qr, 40), 0.7), only(CodeType::QR, kAddress)},
+        {"noise alone", testsupport::noisy(Image::filled(Qt::white, QSizeF(300, 300)), 90), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Of several symbols the largest is read, and of symbols about as large the most central one,
+// wherever the decoder happens to find them first.
+TEST(CodeReaderTest, OfSeveralSymbolsReadsTheLargestThenTheMostCentral)
+{
+    const QImage big = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "big", 360, 360);
+    const QImage small = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "small", 120, 120);
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "4006381333931", 480, 300);
+    const QImage left = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "left", 160, 160);
+    const QImage middle = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "middle", 160, 160);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"small left of big", testsupport::laidOut({760, 480}, {{{0, 0}, small}, {{300, 0}, big}}), only(CodeType::QR, "big")},
+        {"big left of small", testsupport::laidOut({760, 480}, {{{0, 0}, big}, {{500, 0}, small}}), only(CodeType::QR, "big")},
+        {"a bar code beside a small QR code", testsupport::laidOut({800, 420}, {{{0, 0}, small}, {{240, 0}, ean}}),
+         only(CodeType::EAN13, "4006381333931")},
+        {"two alike, one in the middle", testsupport::laidOut({720, 720}, {{{0, 0}, left}, {{240, 240}, middle}}),
+         only(CodeType::QR, "middle")},
+        {"two alike, the middle one first", testsupport::laidOut({720, 720}, {{{240, 240}, middle}, {{480, 480}, left}}),
+         only(CodeType::QR, "middle")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Black on a transparent page, as web pictures often come: read as if over white.
+TEST(CodeReaderTest, ReadsACodeOnATransparentPage)
+{
+    QImage picture = testsupport::qrPicture(kAddress).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qGray(line[x]) > 127 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 0, 255);
+    }
+    EXPECT_EQ(CodeReader::read(picture), only(CodeType::QR, kAddress));
+}
+
+TEST(CodeReaderTest, LargePicturesAreScaledToTheBudgetAndAStoppedReadFindsNothing)
+{
+    const QImage photo = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
+    const QImage within = CodeReader::withinPixelBudget(photo);
+    EXPECT_LE(qint64(within.width()) * within.height(), CodeReader::PixelBudget);
+    EXPECT_NEAR(double(within.width()) / within.height(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(CodeReader::read(photo), only(CodeType::QR, kAddress));
+    EXPECT_TRUE(CodeReader::read(photo, CodeReader::allTypes(), [] { return true; }).isEmpty());
+}
+
 TEST(QRCodeImageTest, EveryStyleReadsBackToItsText)
 {
     const QImage plain = QRCodeImage::generate(kAddress, 150);
     const QImage logo = QRCodeImage::generateWithLogo(kAddress, 150, Image::filled(Qt::red, QSizeF(40, 40)), 0.2);
     const QImage colours = QRCodeImage::generateWithColors(kAddress, 150, QColor::fromRgbF(1, 0, 0.8), QColor::fromRgbF(0.3, 0.2, 0.4));
-    for (const QImage &image : {plain, logo, colours}) {
+    // Green on lilac: one grey in Qt's conversion, far apart in ZXing's own luminance.
+    const QImage sameGrey = QRCodeImage::generateWithColors(kAddress, 150, QColor(225, 195, 255), QColor(0, 240, 0));
+    for (const QImage &image : {plain, logo, colours, sameGrey}) {
+        SCOPED_TRACE(image.pixelColor(0, 0).name().toStdString());
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(Image::pointSize(image), QSizeF(150, 150));
         const QList<MetadataObject> read = CodeReader::read(image);
