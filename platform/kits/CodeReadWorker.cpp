@@ -61,11 +61,12 @@ void CodeReadWorker::start(Job job, double budgetSeconds, Done done)
         } catch (const std::exception &error) {
             Log::write(QStringLiteral("Code reader: the read failed: %1").arg(QString::fromUtf8(error.what())));
         }
-        --g_runningThreads;
         MainQueue::after(0, [self, read, codes] {
             if (self)
                 self->finish(read, codes);
         });
+        // Counted down after the answer is queued: once no thread runs, every answer is waiting.
+        --g_runningThreads;
     }).detach();
 }
 

@@ -33,7 +33,8 @@ public:
     void cancel();
     bool isReading() const { return bool(m_current); }
 
-    // Worker threads still running, those of reads given up on included.
+    // Worker threads still running, those of reads given up on included. Once none runs, the
+    // answers of all are queued on the main queue.
     static int runningThreads();
 
 private:
