@@ -7,7 +7,10 @@
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/PictureFormat.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/PushExtensionKit.h"
 #include "platform/kits/ServerSentEventParser.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/kits/WeChatClientDelegate.h"
@@ -153,6 +156,16 @@ void openedAddresses(const QByteArray &input)
     application->setDelegate(nullptr);
 }
 
+// Downloaded bytes as image saving and push media tell pictures apart: what image saving keeps is
+// a raster picture again, and push media take for a picture exactly what image saving sniffs as one.
+void pictureSniffing(const QByteArray &input)
+{
+    const QByteArray format = platform::PictureFormat::sniff(input);
+    const QByteArray saved = platform::PhotoAlbum::reencoded(input);
+    require(saved.isEmpty() || (!format.isEmpty() && !platform::PictureFormat::sniff(saved).isEmpty()));
+    require(platform::PushExtensionKit::mediaTypeOf(input).startsWith(QLatin1String("image/")) == !format.isEmpty());
+}
+
 } // namespace
 
 const QList<FuzzTarget> &fuzzTargets()
@@ -165,6 +178,7 @@ const QList<FuzzTarget> &fuzzTargets()
         {"bridge_message", &bridgeMessages},
         {"push_stream", &pushStream},
         {"opened_address", &openedAddresses},
+        {"picture_sniffing", &pictureSniffing},
     };
     return targets;
 }
