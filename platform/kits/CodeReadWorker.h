@@ -21,7 +21,7 @@ public:
     using Job = std::function<QList<MetadataObject>(const CodeReader::StopCheck &stop)>;
     using Done = std::function<void(const QList<MetadataObject> &codes)>;
 
-    static constexpr int MostRunningThreads = 4;
+    static constexpr int MostRunningThreads = 2;
 
     explicit CodeReadWorker(QObject *parent = nullptr);
     // Cancels the read in progress.
