@@ -12,6 +12,9 @@ namespace platform {
 namespace {
 
 std::atomic_int g_runningThreads = 0;
+// Whether the refusals of the current stretch at the cap have been logged (a camera would log
+// every picture).
+bool g_refusalLogged = false;
 
 } // namespace
 
@@ -42,10 +45,12 @@ void CodeReadWorker::start(Job job, double budgetSeconds, Done done)
     m_current = read;
     m_done = std::move(done);
     if (g_runningThreads >= MostRunningThreads) {
-        Log::write(QStringLiteral("Code reader: %1 reads still running; this picture is not read").arg(int(g_runningThreads)));
+        if (!std::exchange(g_refusalLogged, true))
+            Log::write(QStringLiteral("Code reader: %1 reads still running; pictures are not read until one ends").arg(int(g_runningThreads)));
         MainQueue::after(0, this, [this, read] { finish(read, {}); });
         return;
     }
+    g_refusalLogged = false;
     m_budgetToken = MainQueue::after(budgetSeconds, this, [this, read, budgetSeconds] {
         if (m_current != read)
             return;
