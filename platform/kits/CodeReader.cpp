@@ -66,7 +66,7 @@ struct Candidate
     bool linear = false;
 
     QPointF centre() const { return (outline.at(0) + outline.at(1) + outline.at(2) + outline.at(3)) / 4; }
-    // Along the scan line for a bar code, the longest side for a matrix code.
+    // From the start to the end of the symbol along its top and bottom edges: a bar code's scan line.
     QPointF span() const { return ((outline.at(1) - outline.at(0)) + (outline.at(2) - outline.at(3))) / 2; }
     double size() const
     {
@@ -90,8 +90,7 @@ struct Candidate
             return grown;
         }
         const QPointF along = span() * 0.6;
-        const double length = std::hypot(span().x(), span().y());
-        const QPointF across = length > 0 ? QPointF(-span().y(), span().x()) * 0.6 : QPointF(0, 0);
+        const QPointF across = QPointF(-span().y(), span().x()) * 0.6;
         return QPolygonF({c - along - across, c + along - across, c + along + across, c - along + across});
     }
 };
