@@ -193,8 +193,8 @@ void PHomeViewController::longPressed(const QPointF &location)
     });
 }
 
-// Only web images are loaded, at most 20 MB, and only bytes that make an image are written,
-// under a name of the album's own making.
+// Only web images are loaded, at most 20 MB, and only raster pictures that decode are written,
+// encoded anew by the album under a name of its own making.
 void PHomeViewController::saveImageToDiskWithUrl(const QString &address)
 {
     const QUrl url(address);

@@ -87,8 +87,11 @@ void releaseManagers(platform::ScanManagerDelegate *scanDelegate, platform::Albu
         manager->stopRunning();
         manager->videoPreviewLayerRemoveFromSuperlayer();
     }
-    if (platform::AlbumManager::shared()->delegate() == albumDelegate)
-        platform::AlbumManager::shared()->setDelegate(nullptr);
+    platform::AlbumManager *album = platform::AlbumManager::shared();
+    if (album->delegate() == albumDelegate) {
+        album->setDelegate(nullptr);
+        album->cancelReading();
+    }
 }
 
 } // namespace ScanScreenParts

@@ -33,7 +33,8 @@ void logNoCodeInPicture();
 void removeScanningView(platform::ScanningView *scanningView);
 // Where a scanned text goes on the result page: an address ("http...") or a bar code.
 bool isAddress(const QString &text);
-// Lets go of the shared managers when the screen still holds them: the camera stops.
+// Lets go of the shared managers when the screen still holds them: the camera stops and a
+// picture being read is dropped.
 void releaseManagers(platform::ScanManagerDelegate *scanDelegate, platform::AlbumManagerDelegate *albumDelegate);
 
 } // namespace ScanScreenParts

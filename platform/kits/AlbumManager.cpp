@@ -4,6 +4,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/kits/AlbumManagerDelegate.h"
+#include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -19,6 +20,7 @@ namespace {
 
 AlbumManager *g_shared = nullptr;
 AlbumManager::Picker g_picker;
+AlbumManager::Reader g_reader;
 
 void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> chosen)
 {
@@ -39,6 +41,20 @@ void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> 
     dialog->open();
 }
 
+// The picture of the file, decoded at most at the reader's pixel budget where the format allows.
+QImage loadPicture(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && CodeReader::sizeWithinPixelBudget(size) != size)
+        reader.setScaledSize(CodeReader::sizeWithinPixelBudget(size));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        Log::write(QStringLiteral("Album: the chosen file is no picture (%1)").arg(reader.errorString()));
+    return picture;
+}
+
 } // namespace
 
 AlbumManager *AlbumManager::shared()
@@ -50,6 +66,7 @@ AlbumManager *AlbumManager::shared()
                 delete g_shared;
                 g_shared = nullptr;
                 g_picker = nullptr;
+                g_reader = nullptr;
             });
             return true;
         }();
@@ -59,13 +76,18 @@ AlbumManager *AlbumManager::shared()
 }
 
 AlbumManager::AlbumManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_worker(new CodeReadWorker(this))
 {
 }
 
 void AlbumManager::setPicker(Picker picker)
 {
     g_picker = std::move(picker);
+}
+
+void AlbumManager::setReader(Reader reader)
+{
+    g_reader = std::move(reader);
 }
 
 void AlbumManager::readQRCodeFromAlbum(ViewController *currentController)
@@ -90,17 +112,35 @@ void AlbumManager::picked(const QString &path)
         m_delegate->albumManagerDidCancelPicking(this);
         return;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        Log::write(QStringLiteral("Album: the chosen file is no picture (%1)").arg(reader.errorString()));
-    const QList<MetadataObject> found = CodeReader::read(picture);
-    if (found.isEmpty()) {
-        m_delegate->albumManagerDidFindNoQRCode(this);
+    const Reader reader = g_reader ? g_reader : Reader([](const QImage &picture, const CodeReader::StopCheck &stop) {
+        return CodeReader::read(picture, CodeReader::allTypes(), stop);
+    });
+    m_worker->start(
+        [path, reader](const CodeReader::StopCheck &stop) {
+            const QImage picture = loadPicture(path);
+            return picture.isNull() || stop() ? QList<MetadataObject>() : reader(picture, stop);
+        },
+        TimeBudgetSeconds, [this](const QList<MetadataObject> &codes) { answer(codes); });
+}
+
+void AlbumManager::answer(const QList<MetadataObject> &codes)
+{
+    if (!m_delegate)
         return;
-    }
-    m_delegate->albumManagerDidReadQRCode(this, found.first().stringValue);
+    if (codes.isEmpty())
+        m_delegate->albumManagerDidFindNoQRCode(this);
+    else
+        m_delegate->albumManagerDidReadQRCode(this, codes.first().stringValue);
+}
+
+void AlbumManager::cancelReading()
+{
+    m_worker->cancel();
+}
+
+bool AlbumManager::isReading() const
+{
+    return m_worker->isReading();
 }
 
 } // namespace platform

@@ -3,15 +3,32 @@
 #include "platform/kits/MetadataObject.h"
 
 #include <QImage>
+#include <functional>
 
 namespace platform {
 
-// Reads the QR and bar codes of a picture (ZXing), in the order the decoder finds them.
+// Reads the one QR or bar code that a picture holds (ZXing). Where a picture shows several, the
+// answer is the largest symbol, and among symbols of about that size the one nearest the centre;
+// a bar code whose check digit is wrong is no answer. Pictures larger than the pixel budget are
+// scaled down first. The answer holds one code or none.
+//
+// Reading runs on the caller's thread and can take long on hostile pictures: CodeReadWorker runs
+// it on a worker under a time budget. `stop` is asked between passes; once it answers true the
+// read gives up with no code.
 class CodeReader
 {
 public:
-    static QList<MetadataObject> read(const QImage &image, const QList<CodeType> &types = allTypes());
+    using StopCheck = std::function<bool()>;
+
+    static constexpr qint64 PixelBudget = 2'000'000;
+
+    static QList<MetadataObject> read(const QImage &image, const QList<CodeType> &types = allTypes(),
+                                      const StopCheck &stop = {});
     static QList<CodeType> allTypes() { return {CodeType::QR, CodeType::EAN13, CodeType::EAN8, CodeType::Code128}; }
+    // The picture within the pixel budget, with the same proportions.
+    static QImage withinPixelBudget(const QImage &image);
+    // The size within the pixel budget for a picture of the size.
+    static QSize sizeWithinPixelBudget(const QSize &size);
 };
 
 } // namespace platform

@@ -3,12 +3,14 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
+#include "platform/kits/PictureFormat.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -16,16 +18,14 @@ namespace platform {
 
 namespace {
 
-// The image format of the bytes ("png", "jpeg", ...), empty when they make no image.
-QString imageFormatOf(const QByteArray &data)
+// The quality of re-encoded pictures in lossy formats (100 keeps WebP lossless).
+int qualityFor(const QByteArray &format)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    const QString format = QString::fromLatin1(reader.format());
-    if (format.isEmpty() || reader.read().isNull())
-        return QString();
-    return format;
+    if (format == "jpeg")
+        return 95;
+    if (format == "webp")
+        return 100;
+    return -1;
 }
 
 QString generatedName(const QString &extension)
@@ -51,14 +51,55 @@ QString PhotoAlbum::folder()
     return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }
 
+QByteArray PhotoAlbum::reencoded(const QByteArray &data, QString *extension)
+{
+    const QByteArray format = PictureFormat::sniff(data);
+    if (format.isEmpty()) {
+        Log::write(QStringLiteral("Photo album: refused %1 bytes that are no image (no PNG, JPEG, GIF, WebP or BMP picture)").arg(data.size()));
+        return QByteArray();
+    }
+    QBuffer input;
+    input.setData(data);
+    QImageReader reader(&input, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        Log::write(QStringLiteral("Photo album: refused a %1 picture whose size cannot be read").arg(QString::fromLatin1(format)));
+        return QByteArray();
+    }
+    if (qint64(size.width()) * size.height() > PixelBudget) {
+        Log::write(QStringLiteral("Photo album: refused a %1 picture of %2 x %3 pixels")
+                       .arg(QString::fromLatin1(format)).arg(size.width()).arg(size.height()));
+        return QByteArray();
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        Log::write(QStringLiteral("Photo album: refused a %1 picture that does not decode (%2)")
+                       .arg(QString::fromLatin1(format), reader.errorString()));
+        return QByteArray();
+    }
+    const QByteArray written = QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray("png");
+    QByteArray bytes;
+    QBuffer output(&bytes);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, written);
+    writer.setQuality(qualityFor(written));
+    if (!writer.write(picture)) {
+        Log::write(QStringLiteral("Photo album: the picture could not be encoded (%1)").arg(writer.errorString()));
+        return QByteArray();
+    }
+    if (extension)
+        *extension = written == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(written);
+    return bytes;
+}
+
 QString PhotoAlbum::writeImageData(const QByteArray &data)
 {
-    const QString format = imageFormatOf(data);
-    if (format.isEmpty()) {
-        Log::write(QStringLiteral("Photo album: refused %1 bytes that are no image").arg(data.size()));
+    QString extension;
+    const QByteArray picture = reencoded(data, &extension);
+    if (picture.isEmpty())
         return QString();
-    }
-    const QString extension = format == QLatin1String("jpeg") ? QStringLiteral("jpg") : format;
     const QDir dir(folder());
     if (!QDir().mkpath(dir.absolutePath())) {
         Log::write(QStringLiteral("Photo album: cannot make the Pictures folder"));
@@ -69,7 +110,7 @@ QString PhotoAlbum::writeImageData(const QByteArray &data)
         QFile file(dir.absoluteFilePath(generatedName(extension)));
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
-        if (file.write(data) != data.size()) {
+        if (file.write(picture) != picture.size()) {
             file.remove();
             break;
         }

@@ -10,10 +10,17 @@ namespace platform {
 class PhotoAlbum
 {
 public:
+    // The largest picture taken, in pixels.
+    static constexpr qint64 PixelBudget = 24'000'000;
+
     static QString folder();
-    // Writes encoded image bytes (PNG, JPEG, GIF, ...) as they are, under a new generated name
-    // with the format's extension. Bytes that are no image are refused. Answers the file's
-    // path, or an empty text when nothing was written (logged).
+    // The picture of the bytes encoded anew: only a raster picture (PictureFormat) within the
+    // pixel budget that decodes, in its own format (PNG for GIF, which has no encoder here), turned
+    // upright and without anything else the bytes carried (metadata, trailing data). Sets the
+    // file extension. Empty when the bytes are refused (logged).
+    static QByteArray reencoded(const QByteArray &data, QString *extension = nullptr);
+    // Writes the picture of the bytes, encoded anew, under a new generated name with the format's
+    // extension. Answers the file's path, or an empty text when nothing was written (logged).
     static QString writeImageData(const QByteArray &data);
 };
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/PictureFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,16 +42,6 @@ QList<QUrl> mediaAddresses(const QVariantMap &userInfo)
         if (isString(entry))
             urls << QUrl(entry.toString(), QUrl::StrictMode);
     return urls;
-}
-
-bool isPlayableMedia(const QMimeType &type)
-{
-    const QString name = type.name();
-    // SVG is a document that can carry scripts, not a picture.
-    if (type.inherits(QStringLiteral("image/svg+xml")) || type.inherits(QStringLiteral("text/plain")))
-        return false;
-    return name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/"))
-        || name.startsWith(QLatin1String("video/"));
 }
 
 } // namespace
@@ -164,13 +155,28 @@ void PushExtensionKit::fetched(QNetworkReply *reply)
     fetchNext();
 }
 
+// Pictures are told apart like the pictures the web home saves: other image types (SVG, which
+// can carry scripts, and the text formats) are refused. Audio and video go by their signatures.
+QString PushExtensionKit::mediaTypeOf(const QByteArray &bytes)
+{
+    const QByteArray picture = PictureFormat::sniff(bytes);
+    if (!picture.isEmpty())
+        return PictureFormat::mediaType(picture);
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    const QString name = type.name();
+    if (type.inherits(QStringLiteral("text/plain")))
+        return QString();
+    return name.startsWith(QLatin1String("audio/")) || name.startsWith(QLatin1String("video/")) ? name : QString();
+}
+
 bool PushExtensionKit::saveMedia(const QUrl &url, const QByteArray &bytes)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
-    if (!isPlayableMedia(type)) {
-        fail(url, QStringLiteral("not an image, audio or video (%1)").arg(type.name()));
+    const QString mediaType = mediaTypeOf(bytes);
+    if (mediaType.isEmpty()) {
+        fail(url, QStringLiteral("not an image, audio or video (%1)").arg(QMimeDatabase().mimeTypeForData(bytes).name()));
         return false;
     }
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mediaType);
     const QString folder = mediaFolder();
     const QString identifier = QUuid::createUuid().toString(QUuid::WithoutBraces);
     static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,8}$"));
@@ -185,7 +191,7 @@ bool PushExtensionKit::saveMedia(const QUrl &url, const QByteArray &bytes)
     }
     file.close();
     m_storedBytes += bytes.size();
-    m_attachments << NotificationAttachment{identifier, QUrl::fromLocalFile(file.fileName()), type.name()};
+    m_attachments << NotificationAttachment{identifier, QUrl::fromLocalFile(file.fileName()), mediaType};
     return true;
 }
 

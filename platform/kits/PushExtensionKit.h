@@ -21,12 +21,12 @@ namespace platform {
 // by downloading the media that its user info names ("media": an address or a list of addresses)
 // as attachments, then reports once.
 //
-// Only http and https addresses are fetched, each at most 10 MB, and only images, audio and video
-// as their bytes show them (not by the name or the server's word). A notification takes the first
-// MaximumAttachments entries of its list and at most MaximumTotalMediaBytes of media; what goes
-// past either is refused. Each file is written under a generated name into a private temporary
-// folder, owner-only and never opened or run. Every failure becomes an error and a log line that
-// leaves out the address's query.
+// Only http and https addresses are fetched, each at most 10 MB, and only raster pictures, audio
+// and video as their bytes show them (not by the name or the server's word). A notification takes
+// the first MaximumAttachments entries of its list and at most MaximumTotalMediaBytes of media;
+// what goes past either is refused. Each file is written under a generated name into a private
+// temporary folder, owner-only and never opened or run. Every failure becomes an error and a log
+// line that leaves out the address's query.
 class PushExtensionKit : public QObject
 {
     Q_OBJECT
@@ -47,6 +47,10 @@ public:
 
     // The folder the attachments are written to (made on first use).
     QString mediaFolder();
+
+    // The media type of downloaded bytes that are a picture (PictureFormat), audio or video;
+    // empty for anything else.
+    static QString mediaTypeOf(const QByteArray &bytes);
 
 private:
     void fetchNext();

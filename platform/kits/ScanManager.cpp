@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
+#include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/ScanManagerDelegate.h"
 #include "platform/ui/ImageView.h"
@@ -63,7 +64,7 @@ ScanManager *ScanManager::shared()
 }
 
 ScanManager::ScanManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_worker(new CodeReadWorker(this))
 {
 }
 
@@ -142,6 +143,7 @@ void ScanManager::startRunning()
 void ScanManager::stopRunning()
 {
     m_running = false;
+    m_worker->cancel();
     if (m_camera)
         m_camera->stop();
 }
@@ -183,11 +185,21 @@ void ScanManager::processFrame(const QImage &frame)
     const QImage picture = frame.width() > kDecodeWidth ? frame.scaledToWidth(kDecodeWidth, Qt::SmoothTransformation) : frame;
     if (m_reportsBrightness && m_delegate)
         m_delegate->scanManagerBrightnessValue(this, brightnessOf(picture));
-    if (!m_running || !m_delegate)
+    if (!m_running || !m_delegate || m_worker->isReading())
         return;
-    const QList<MetadataObject> found = CodeReader::read(picture, m_types);
-    if (!found.isEmpty())
-        m_delegate->scanManagerDidOutputMetadataObjects(this, found);
+    m_worker->start([picture, types = m_types](const CodeReader::StopCheck &stop) { return CodeReader::read(picture, types, stop); },
+                    TimeBudgetSeconds, [this](const QList<MetadataObject> &codes) { codesRead(codes); });
+}
+
+bool ScanManager::isReading() const
+{
+    return m_worker->isReading();
+}
+
+void ScanManager::codesRead(const QList<MetadataObject> &codes)
+{
+    if (m_running && m_delegate && !codes.isEmpty())
+        m_delegate->scanManagerDidOutputMetadataObjects(this, codes);
 }
 
 double ScanManager::brightnessOf(const QImage &picture)

@@ -15,7 +15,7 @@ class QSoundEffect;
 
 namespace platform {
 
-
+class CodeReadWorker;
 class ScanManagerDelegate;
 class ViewController;
 
@@ -25,6 +25,10 @@ class ViewController;
 // picture's brightness while brightness reports are on. Without a camera the scanner sets up
 // nothing and reports nothing (pictures can still be handed to processFrame()).
 //
+// Pictures are read on a worker (CodeReadWorker), one at a time under a time budget: pictures
+// that come while one is being read are shown and measured, not read. Found codes are reported
+// on the main thread, unless the scanner has stopped in the meantime.
+//
 // Brightness follows the camera scale: about -4 for a black picture to about 8 for a white one;
 // below -1 counts as dark.
 class ScanManager : public QObject
@@ -33,6 +37,7 @@ class ScanManager : public QObject
 public:
     static inline const QString SessionPreset1920x1080 = QStringLiteral("1920x1080");
     static inline const QString SessionPreset1280x720 = QStringLiteral("1280x720");
+    static constexpr double TimeBudgetSeconds = 3;
 
     static ScanManager *shared();
 
@@ -64,8 +69,9 @@ public:
     // The camera in use, when there is one (the torch lives on it).
     QCamera *camera() const { return m_camera; }
 
-    // One camera picture: shown, measured and decoded.
+    // One camera picture: shown, measured and read (unless a picture is being read).
     void processFrame(const QImage &frame);
+    bool isReading() const;
 
     static double brightnessOf(const QImage &picture);
 
@@ -75,6 +81,7 @@ private:
     void openCamera(const QString &preset);
     void closeCamera();
     void frameArrived(const QVideoFrame &frame);
+    void codesRead(const QList<MetadataObject> &codes);
 
     ScanManagerDelegate *m_delegate = nullptr;
     QList<CodeType> m_types;
@@ -86,6 +93,7 @@ private:
     QMediaCaptureSession *m_session = nullptr;
     QVideoSink *m_sink = nullptr;
     QSoundEffect *m_sound = nullptr;
+    CodeReadWorker *m_worker = nullptr;
 };
 
 } // namespace platform

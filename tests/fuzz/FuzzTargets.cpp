@@ -8,9 +8,12 @@
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/NmeaReader.h"
 #include "platform/kits/ExtensionHostSession.h"
+#include "platform/kits/NmeaReader.h"
+#include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/PictureFormat.h"
 #include "platform/kits/PushClient.h"
+#include "platform/kits/PushExtensionKit.h"
 #include "platform/kits/ReGeocode.h"
 #include "platform/kits/ServerSentEventParser.h"
 #include "platform/kits/WeChatClient.h"
@@ -228,6 +231,14 @@ void extensionHostInput(const QByteArray &input)
     for (qsizetype at = 1; at < input.size() && session.feed(input.mid(at, piece)); at += piece) {
     }
     require(answers <= 1);
+// Downloaded bytes as image saving and push media tell pictures apart: what image saving keeps is
+// a raster picture again, and push media take for a picture exactly what image saving sniffs as one.
+void pictureSniffing(const QByteArray &input)
+{
+    const QByteArray format = platform::PictureFormat::sniff(input);
+    const QByteArray saved = platform::PhotoAlbum::reencoded(input);
+    require(saved.isEmpty() || (!format.isEmpty() && !platform::PictureFormat::sniff(saved).isEmpty()));
+    require(platform::PushExtensionKit::mediaTypeOf(input).startsWith(QLatin1String("image/")) == !format.isEmpty());
 }
 
 } // namespace
@@ -245,6 +256,7 @@ const QList<FuzzTarget> &fuzzTargets()
         {"geocoding_reply", &geocodingReply},
         {"nmea_log", &nmeaLog},
         {"extension_host_input", &extensionHostInput},
+        {"picture_sniffing", &pictureSniffing},
     };
     return targets;
 }

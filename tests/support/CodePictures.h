@@ -2,8 +2,10 @@
 
 // Pictures of codes made with ZXing's writer, as a camera or a photo would show them: the
 // code on a white page with a margin.
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -28,5 +30,56 @@ inline QImage codePicture(ZXing::BarcodeFormat format, const QString &text, int 
 
 inline QImage qrPicture(const QString &text) { return codePicture(ZXing::BarcodeFormat::QRCode, text); }
 inline QImage ean13Picture(const QString &digits) { return codePicture(ZXing::BarcodeFormat::EAN13, digits, 400, 160); }
+
+// The picture turned about its centre, on white, as a photo taken askew.
+inline QImage turned(const QImage &picture, double degrees)
+{
+    const QImage turned = picture.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QImage page(turned.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, turned);
+    return page;
+}
+
+inline QImage scaled(const QImage &picture, double factor)
+{
+    return picture.scaledToWidth(qRound(picture.width() * factor), Qt::SmoothTransformation);
+}
+
+// Grey with noise of up to the amplitude on every pixel, the same for the same seed.
+inline QImage noisy(const QImage &picture, int amplitude, quint32 seed = 7)
+{
+    QRandomGenerator random(seed);
+    QImage grey = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int value = qBound(0, qGray(line[x]) + int(random.bounded(2 * amplitude + 1)) - amplitude, 255);
+            line[x] = qRgb(value, value, value);
+        }
+    }
+    return grey;
+}
+
+// The picture after a round trip through JPEG at the quality.
+inline QImage jpegged(const QImage &picture, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", quality);
+    return QImage::fromData(bytes, "JPEG");
+}
+
+// Pictures laid on a white page, each with its top left corner at its point.
+inline QImage laidOut(const QSize &size, const QList<std::pair<QPoint, QImage>> &pictures)
+{
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (const auto &[at, picture] : pictures)
+        painter.drawImage(at, picture);
+    return page;
+}
 
 } // namespace testsupport

@@ -296,7 +296,8 @@ TEST_F(NativeServicesTest, ScanResultsFromTheCameraAndTheAlbumReachThePage)
 
 TEST_F(NativeServicesTest, LongPressOnAPageImageSavesItIntoThePicturesFolder)
 {
-    const QByteArray picture = png(platform::Image::filled(QColor(200, 40, 40), QSizeF(40, 30)));
+    const QImage image = platform::Image::filled(QColor(200, 40, 40), QSizeF(40, 30));
+    const QByteArray picture = png(image) + "<script>trailing()</script>";
     site.addPage("/site/pic.png", picture);
     site.addPage("/site/images.html",
                  webapptest::bridgePage("images", "<img id='pic' src='/site/pic.png' width='100' height='80' "
@@ -338,7 +339,9 @@ TEST_F(NativeServicesTest, LongPressOnAPageImageSavesItIntoThePicturesFolder)
     EXPECT_TRUE(saved.endsWith(".png"));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), picture);
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("<script>")) << "the picture is saved encoded anew, without what trailed it";
+    EXPECT_EQ(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(NativeServicesTest, ImageSavingRefusesOtherSchemesTooLargeAndNonImages)

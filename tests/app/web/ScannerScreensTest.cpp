@@ -1,11 +1,13 @@
 // The scanner screens without the web engine: the torch button rules, one hand-over per scan,
-// the back button, the second scanner's result page and the code generation page.
+// the back button, an album read dropped on closing, the second scanner's result page and the
+// code generation page.
 #include "app/web/QRCodeGenerateVC.h"
 #include "app/web/ScanSuccessJumpVC.h"
 #include "app/web/WBQRCodeScanningVC.h"
 #include "app/web/WCQRCodeScanningVC.h"
 #include "platform/foundation/Clock.h"
 #include "platform/kits/AlbumManager.h"
+#include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/ScanManager.h"
 #include "platform/kits/ScanningView.h"
@@ -23,6 +25,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <future>
 #include <gtest/gtest.h>
 
 using platform::Clock;
@@ -88,22 +91,59 @@ TEST_F(ScannerScreenTest, TheTorchButtonFollowsDarknessAndItsTaps)
     EXPECT_FALSE(torchButtonShown()) << "brightness with the torch off removes the button";
 }
 
-TEST_F(ScannerScreenTest, TwoCodesInOnePictureHandOverTheFirstOnce)
+TEST_F(ScannerScreenTest, TwoCodesInOnePictureHandOverTheLargerOnce)
 {
-    QImage two(900, 480, QImage::Format_RGB32);
-    two.fill(Qt::white);
-    QPainter painter(&two);
-    painter.drawImage(0, 0, testsupport::qrPicture("first"));
-    painter.drawImage(450, 0, testsupport::qrPicture("second"));
-    painter.end();
-    const QList<platform::MetadataObject> found = platform::CodeReader::read(two);
-    ASSERT_EQ(found.size(), 2);
-
+    const QImage two = testsupport::laidOut({900, 480}, {{{0, 0}, testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "small", 200, 200)},
+                                                         {{450, 0}, testsupport::qrPicture("large")}});
     platform::ScanManager::shared()->processFrame(two);
+    platform::ScanManager::shared()->processFrame(two);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        Clock::advance(0);
+        return !handed.isEmpty();
+    }));
     platform::ScanManager::shared()->processFrame(two);
     Clock::advance(1);
-    EXPECT_EQ(handed, QStringList{found.first().stringValue});
+    EXPECT_EQ(handed, QStringList{"large"});
     EXPECT_FALSE(scanner) << "the screen has closed";
+}
+
+// The album's picture is read on a worker; closing the screen meanwhile drops the read and tells
+// the worker to stop.
+TEST_F(ScannerScreenTest, ClosingDropsAnAlbumReadInProgress)
+{
+    const QString path = QDir(testsupport::currentHome()).absoluteFilePath("qr.png");
+    ASSERT_TRUE(testsupport::qrPicture("from the album").save(path));
+    platform::AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+    struct Held
+    {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic_bool started = false;
+        std::atomic_bool stopAsked = false;
+    };
+    auto held = std::make_shared<Held>();
+    platform::AlbumManager::setReader([held](const QImage &picture, const platform::CodeReader::StopCheck &stop) {
+        held->started = true;
+        held->released.wait();
+        held->stopAsked = stop();
+        return platform::CodeReader::read(picture);
+    });
+    scanner->rightBarButtonItenAction();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        Clock::advance(0);
+        return bool(held->started);
+    }));
+    EXPECT_EQ(root.presentedViewController(), scanner.data()) << "the screen stays while the picture is read";
+
+    scanner->close();
+    Clock::advance(1);
+    EXPECT_FALSE(scanner);
+    EXPECT_FALSE(platform::AlbumManager::shared()->isReading());
+    held->release.set_value();
+    ASSERT_TRUE(testsupport::waitUntil([] { return platform::CodeReadWorker::runningThreads() == 0; }));
+    Clock::advance(1);
+    EXPECT_TRUE(held->stopAsked);
+    EXPECT_TRUE(handed.isEmpty());
 }
 
 TEST_F(ScannerScreenTest, BackButtonAndAlbumCancelHandNothingOver)
@@ -158,7 +198,10 @@ TEST(SecondScannerTest, ResultsOpenTheResultPageSortedByAddressOrCode)
     EXPECT_EQ(navigation.topViewController(), scanner);
 
     platform::ScanManager::shared()->processFrame(testsupport::qrPicture("https://school.example/a"));
-    Clock::advance(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        Clock::advance(0.5);
+        return navigation.viewControllers().size() == 2;
+    }));
     page = qobject_cast<ScanSuccessJumpVC *>(navigation.topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->jump_URL(), "https://school.example/a");

@@ -8,8 +8,10 @@
 #include "platform/kits/AlbumManager.h"
 #include "platform/kits/AlbumManagerDelegate.h"
 #include "platform/kits/CaptureDevice.h"
+#include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/PhotoAlbum.h"
+#include "platform/kits/PictureFormat.h"
 #include "platform/kits/QRCodeImage.h"
 #include "platform/kits/ScanManager.h"
 #include "platform/kits/ScanManagerDelegate.h"
@@ -23,6 +25,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QThread>
+#include <QtEndian>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -74,12 +78,126 @@ TEST(CodeReaderTest, ReadsEachCodeKindAndOnlyTheKindsAskedFor)
     EXPECT_TRUE(CodeReader::read(QImage()).isEmpty());
 }
 
+QList<MetadataObject> only(CodeType type, const QString &text)
+{
+    return {{type, text}};
+}
+
+// Plain pictures on which ZXing's read of many symbols at once fails an assertion and ends the
+// process: the reader must read them, one code each.
+TEST(CodeReaderTest, PlainBarCodesThatEndedTheProcessReadBack)
+{
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"Code 128, square", testsupport::codePicture(ZXing::BarcodeFormat::Code128, "123456", 500, 500),
+         only(CodeType::Code128, "123456")},
+        {"EAN-13, large", testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 600, 500),
+         only(CodeType::EAN13, "5030159003930")},
+        {"EAN-13, askew", testsupport::turned(testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 500, 375), 8),
+         only(CodeType::EAN13, "5030159003930")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// The answer is the code the picture holds, however it was taken.
+TEST(CodeReaderTest, ReadsTheCodeOfTurnedScaledAndNoisyPictures)
+{
+    const QString digits = "5030159003930";
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, digits, 400, 240);
+    const QImage qr = testsupport::qrPicture(kAddress);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"EAN-13 turned a little", testsupport::turned(ean, 3), only(CodeType::EAN13, digits)},
+        {"EAN-13 on its side", testsupport::turned(ean, 90), only(CodeType::EAN13, digits)},
+        {"EAN-13 upside down", testsupport::turned(ean, 180), only(CodeType::EAN13, digits)},
+        {"EAN-13 smaller", testsupport::scaled(ean, 0.6), only(CodeType::EAN13, digits)},
+        {"EAN-13 noisy", testsupport::noisy(ean, 40), only(CodeType::EAN13, digits)},
+        {"EAN-13 as a poor JPEG", testsupport::jpegged(ean, 30), only(CodeType::EAN13, digits)},
+        {"QR code turned", testsupport::turned(qr, 30), only(CodeType::QR, kAddress)},
+        {"QR code noisy and smaller", testsupport::scaled(testsupport::noisy(qr, 40), 0.7), only(CodeType::QR, kAddress)},
+        {"noise alone", testsupport::noisy(Image::filled(Qt::white, QSizeF(300, 300)), 90), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Of several symbols the largest is read, and of symbols about as large the most central one,
+// wherever the decoder happens to find them first.
+TEST(CodeReaderTest, OfSeveralSymbolsReadsTheLargestThenTheMostCentral)
+{
+    const QImage big = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "big", 360, 360);
+    const QImage small = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "small", 120, 120);
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "4006381333931", 480, 300);
+    const QImage left = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "left", 160, 160);
+    const QImage middle = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "middle", 160, 160);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"small left of big", testsupport::laidOut({760, 480}, {{{0, 0}, small}, {{300, 0}, big}}), only(CodeType::QR, "big")},
+        {"big left of small", testsupport::laidOut({760, 480}, {{{0, 0}, big}, {{500, 0}, small}}), only(CodeType::QR, "big")},
+        {"a bar code beside a small QR code", testsupport::laidOut({800, 420}, {{{0, 0}, small}, {{240, 0}, ean}}),
+         only(CodeType::EAN13, "4006381333931")},
+        {"two alike, one in the middle", testsupport::laidOut({720, 720}, {{{0, 0}, left}, {{240, 240}, middle}}),
+         only(CodeType::QR, "middle")},
+        {"two alike, the middle one first", testsupport::laidOut({720, 720}, {{{240, 240}, middle}, {{480, 480}, left}}),
+         only(CodeType::QR, "middle")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Black on a transparent page, as web pictures often come: read as if over white.
+TEST(CodeReaderTest, ReadsACodeOnATransparentPage)
+{
+    QImage picture = testsupport::qrPicture(kAddress).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qGray(line[x]) > 127 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 0, 255);
+    }
+    EXPECT_EQ(CodeReader::read(picture), only(CodeType::QR, kAddress));
+}
+
+TEST(CodeReaderTest, LargePicturesAreScaledToTheBudgetAndAStoppedReadFindsNothing)
+{
+    const QImage photo = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
+    const QImage within = CodeReader::withinPixelBudget(photo);
+    EXPECT_LE(qint64(within.width()) * within.height(), CodeReader::PixelBudget);
+    EXPECT_NEAR(double(within.width()) / within.height(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(CodeReader::read(photo), only(CodeType::QR, kAddress));
+    EXPECT_TRUE(CodeReader::read(photo, CodeReader::allTypes(), [] { return true; }).isEmpty());
+}
+
 TEST(QRCodeImageTest, EveryStyleReadsBackToItsText)
 {
     const QImage plain = QRCodeImage::generate(kAddress, 150);
     const QImage logo = QRCodeImage::generateWithLogo(kAddress, 150, Image::filled(Qt::red, QSizeF(40, 40)), 0.2);
     const QImage colours = QRCodeImage::generateWithColors(kAddress, 150, QColor::fromRgbF(1, 0, 0.8), QColor::fromRgbF(0.3, 0.2, 0.4));
-    for (const QImage &image : {plain, logo, colours}) {
+    // Green on lilac: one grey in Qt's conversion, far apart in ZXing's own luminance.
+    const QImage sameGrey = QRCodeImage::generateWithColors(kAddress, 150, QColor(225, 195, 255), QColor(0, 240, 0));
+    for (const QImage &image : {plain, logo, colours, sameGrey}) {
+        SCOPED_TRACE(image.pixelColor(0, 0).name().toStdString());
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(Image::pointSize(image), QSizeF(150, 150));
         const QList<MetadataObject> read = CodeReader::read(image);
@@ -136,6 +254,13 @@ TEST(AlbumManagerTest, ReportsTheCodeOfThePickedPictureOrWhyThereIsNone)
     EXPECT_TRUE(AlbumManager::shared()->isPHAuthorization());
 }
 
+// Lets every worker thread end and the answers they queued run.
+void settleWorkers()
+{
+    ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; }));
+    Clock::advance(0);
+}
+
 TEST(ScanManagerTest, CameraPicturesReportBrightnessAndCodesWhileRunning)
 {
     Recorder recorder;
@@ -147,23 +272,172 @@ TEST(ScanManagerTest, CameraPicturesReportBrightnessAndCodesWhileRunning)
     EXPECT_EQ(controller.view()->subviews().first(), manager->previewView()) << "the preview lies at the back";
 
     manager->processFrame(Image::filled(Qt::black, QSizeF(64, 64)));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !manager->isReading(); }));
     manager->processFrame(testsupport::qrPicture(kAddress));
+    EXPECT_TRUE(manager->isReading()) << "read on a worker";
+    manager->processFrame(testsupport::qrPicture("skipped while the last picture is read"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !recorder.events.isEmpty(); }));
+    settleWorkers();
     EXPECT_EQ(recorder.events, QStringList{"found " + kAddress});
-    ASSERT_EQ(recorder.brightnesses.size(), 2);
+    ASSERT_EQ(recorder.brightnesses.size(), 3);
     EXPECT_LT(recorder.brightnesses.at(0), -1) << "a black picture is dark";
     EXPECT_GT(recorder.brightnesses.at(1), -1);
 
     manager->cancelSampleBufferDelegate();
     manager->processFrame(testsupport::qrPicture(kAddress));
-    EXPECT_EQ(recorder.brightnesses.size(), 2) << "no brightness reports once cancelled";
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.brightnesses.size(), 3) << "no brightness reports once cancelled";
+
+    manager->processFrame(testsupport::qrPicture("dropped when the scanner stops"));
     manager->stopRunning();
     manager->processFrame(testsupport::qrPicture(kAddress));
-    EXPECT_EQ(recorder.events.size(), 2) << "nothing while stopped";
+    EXPECT_FALSE(manager->isReading()) << "nothing is read while stopped";
+    settleWorkers();
+    EXPECT_EQ(recorder.events.size(), 2) << "nothing found after the stop";
 
     manager->videoPreviewLayerRemoveFromSuperlayer();
     EXPECT_FALSE(manager->previewView());
     EXPECT_TRUE(controller.view()->subviews().isEmpty());
     manager->setDelegate(nullptr);
+}
+
+// A job that runs until the test lets it go, then answers its codes and tells whether it had
+// been asked to stop.
+struct HeldJob
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic_bool started = false;
+    std::atomic_bool stopAsked = false;
+
+    static CodeReadWorker::Job make(const std::shared_ptr<HeldJob> &held, const QList<MetadataObject> &codes)
+    {
+        return [held, codes](const CodeReader::StopCheck &stop) {
+            held->started = true;
+            held->released.wait();
+            held->stopAsked = stop();
+            return codes;
+        };
+    }
+};
+
+TEST(CodeReadWorkerTest, AnswersOnceWithTheCodesOrNoneWhenTheBudgetRunsOut)
+{
+    const QList<MetadataObject> code{{CodeType::QR, "late"}};
+    QList<QList<MetadataObject>> answers;
+    CodeReadWorker worker;
+
+    auto quick = std::make_shared<HeldJob>();
+    worker.start(HeldJob::make(quick, code), 5, [&](const QList<MetadataObject> &codes) { answers << codes; });
+    quick->release.set_value();
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_EQ(answers, QList<QList<MetadataObject>>{code});
+    EXPECT_FALSE(quick->stopAsked);
+
+    answers.clear();
+    auto slow = std::make_shared<HeldJob>();
+    worker.start(HeldJob::make(slow, code), 5, [&](const QList<MetadataObject> &codes) { answers << codes; });
+    Clock::advance(4.9);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(worker.isReading());
+    Clock::advance(0.2);
+    EXPECT_EQ(answers, QList<QList<MetadataObject>>{{}}) << "no code once the budget has run out";
+    EXPECT_FALSE(worker.isReading());
+    slow->release.set_value();
+    settleWorkers();
+    EXPECT_TRUE(slow->stopAsked) << "the read was told to stop";
+    EXPECT_EQ(answers.size(), 1) << "the late answer is dropped";
+}
+
+TEST(CodeReadWorkerTest, ACancelledReadAnswersNothingAndRunawayReadsAreCapped)
+{
+    int answered = 0;
+    QList<std::shared_ptr<HeldJob>> held;
+    {
+        CodeReadWorker closing;
+        held << std::make_shared<HeldJob>();
+        closing.start(HeldJob::make(held.last(), {{CodeType::QR, "x"}}), 5, [&](const QList<MetadataObject> &) { ++answered; });
+    } // destroyed while reading
+    CodeReadWorker cancelled;
+    held << std::make_shared<HeldJob>();
+    cancelled.start(HeldJob::make(held.last(), {{CodeType::QR, "x"}}), 5, [&](const QList<MetadataObject> &) { ++answered; });
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.isReading());
+
+    // Reads given up on still hold their threads: past the cap, a new read answers none at once.
+    std::vector<std::unique_ptr<CodeReadWorker>> busy;
+    while (CodeReadWorker::runningThreads() < CodeReadWorker::MostRunningThreads) {
+        busy.push_back(std::make_unique<CodeReadWorker>());
+        held << std::make_shared<HeldJob>();
+        busy.back()->start(HeldJob::make(held.last(), {}), 5, [](const QList<MetadataObject> &) {});
+    }
+    bool ran = false;
+    QList<QList<MetadataObject>> refused;
+    CodeReadWorker extra;
+    extra.start([&](const CodeReader::StopCheck &) { ran = true; return QList<MetadataObject>{{CodeType::QR, "x"}}; }, 5,
+                [&](const QList<MetadataObject> &codes) { refused << codes; });
+    Clock::advance(0);
+    EXPECT_EQ(refused, QList<QList<MetadataObject>>{{}});
+
+    for (const auto &job : held)
+        job->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(held.at(0)->stopAsked && held.at(1)->stopAsked) << "cancelled reads are told to stop";
+    EXPECT_FALSE(ran);
+}
+
+// The album reads on a worker: a read past its budget answers no code, a cancelled one nothing,
+// and a large picture reaches the reader within the pixel budget.
+TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
+{
+    Recorder recorder;
+    ViewController controller;
+    AlbumManager *album = AlbumManager::shared();
+    auto pick = [&](const QString &path) {
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return album->isReading(); }));
+    };
+    const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
+
+    auto overBudget = std::make_shared<HeldJob>();
+    AlbumManager::setReader([overBudget](const QImage &, const CodeReader::StopCheck &stop) {
+        return HeldJob::make(overBudget, {{CodeType::QR, kAddress}})(stop);
+    });
+    pick(qr);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(overBudget->started); }));
+    Clock::advance(AlbumManager::TimeBudgetSeconds);
+    EXPECT_EQ(recorder.events, QStringList{"no code"});
+    overBudget->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(recorder.events, QStringList{"no code"}) << "the late code is dropped";
+    EXPECT_TRUE(overBudget->stopAsked);
+
+    auto cancelled = std::make_shared<HeldJob>();
+    AlbumManager::setReader([cancelled](const QImage &, const CodeReader::StopCheck &stop) {
+        return HeldJob::make(cancelled, {{CodeType::QR, kAddress}})(stop);
+    });
+    pick(qr);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(cancelled->started); }));
+    album->cancelReading();
+    cancelled->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(recorder.events, QStringList{"no code"}) << "a cancelled read answers nothing";
+    EXPECT_TRUE(cancelled->stopAsked);
+
+    auto handed = std::make_shared<QSize>();
+    AlbumManager::setReader([handed](const QImage &picture, const CodeReader::StopCheck &stop) {
+        *handed = picture.size();
+        return CodeReader::read(picture, CodeReader::allTypes(), stop);
+    });
+    const QImage large = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
+    pick(savedPicture(large, "large.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
+    EXPECT_LE(qint64(handed->width()) * handed->height(), CodeReader::PixelBudget);
+    album->setDelegate(nullptr);
 }
 
 TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
@@ -222,12 +496,85 @@ TEST(PhotoAlbumTest, WritesImageBytesUnderNewNamesAndRefusesOthers)
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second) << "the same picture twice gives two files";
     EXPECT_TRUE(first.endsWith(".jpg"));
-    QFile written(first);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), jpeg) << "the bytes as they came";
+    const QImage written(first, "JPEG");
+    EXPECT_EQ(written.size(), QSize(20, 20)) << "the picture encoded anew";
     EXPECT_TRUE(PhotoAlbum::writeImageData("<html>not a picture</html>").isEmpty());
     EXPECT_TRUE(PhotoAlbum::writeImageData(QByteArray()).isEmpty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// A PNG whose header claims the size, with the header's checksum made right.
+QByteArray pngClaiming(const QSize &size)
+{
+    QByteArray png = encoded(Image::filled(Qt::blue, QSizeF(8, 8)));
+    qToBigEndian<quint32>(size.width(), png.data() + 16);
+    qToBigEndian<quint32>(size.height(), png.data() + 20);
+    quint32 crc = 0xffffffff;
+    for (char byte : png.mid(12, 17)) { // the chunk type and its data
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    qToBigEndian<quint32>(~crc, png.data() + 29);
+    return png;
+}
+
+// Only raster pictures that decode within the budget are saved, each encoded anew in its own
+// format: what else the bytes carried (scripts, text formats, trailing data) never reaches the album.
+TEST(PhotoAlbumTest, SavesOnlyRasterPicturesEncodedAnew)
+{
+    const QString folder = QDir(testsupport::currentHome()).absoluteFilePath("Pictures");
+    Configuration::instance().setValue("picturesFolder", folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(x * 30, y * 30, 128));
+    }
+    const QByteArray png = encoded(picture, "PNG");
+    // The smallest GIF: one white pixel (Qt reads GIF but cannot write it).
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString saved; // the file's extension; empty: refused
+        QSize size;
+        bool samePixels;
+    };
+    const Case cases[] = {
+        {"PNG with 10 MB of junk after it", png + QByteArray(10 * 1024 * 1024, 'j'), "png", {8, 8}, true},
+        {"JPEG", encoded(picture, "JPEG"), "jpg", {8, 8}, false},
+        {"GIF, saved as PNG", gif, "png", {1, 1}, true},
+        {"WebP", encoded(picture, "WEBP"), "webp", {8, 8}, false},
+        {"BMP", encoded(picture, "BMP"), "bmp", {8, 8}, true},
+        {"SVG with scripts", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" onload="alert(1)">)svg"
+                             R"svg(<script>alert(2)</script><rect width="8" height="8"/></svg>)svg", {}, {}, false},
+        {"XPM text", "/* XPM */\nstatic char *x[] = {\"2 2 2 1\", \"a c #000000\", \"b c #ffffff\", \"ab\", \"ba\"};\n", {}, {}, false},
+        {"PBM text", "P1\n2 2\n0 1\n1 0\n", {}, {}, false},
+        {"a PNG claiming 30000 x 30000 pixels", pngClaiming({30000, 30000}), {}, {}, false},
+        {"a JPEG cut off after its header", encoded(picture, "JPEG").left(20), {}, {}, false},
+        {"BM and text", "BM is a text, not a bitmap", {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PhotoAlbum::writeImageData(c.bytes);
+        if (c.saved.isEmpty()) {
+            EXPECT_TRUE(path.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QFileInfo(path).suffix(), c.saved);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_LT(bytes.size(), 4096) << "nothing but the picture";
+        EXPECT_EQ(PictureFormat::sniff(bytes), c.saved == "jpg" ? "jpeg" : c.saved.toLatin1());
+        const QImage saved = QImage::fromData(bytes);
+        EXPECT_EQ(saved.size(), c.size);
+        if (c.samePixels && c.size == picture.size())
+            EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
 }
 
 } // namespace

@@ -56,6 +56,8 @@ TEST(PushExtensionKit, DownloadsOnlyWebMediaThatIsSmallEnoughAndReallyMedia)
             return testsupport::CannedReply{200, "application/octet-stream", wav, {}, false};
         if (path == "/page.png") // named and labelled as a picture, but a page
             return testsupport::CannedReply{200, "image/png", "<html><script>x()</script></html>", {}, false};
+        if (path == "/pixmap.png") // a picture format that is text
+            return testsupport::CannedReply{200, "image/png", "/* XPM */\nstatic char *p[] = {\"1 1 1 1\", \"a c #000000\", \"a\"};\n", {}, false};
         if (path == "/drawing.svg")
             return testsupport::CannedReply{200, "image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}, false};
         if (path == "/big.png") // under the limit of one file, but three are past that of a notification
@@ -69,6 +71,7 @@ TEST(PushExtensionKit, DownloadsOnlyWebMediaThatIsSmallEnoughAndReallyMedia)
         {"a sound under no name", "@sound", 1, 0, "audio/x-wav"},
         {"a page dressed as a picture", "@page.png", 0, 1, nullptr},
         {"a drawing with room for scripts", "@drawing.svg", 0, 1, nullptr},
+        {"a picture written as text", "@pixmap.png", 0, 1, nullptr},
         {"over 10 MB", "@huge.png?token=SECRET", 0, 1, nullptr},
         {"not found", "@missing.png?token=SECRET", 0, 1, nullptr},
         {"a local file", "file:///etc/passwd", 0, 1, nullptr},
