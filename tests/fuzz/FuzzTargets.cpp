@@ -231,6 +231,8 @@ void extensionHostInput(const QByteArray &input)
     for (qsizetype at = 1; at < input.size() && session.feed(input.mid(at, piece)); at += piece) {
     }
     require(answers <= 1);
+}
+
 // Downloaded bytes as image saving and push media tell pictures apart: what image saving keeps is
 // a raster picture again, and push media take for a picture exactly what image saving sniffs as one.
 void pictureSniffing(const QByteArray &input)
