@@ -21,6 +21,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
