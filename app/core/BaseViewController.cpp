@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemColors.h"
 
 using platform::Button;
 
@@ -107,7 +108,7 @@ Button *BaseViewController::resetButton(Button *button, const QString &img, cons
     Q_UNUSED(overlayImgName);
     button->setFrame(QRectF(0, 0, 40, 40));
     button->setTitle(title, platform::Control::Normal);
-    button->setTitleColor(QColor(128, 128, 128), platform::Control::Highlighted); // the platform grey, 50 %
+    button->setTitleColor(platform::kGrayColor, platform::Control::Highlighted);
     button->setImage(platform::Image::named(img), platform::Control::Normal);
     button->setTitleFont(platform::Font::systemFont(16));
     const QImage highlighted = highlightImg.isEmpty() ? QImage() : platform::Image::named(highlightImg);

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PopoverMenu.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/web/JavascriptBridge.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/WebCookieStore.h"
@@ -222,7 +223,7 @@ void OLMiniProgramStyleViewController::showMenu()
     menu->setSeparatorColor(Qt::white);
     menu->setMaxVisibleRows(5);
     menu->setOffset(10);
-    menu->setTextColor(QColor(128, 128, 128)); // the platform grey, 50 %
+    menu->setTextColor(platform::kGrayColor);
     menu->setTextFont(platform::Font::boldSystemFont(14));
     menu->setRowHeight(44);
     menu->setDismissOnSelected(true);

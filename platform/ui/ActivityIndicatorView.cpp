@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
+#include "platform/ui/SystemColors.h"
+
 #include <QPainter>
 #include <QTimer>
 #include <QtMath>
@@ -8,7 +10,7 @@ namespace platform {
 
 ActivityIndicatorView::ActivityIndicatorView(Style style)
     : m_style(style)
-    , m_color(style == Style::Gray ? QColor(Qt::gray) : QColor(Qt::white))
+    , m_color(style == Style::Gray ? kGrayColor : QColor(Qt::white))
     , m_repaint(new QTimer(this))
 {
     setUserInteractionEnabled(false);

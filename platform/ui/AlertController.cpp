@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PlacingView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemColors.h"
 
 namespace platform {
 
@@ -71,10 +72,10 @@ void AlertController::viewDidLoad()
     m_box->addSubview(m_header);
     m_titleLabel = new Label;
     m_titleLabel->setFont(Font::systemFont(m_style == Style::Alert ? 17 : 13, QFont::DemiBold));
-    m_titleLabel->setTextColor(m_style == Style::Alert ? QColor(Qt::black) : QColor(Qt::gray));
+    m_titleLabel->setTextColor(m_style == Style::Alert ? QColor(Qt::black) : kGrayColor);
     m_messageLabel = new Label;
     m_messageLabel->setFont(Font::systemFont(13));
-    m_messageLabel->setTextColor(m_style == Style::Alert ? QColor(Qt::black) : QColor(Qt::gray));
+    m_messageLabel->setTextColor(m_style == Style::Alert ? QColor(Qt::black) : kGrayColor);
     for (Label *label : {m_titleLabel, m_messageLabel}) {
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::Center);
@@ -88,7 +89,7 @@ void AlertController::viewDidLoad()
         button->setTitle(action.title);
         button->setTitleColor(action.style == AlertAction::Style::Destructive ? kDestructiveColor
                                                                                : kActionColor);
-        button->setTitleColor(QColor(Qt::gray), Control::Disabled);
+        button->setTitleColor(kGrayColor, Control::Disabled);
         button->setTitleFont(Font::systemFont(m_style == Style::Alert ? 17 : 20,
                                               action.style == AlertAction::Style::Cancel
                                                   ? QFont::DemiBold

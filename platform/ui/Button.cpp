@@ -4,6 +4,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SystemColors.h"
 
 #include <QPainter>
 
@@ -62,7 +63,7 @@ QColor Button::titleColor(int state) const
     if (m_type == Type::System) {
         QColor tint = tintColor();
         if (state & Disabled)
-            tint = QColor(Qt::gray);
+            tint = kGrayColor;
         else if (state & Highlighted)
             tint.setAlphaF(0.2);
         return tint;

@@ -18,6 +18,7 @@
 #include "screens/ScreenPortal.h"
 
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -40,7 +41,8 @@ LoginViewController *olderSignIn(Window *window)
     auto *navigation = new NavigationController(screen, window);
     navigation->setNavigationBarHidden(true);
     window->setRootViewController(navigation);
-    testsupport::waitUntil([screen] { return !screen->dataArr().isEmpty(); }, kTreeTimeoutMs);
+    EXPECT_TRUE(testsupport::waitUntil([screen] { return !screen->dataArr().isEmpty(); }, kTreeTimeoutMs))
+        << "the region tree never arrived from the local portal";
     return screen;
 }
 

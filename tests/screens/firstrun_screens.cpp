@@ -13,6 +13,7 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -49,7 +50,9 @@ const bool g_advert = ScreenRegistry::add(QStringLiteral("launch-advert"), [](Wi
         Configuration::instance().setValue(it.key(), it.value());
     window->setRootViewController(new ViewController(window));
     KOVASplashAdManager::shareManager()->setupLaunchAd();
-    testsupport::waitUntil([] { return LaunchAd::shared()->phase() == LaunchAd::Phase::Showing; }, kAdvertTimeoutMs);
+    EXPECT_TRUE(testsupport::waitUntil([] { return LaunchAd::shared()->phase() == LaunchAd::Phase::Showing; },
+                                       kAdvertTimeoutMs))
+        << "the advert never showed";
 });
 
 } // namespace

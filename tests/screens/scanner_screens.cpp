@@ -40,7 +40,9 @@ const bool g_scanner = ScreenRegistry::add(QStringLiteral("scanner"), [](Window 
 
 const bool g_noCamera = ScreenRegistry::add(QStringLiteral("scanner-no-camera"), [](Window *window) {
     PHomeViewController *home = signedInWebHome(window, localPortal(window));
-    testsupport::waitUntil([home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [home] { return !home->webView()->title().isEmpty() && !home->webView()->isLoading(); }, 30000))
+        << "the web home never loaded";
     CaptureDevice::setVideoDevicePresence(false);
     home->scanQrCode();
     CaptureDevice::setVideoDevicePresence(std::nullopt);

@@ -17,6 +17,7 @@
 #include "screens/ScreenPortal.h"
 
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -55,7 +56,8 @@ const bool g_schoolList = ScreenRegistry::add(QStringLiteral("school-list"), [](
     window->setRootViewController(root);
     auto *list = new ChooseSchoolViewController(window);
     root->present(new ThemeNavigationController(list, window), false);
-    testsupport::waitUntil([list] { return list->tableView()->numberOfSections() > 0; }, kListTimeoutMs);
+    EXPECT_TRUE(testsupport::waitUntil([list] { return list->tableView()->numberOfSections() > 0; }, kListTimeoutMs))
+        << "the school list never arrived from the local portal";
 });
 
 const bool g_binding = ScreenRegistry::add(QStringLiteral("account-binding"), [](Window *window) {

@@ -15,6 +15,7 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QTest>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -39,8 +40,9 @@ bool showsInk(QWidget *widget)
 // picture (never for a fixed time).
 void waitForPage(WebView *webView)
 {
-    testsupport::waitUntil([webView] { return !webView->title().isEmpty() && !webView->isLoading() && showsInk(webView); },
-                           kPageTimeoutMs);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [webView] { return !webView->title().isEmpty() && !webView->isLoading() && showsInk(webView); }, kPageTimeoutMs))
+        << "the page never loaded and drew: " << webView->url().toString().toStdString();
 }
 
 const bool g_home = ScreenRegistry::add(QStringLiteral("web-home"), [](Window *window) {

@@ -1,5 +1,7 @@
 #include "support/TestHttpServer.h"
 
+#include "tools/portal-sim/HttpExchange.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
@@ -39,13 +41,8 @@ bool TestHttpServer::waitForRequests(int count)
 
 bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    static const char *const kMethods[] = {"GET", "PUT", "DELETE", "POST", "HEAD", "OPTIONS", "PATCH"};
     ReceivedRequest received;
-    const auto method = int(request.method());
-    for (int bit = 0; bit < 7; ++bit) {
-        if (method == (1 << bit))
-            received.method = kMethods[bit];
-    }
+    received.method = portalsim::httpMethodName(request.method());
     received.url = request.url();
     received.headers = request.headers();
     received.body = request.body();
@@ -55,13 +52,7 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     if (reply.hold)
         return true;
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    if (!reply.contentType.isEmpty())
-        responder.writeHeader("Content-Type", reply.contentType);
-    for (const auto &field : reply.headers)
-        responder.writeHeader(field.first, field.second);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
+    portalsim::writeHttpReply(responder, reply.status, reply.contentType, reply.headers, reply.body);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
+#include "tools/portal-sim/HttpExchange.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHttpServerRequest>
@@ -16,18 +18,6 @@ static void initPortalResources()
 namespace portalsim {
 
 namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    default: return "OTHER";
-    }
-}
 
 QByteArray randomHex(int bytes)
 {
@@ -126,7 +116,7 @@ void PortalSimulator::setLatestBuild(int buildNumber, bool forced)
 
 bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    PortalRequest received{methodName(request.method()), request.url(), request.headers(), request.body()};
+    PortalRequest received{httpMethodName(request.method()), request.url(), request.headers(), request.body()};
     m_requests.append(received);
     if (!m_keepsBodies)
         m_requests.last().body.clear();
@@ -141,13 +131,7 @@ bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocke
         return true;
 
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    if (!reply.contentType.isEmpty())
-        responder.writeHeader("Content-Type", reply.contentType);
-    for (const auto &field : reply.headers)
-        responder.writeHeader(field.first, field.second);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
+    writeHttpReply(responder, reply.status, reply.contentType, reply.headers, reply.body);
     return true;
 }
 

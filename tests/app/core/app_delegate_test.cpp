@@ -10,11 +10,15 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LocationService.h"
+#include "platform/kits/PushClient.h"
+#include "platform/kits/SharingKit.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/ui/Button.h"
 #include "support/PortalBases.h"
 #include "support/TestHttpServer.h"
 
@@ -77,36 +81,89 @@ TEST_F(AppDelegateTest, FirstStartMarksTheInstallationAndShowsSignInAtOnce)
 
 TEST_F(AppDelegateTest, LaunchStepsRunInTheirOrder)
 {
-    // Each step is checked for its effect when it reports itself done, so a step moved away
-    // from its report shows as well as a reordering.
+    // Each step is checked for its effect when it reports itself done, and for the absence of
+    // the next step's effect, so a step moved away from its report shows as well as a reordering.
+    server.setHandler([](const testsupport::ReceivedRequest &request) {
+        if (request.path() == QLatin1String("/push/register"))
+            return testsupport::CannedReply::json(R"({"clientId":"cid-launch"})");
+        return testsupport::CannedReply::json("{}", 404);
+    });
+    platform::Configuration::instance().setValue(QStringLiteral("pushGateway"), server.baseUrl() + "push/");
+    // The guide's view lies over everything else in the window: its skip button tells it.
+    auto guideOnTop = [](platform::Window *window) {
+        if (!window || window->subviews().isEmpty())
+            return false;
+        const auto buttons = window->subviews().last()->findChildren<platform::Button *>();
+        return std::any_of(buttons.cbegin(), buttons.cend(), [](auto *button) { return button->title() == "跳过"; });
+    };
+    auto updateCheckStarted = [] {
+        const auto items = BaseRequestManager::sharedInstance()->connectItems();
+        return std::any_of(items.cbegin(), items.cend(), [](const auto &item) { return item->start() == "appUpdateInfo"; });
+    };
     QStringList steps;
     QStringList wrong;
+    int pendingBeforePayload = -1;
     platform::Application *application = platform::Application::shared();
+    platform::PushClient *push = platform::PushClient::shared();
     const int sink = platform::Log::addSink([&](const QString &line) {
         if (!line.startsWith(QLatin1String("launch: ")))
             return;
         const QString step = line.mid(8);
         steps << step;
-        platform::Window *window = delegate ? delegate->window() : nullptr;
+        platform::Window *window = delegate->window();
         const bool keyShown = window && application->keyWindow() == window;
-        const bool ok = step == "status bar" ? application->statusBarStyle() == 1 && !window
-            : step == "window" ? window && window->backgroundColor() == QColor(Qt::white) && !keyShown
-            : step == "installation marks" ? login()->isFirstInstall() && login()->isLoginOut() && !window->rootViewController()
-            : step == "first root" ? window->rootViewController() != nullptr && !keyShown
-            : step == "key window" ? keyShown && !platform::LocationService::isSecureTransportEnabled()
-            : step == "location" ? platform::LocationService::isSecureTransportEnabled()
-            : step == "first-run guide" ? !window->subviews().isEmpty()
-            : true;
+        const bool pushStarted = push->notificationOptions() == 7 && push->state() != platform::PushClient::State::Idle;
+        const bool kitRegistered = platform::SharingKit::isRegistered() && platform::WeChatClient::isRegistered();
+        const bool guideShown = guideOnTop(window);
+        bool ok = false;
+        if (step == "status bar")
+            ok = application->statusBarStyle() == 1 && !window;
+        else if (step == "window")
+            ok = window && window->backgroundColor() == QColor(Qt::white) && delegate->regidFailedCount() == 7;
+        else if (step == "binding count")
+            ok = delegate->regidFailedCount() == 0 && !login()->isFirstInstall();
+        else if (step == "installation marks")
+            ok = login()->isFirstInstall() && login()->isLoginOut() && !window->rootViewController();
+        else if (step == "first root")
+            ok = window->rootViewController() != nullptr && !keyShown;
+        else if (step == "key window")
+            ok = keyShown && !platform::LocationService::isSecureTransportEnabled();
+        else if (step == "location")
+            ok = platform::LocationService::isSecureTransportEnabled() && push->notificationOptions() == 0;
+        else if (step == "push client")
+            ok = pushStarted && !kitRegistered;
+        else if (step == "sharing kit") {
+            ok = kitRegistered && platform::SharingKit::kitKey() == AppConfig::shareKitAppKey()
+                && platform::WeChatClient::appId() == AppConfig::wechatAppId();
+            pendingBeforePayload = platform::MainQueue::pendingCount();
+        } else if (step == "launch payload")
+            ok = platform::MainQueue::pendingCount() == pendingBeforePayload + 1 && !guideShown;
+        else if (step == "first-run guide")
+            ok = guideShown && !updateCheckStarted();
+        else if (step == "update check")
+            ok = updateCheckStarted();
         if (!ok)
             wrong << step;
     });
     platform::LocationService::setSecureTransportEnabled(false);
-    launch();
+    delegate = std::make_unique<AppDelegate>();
+    delegate->setRegidFailedCount(7); // the launch starts the run's count again
+    platform::Application::shared()->setDelegate(delegate.get());
+    ASSERT_TRUE(application->launch());
     platform::Log::removeSink(sink);
     EXPECT_EQ(steps, QStringList({"status bar", "window", "binding count", "installation marks", "first root",
                                   "key window", "location", "push client", "sharing kit", "launch payload",
                                   "first-run guide", "update check"}));
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+
+    // The push client registers with the program's own identifiers and reports to the delegate.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return login()->c_id() == QLatin1String("cid-launch"); }));
+    const auto registration = std::find_if(server.requests().cbegin(), server.requests().cend(),
+                                           [](const auto &r) { return r.path() == QLatin1String("/push/register"); });
+    ASSERT_NE(registration, server.requests().cend());
+    const QUrlQuery form(QString::fromUtf8(registration->body));
+    EXPECT_EQ(form.queryItemValue("appId").toStdString(), AppConfig::pushAppId().toStdString());
+    EXPECT_EQ(form.queryItemValue("appKey").toStdString(), AppConfig::pushAppKey().toStdString());
 }
 
 TEST_F(AppDelegateTest, GuideIsNotShownOnceLaunchedIsStored)

@@ -114,6 +114,19 @@ TEST(LoginModel, IsLoginOutAnswersPresenceOfTheKey)
     EXPECT_FALSE(model()->isLoginOut());
     model()->setIsLoginOut(false);
     EXPECT_TRUE(model()->isLoginOut());
+    EXPECT_TRUE(defaults()->contains(QStringLiteral("isLoginOut"))) << "written under its own key";
+    EXPECT_FALSE(defaults()->boolForKey(QStringLiteral("isLoginOut")));
+
+    // Read from the store under the same key, whoever wrote it, and flushed with the write.
+    defaults()->removeObjectForKey(QStringLiteral("isLoginOut"));
+    EXPECT_FALSE(model()->isLoginOut());
+    defaults()->setBool(false, QStringLiteral("isLoginOut"));
+    EXPECT_TRUE(model()->isLoginOut());
+    defaults()->removeObjectForKey(QStringLiteral("isLoginOut"));
+    model()->setIsLoginOut(true);
+    EXPECT_TRUE(platform::UserDefaults(defaults()->filePath()).contains(QStringLiteral("isLoginOut")));
+    testsupport::restart();
+    EXPECT_TRUE(model()->isLoginOut());
 }
 
 TEST(LoginModel, EverySetOfIsLoginIsObservedAfterTheCurrentValue)

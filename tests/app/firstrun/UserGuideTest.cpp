@@ -7,6 +7,7 @@
 #include "app/signin/SigninPortal.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/ui/Application.h"
@@ -153,6 +154,42 @@ TEST_F(UserGuideTest, FirstStartShowsTheGuideWithThePopUpOverIt)
     EXPECT_FALSE(tap(button("跳过"))) << "the skip button is out of reach until the pop-up is answered";
     platform::Clock::advance(1);
     EXPECT_TRUE(guideShown());
+}
+
+TEST_F(UserGuideTest, ButtonsSitWhereTheScreenSizePutsThem)
+{
+    struct Case { double width, height, statusArea; };
+    const Case cases[] = {
+        {375, 812, 44}, // the notched screens leave 44 points above the skip button
+        {414, 896, 44},
+        {414, 736, 20},
+        {320, 568, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        stop();
+        platform::Configuration::instance().setValue(
+            "screen", QVariantMap{{"width", c.width}, {"height", c.height}, {"scale", 3}});
+        start();
+        window()->layoutIfNeeded();
+        const double s = c.width / 375;
+        const auto onWindow = [](platform::View *view) { return view->convertRectToView(view->bounds(), nullptr); };
+
+        const QRectF skip = onWindow(button("跳过"));
+        EXPECT_NEAR(skip.top(), c.statusArea + 5 * s, 0.01);
+        EXPECT_NEAR(skip.right(), c.width - 20 * s, 0.01);
+        EXPECT_NEAR(skip.width(), 60 * s, 0.01);
+        EXPECT_NEAR(skip.height(), 30 * s, 0.01);
+
+        platform::Button *start = button("立即体验");
+        const QRectF onPage = start->frame();
+        const QRectF page = start->superview()->bounds();
+        EXPECT_NEAR(onPage.width(), 140 * s, 0.01);
+        EXPECT_NEAR(onPage.height(), 36 * s, 0.01);
+        EXPECT_NEAR(page.bottom() - onPage.bottom(), 108 * s, 0.01);
+        EXPECT_NEAR(onPage.center().x(), page.center().x(), 0.01);
+        EXPECT_EQ(page.size(), QSizeF(c.width, c.height)) << "a page covers the screen";
+    }
 }
 
 TEST_F(UserGuideTest, AcceptingUncoversTheGuideAndTheNextStartShowsNoPopUp)

@@ -169,11 +169,20 @@ TEST_F(ChooseSchoolTest, AnIndexTitleLeadsToTheSectionAtItsPosition)
     const QStringList titles = table->sectionIndexTitles();
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(list->sectionForSectionIndexTitle(table, titles.at(i), i), i) << titles.at(i).toStdString();
-    // With little room the last section lies below the fold; its title brings it up.
+    // With little room most sections lie below the fold; a title brings its section's header to
+    // the top of the table, whichever section was shown before.
     table->setFrame(QRectF(table->frame().topLeft(), QSizeF(table->frame().width(), 60)));
     table->layoutIfNeeded();
-    table->tapSectionIndexTitle(3);
-    EXPECT_GT(table->contentOffset().y(), 0);
+    for (const int index : {3, 1, 2}) {
+        SCOPED_TRACE(titles.at(index).toStdString());
+        table->tapSectionIndexTitle(index);
+        table->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(index).top(), table->contentOffset().y());
+        auto *header = dynamic_cast<platform::Label *>(table->headerViewForSection(index));
+        ASSERT_NE(header, nullptr) << "the header is shown";
+        EXPECT_EQ(header->text(), titles.at(index));
+        EXPECT_DOUBLE_EQ(header->frame().top(), table->contentOffset().y());
+    }
 }
 
 TEST_F(ChooseSchoolTest, PickingASchoolHandsItBackOnceAndDismisses)

@@ -4,6 +4,7 @@
 #include "SigninPortal.h"
 
 #include "app/core/AppDelegate.h"
+#include "app/core/BaseRequestManager.h"
 #include "app/core/LoginModel.h"
 #include "app/core/RequestInterface.h"
 #include "app/signin/LoginViewModel.h"
@@ -286,6 +287,9 @@ TEST_F(LoginViewModelTest, NoHourlyRetryBindsASignedOutUser)
     ASSERT_TRUE(waitUntil([&] { return logCount("ResponseStateFailed") == 1; }));
     LoginModel::sharedInstance()->logout();
     platform::Clock::advance(3600);
+    // A binding sent by the retry stays among the open requests until the portal has received
+    // it and answered, so once none is open the portal has seen everything the retry sent.
+    ASSERT_TRUE(waitUntil([] { return BaseRequestManager::sharedInstance()->connectItems().isEmpty(); }));
     EXPECT_EQ(requestsFor("bindGeTui").size(), 1);
     EXPECT_EQ(logCount("push binding retry skipped"), 1);
 }

@@ -135,10 +135,24 @@ TEST_F(ShareSheetTest, TargetsOpenTheShareMethodsTheOwnerGivesThem)
     for (platform::Button *button : sheet->targetButtons())
         tap(button);
 
-    QList<int> platforms;
-    for (const platform::SharingKit::Share &share : platform::SharingKit::shares())
-        platforms.append(share.platformType);
-    EXPECT_EQ(platforms, QList<int>({kWeChatSession, kWeChatTimeline, kQQFriend}));
+    // What reaches the sharing kit: one share per target that has a method, in tap order, each
+    // carrying the page, its title and text under the platform's own keys.
+    const QList<platform::SharingKit::Share> shares = platform::SharingKit::shares();
+    ASSERT_EQ(shares.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QVariantMap &sent = shares.at(i).parameters;
+        EXPECT_EQ(shares.at(i).platformType, i == 0 ? kWeChatSession : kWeChatTimeline);
+        EXPECT_EQ(sent.value("wechat_platform_subtype").toInt(), shares.at(i).platformType);
+        EXPECT_EQ(sent.value("wechat_title").toString().toStdString(), "班级相册");
+        EXPECT_EQ(sent.value("wechat_text").toString().toStdString(), "春季运动会");
+        EXPECT_EQ(sent.value("wechat_url").toUrl().toString().toStdString(), page.toString().toStdString());
+    }
+    const QVariantMap &toQQ = shares.at(2).parameters;
+    EXPECT_EQ(shares.at(2).platformType, kQQFriend);
+    EXPECT_EQ(toQQ.value("qq_platform_subtype").toInt(), kQQFriend);
+    EXPECT_EQ(toQQ.value("qq_title").toString().toStdString(), "班级相册");
+    EXPECT_EQ(toQQ.value("qq_url").toUrl().toString().toStdString(), page.toString().toStdString());
     EXPECT_TRUE(sheet) << "a target does not close the sheet";
 }
 

@@ -59,7 +59,7 @@ inline bool waitFor(const std::function<bool()> &condition)
     return testsupport::waitUntil(condition, kEngineTimeoutMs);
 }
 
-// The script's value in the page shown now (invalid after the time limit).
+// The script's value in the page shown now; a script that never answers fails the case here.
 inline QVariant evaluate(platform::WebView *view, const QString &script)
 {
     auto done = std::make_shared<bool>(false);
@@ -68,7 +68,8 @@ inline QVariant evaluate(platform::WebView *view, const QString &script)
         *value = result;
         *done = true;
     });
-    static_cast<void>(testsupport::waitUntil([&] { return *done; }, kEngineTimeoutMs));
+    if (!testsupport::waitUntil([&] { return *done; }, kEngineTimeoutMs))
+        ADD_FAILURE() << "the page never answered the script: " << script.toStdString();
     return *value;
 }
 

@@ -23,6 +23,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <QtEndian>

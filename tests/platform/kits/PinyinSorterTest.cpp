@@ -1,7 +1,9 @@
 #include "KitsTestSupport.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/kits/PinyinSorter.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>

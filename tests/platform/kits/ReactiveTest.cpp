@@ -5,6 +5,7 @@
 #include "platform/kits/Command.h"
 #include "platform/kits/Reactive.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>

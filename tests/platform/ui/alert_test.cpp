@@ -1,8 +1,10 @@
 // Old-style alert views and alert controllers.
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -128,6 +130,29 @@ TEST(AlertControllerShow, ActionsRunAfterTheDismissal)
     EXPECT_EQ(root.presentedViewController(), alert);
     alert->tapAction(0);
     EXPECT_EQ(ran, (QStringList{"save", "cancel"}));
+}
+
+} // namespace
+
+namespace {
+
+// Grey texts and marks take the platform's grey, 50 % white, not Qt's lighter #A0A0A4.
+TEST(PlatformGrey, GreyTextsAndMarksAreHalfWhite)
+{
+    const QColor grey(128, 128, 128);
+    AlertController sheet(QStringLiteral("标题"), QStringLiteral("说明"), AlertController::Style::ActionSheet);
+    sheet.addAction({QStringLiteral("保存图片"), AlertAction::Style::Default, {}});
+    QStringList greyTexts;
+    for (const Label *label : sheet.view()->findChildren<Label *>())
+        if (label->textColor() == grey)
+            greyTexts << label->text();
+    greyTexts.sort();
+    EXPECT_EQ(greyTexts, QStringList({"标题", "说明"})) << "the sheet's title and message";
+    EXPECT_EQ(sheet.buttonForAction(0)->titleColor(Control::Disabled), grey);
+
+    Button systemButton(Button::Type::System);
+    EXPECT_EQ(systemButton.titleColor(Control::Disabled), grey);
+    EXPECT_EQ(ActivityIndicatorView(ActivityIndicatorView::Style::Gray).color(), grey);
 }
 
 } // namespace

@@ -184,6 +184,27 @@ TEST(DrawnFills, RoundedClipsAreSmoothAndBordersLieOverTheSubviews)
     EXPECT_GT(partial, 0);
 }
 
+// Inside a window a view's rounded clip is drawn with the view as part of the window, not by
+// rendering the view alone: the corners cut there too, and the border still lies on top.
+TEST(DrawnFills, RoundedClipsCutTheSubviewsOfAViewInAWindow)
+{
+    Window window(QRectF(0, 0, 100, 100));
+    window.setBackgroundColor(Qt::white);
+    View *box = filled(QRectF(20, 20, 60, 60), Qt::green);
+    box->setCornerRadius(12);
+    box->setClipsToBounds(true);
+    box->setBorderColor(Qt::blue);
+    box->setBorderWidth(2);
+    box->addSubview(filled(QRectF(0, 0, 60, 60), Qt::red)); // covers the box entirely
+    window.addSubview(box);
+    window.makeKeyAndVisible();
+    const QImage image = window.renderImage(3);
+    EXPECT_EQ(image.pixelColor(3 * 20 + 1, 3 * 20 + 1), QColor(Qt::white)) << "the corner is cut from the subview";
+    EXPECT_EQ(image.pixelColor(3 * 80 - 2, 3 * 80 - 2), QColor(Qt::white)) << "every corner";
+    EXPECT_EQ(image.pixelColor(3 * 50, 3 * 50), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3 * 50, 3 * 20 + 1), QColor(Qt::blue)) << "the border over the subview";
+}
+
 TEST(DrawnFills, AHigherZPositionLiesAboveLaterSiblings)
 {
     View root(QRectF(0, 0, 100, 100));

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
+#include <gtest/gtest.h>
 
 // Waits for the engine, never for wall-clock time: every wait ends as soon as its condition holds.
 namespace webtest {
@@ -27,7 +28,8 @@ inline QVariant evaluate(platform::WebView &view, const QString &script)
         result = value;
         done = true;
     });
-    static_cast<void>(testsupport::waitUntil([&] { return done; }, kEngineTimeoutMs));
+    if (!testsupport::waitUntil([&] { return done; }, kEngineTimeoutMs))
+        ADD_FAILURE() << "the page never answered the script: " << script.toStdString();
     return result;
 }
 

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 using namespace platform;
 using webtest::evaluate;
@@ -127,12 +129,16 @@ TEST_F(WebViewTest, CookieStoreIsSharedByThePageClassAndReachesThePage)
     // A cookie written by the page shows up in the store's list.
     evaluate(second, QStringLiteral("document.cookie = 'fromPage=1; path=/'"));
     QList<QNetworkCookie> all;
+    bool unanswered = false;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        bool listed = false;
-        first.cookieStore()->getAllCookies([&](const QList<QNetworkCookie> &cookies) { all = cookies; listed = true; });
-        static_cast<void>(testsupport::waitUntil([&] { return listed; }, webtest::kEngineTimeoutMs));
-        return all.size() == 2;
+        // Shared with the callback, which may come after a case that gave up on it has ended.
+        auto listed = std::make_shared<std::optional<QList<QNetworkCookie>>>();
+        first.cookieStore()->getAllCookies([listed](const QList<QNetworkCookie> &cookies) { *listed = cookies; });
+        unanswered = !testsupport::waitUntil([listed] { return listed->has_value(); }, webtest::kEngineTimeoutMs);
+        all = listed->value_or(QList<QNetworkCookie>());
+        return unanswered || all.size() == 2;
     }, webtest::kEngineTimeoutMs));
+    ASSERT_FALSE(unanswered) << "the cookie store never listed its cookies";
 
     bool deleted = false;
     first.cookieStore()->deleteCookie(cookie, [&] { deleted = true; });
