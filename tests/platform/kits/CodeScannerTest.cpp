@@ -3,6 +3,7 @@
 // the photo album.
 #include "KitsTestSupport.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/AlbumManager.h"
