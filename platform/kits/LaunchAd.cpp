@@ -115,6 +115,16 @@ void LaunchAd::configure(const LaunchAdConfiguration &configuration)
         return;
     }
     m_configuration = configuration;
+    if (configuration.showsOnEnterForeground)
+        log(QStringLiteral("LaunchAd: the advert is shown at launch only, not again on entering the foreground"));
+    if (!configuration.imageName.isEmpty()) {
+        const QImage picture = Image::named(configuration.imageName);
+        if (picture.isNull())
+            log(QStringLiteral("LaunchAd: no picture named \"%1\"; the wait goes on").arg(configuration.imageName));
+        else
+            show(picture);
+        return;
+    }
     ImageLoader::shared()->loadImage(this, configuration.imageAddress, QImage(), {},
                                      [this](const QImage &image, bool loaded) {
                                          if (loaded && m_phase == Phase::Waiting)
@@ -190,10 +200,12 @@ void LaunchAd::finish()
         return;
     }
     layer->setUserInteractionEnabled(false); // the window beneath is usable while the advert fades
+    const bool grows = m_configuration.finishAnimation == LaunchAdConfiguration::FinishAnimation::GrowAndFade;
     Animation::animate(
         m_configuration.finishAnimationDuration,
-        [layer] {
-            layer->setTransform(QTransform::fromScale(1.5, 1.5));
+        [layer, grows] {
+            if (grows)
+                layer->setTransform(QTransform::fromScale(1.5, 1.5));
             layer->setAlpha(0);
         },
         [self = QPointer<LaunchAd>(this)](bool) {
