@@ -174,8 +174,6 @@ void AppDelegate::applyLoginFlag(bool isLogin)
 
 void AppDelegate::scheduleHomeSwitch()
 {
-    // The web engine starts while the switch waits, not after it.
-    PHomeViewController::warmUpWebProfile();
     platform::MainQueue::after(kHomeSwitchDelay, this, [this] {
         // A sign-out inside the delay wins: the switch only happens while still signed in.
         LoginModel *login = LoginModel::sharedInstance();
@@ -184,6 +182,9 @@ void AppDelegate::scheduleHomeSwitch()
         setRoot(homeNavViewController());
         login->setIsNotBeforeVersion(true);
     });
+    // The web engine starts and the start page loads while the switch waits, not after it: the
+    // home is made and set up now, and only shown when the wait is over.
+    homeNavViewController()->loadViewIfNeeded();
 }
 
 void AppDelegate::setRoot(platform::ViewController *controller)
