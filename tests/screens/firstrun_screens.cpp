@@ -58,6 +58,7 @@ const bool g_advert = ScreenRegistry::add(QStringLiteral("launch-advert"), [](Wi
 void localAdvert(Window *window, bool forTheScreen)
 {
     testsupport::restart();
+    window->makeKeyAndVisible(); // a new run has no key window yet
     window->setRootViewController(new ViewController(window));
     KOVASplashAdManager *manager = KOVASplashAdManager::shareManager();
     if (forTheScreen)
