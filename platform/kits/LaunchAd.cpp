@@ -42,6 +42,20 @@ public:
 
 QString skipTitle(int seconds) { return QStringLiteral("%1 跳过").arg(seconds); }
 
+// A full-screen picture is large: a file's picture made for a bigger screen is scaled once to the
+// pixels it is shown at on this one (its size in points at the screen's scale), and only that is
+// kept while the advert shows.
+QImage atShownSize(const QImage &image, const QSizeF &shownPoints)
+{
+    const double scale = Screen::mainScreen().scale();
+    const QSize pixels = (shownPoints * scale).toSize();
+    if (pixels.isEmpty() || (image.width() <= pixels.width() && image.height() <= pixels.height()))
+        return image;
+    QImage shown = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(scale);
+    return shown;
+}
+
 } // namespace
 
 LaunchAd::LaunchAd(QObject *parent)
@@ -147,6 +161,7 @@ void LaunchAd::show(const QImage &image)
     auto *picture = new ImageView(frame);
     picture->setImage(image);
     picture->setContentMode(m_configuration.contentMode);
+    picture->setImage(atShownSize(image, picture->imageRect().size()));
     picture->setClipsToBounds(true);
     m_view->addSubview(picture);
     m_image = picture;
