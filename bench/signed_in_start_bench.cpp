@@ -5,6 +5,7 @@
 // a web channel loading the same page from the same portal ("start page painted"). Both run as
 // processes of their own on the offscreen platform against one portal process, alternating,
 // several runs (the optional argument, default 7); minimum, median and their ratios are printed.
+// A second argument names another build of the program to measure (to compare two builds).
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tools/portal-sim/PortalSimulator.h"
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    const QString program = build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
     const QString floor = build.absoluteFilePath(QStringLiteral("bench/signed_in_start_floor"));
 
     QTemporaryDir scratch;

@@ -214,6 +214,8 @@ void PHomeViewController::viewWillAppear(bool animated)
 void PHomeViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
+    if (m_webView)
+        reportFirstStartPagePainted(m_webView);
     AppDelegate *delegate = AppDelegate::shared();
     m_url = delegate ? QUrl(delegate->urlStr()) : QUrl();
     if (m_url.isEmpty())
@@ -307,10 +309,11 @@ void PHomeViewController::didFinishNavigation(platform::WebView *webView)
     reportFirstStartPagePainted(webView);
 }
 
-// How long a signed-in start takes is judged by this line (the start benchmark waits for it).
+// How long a signed-in start takes is judged by this line (the start benchmark waits for it):
+// the start page drawn once the home has appeared and the page has loaded, whichever comes last.
 void PHomeViewController::reportFirstStartPagePainted(platform::WebView *webView)
 {
-    if (m_startPagePaintReported || webView->url() != m_startPage)
+    if (m_startPagePaintReported || !isAppeared() || webView->isLoading() || webView->url() != m_startPage)
         return;
     m_startPagePaintReported = true;
     webView->whenPagePainted([] { platform::log(QStringLiteral("Web home: start page painted")); });
