@@ -190,6 +190,8 @@ void AppDelegate::scheduleHomeSwitch()
 // over and it becomes the root.
 void AppDelegate::prepareHome()
 {
+    if (!m_window) // not launched: there is no window to show the home in
+        return;
     PHomeViewController *home = homeNavViewController();
     if (m_window->rootViewController() == home)
         return;
