@@ -174,8 +174,6 @@ void AppDelegate::applyLoginFlag(bool isLogin)
 
 void AppDelegate::scheduleHomeSwitch()
 {
-    // The web engine starts while the switch waits, not after it.
-    PHomeViewController::warmUpWebProfile();
     platform::MainQueue::after(kHomeSwitchDelay, this, [this] {
         // A sign-out inside the delay wins: the switch only happens while still signed in.
         LoginModel *login = LoginModel::sharedInstance();
@@ -184,10 +182,34 @@ void AppDelegate::scheduleHomeSwitch()
         setRoot(homeNavViewController());
         login->setIsNotBeforeVersion(true);
     });
+    prepareHome();
+}
+
+// The web engine starts and the start page loads and is drawn while the switch waits, not after
+// it: the home is made and set up now and laid beside the window, out of sight, until the wait is
+// over and it becomes the root.
+void AppDelegate::prepareHome()
+{
+    if (!m_window) // not launched: there is no window to show the home in
+        return;
+    PHomeViewController *home = homeNavViewController();
+    if (m_window->rootViewController() == home)
+        return;
+    platform::View *view = home->view();
+    if (view->superview() == m_window)
+        return;
+    QRectF beside = m_window->bounds();
+    beside.moveLeft(beside.right());
+    view->setFrame(beside);
+    m_window->insertSubview(view, 0);
 }
 
 void AppDelegate::setRoot(platform::ViewController *controller)
 {
+    // A home laid beside the window for a switch that no longer comes is taken away.
+    if (m_homeViewController && controller != m_homeViewController && m_homeViewController->isViewLoaded()
+        && m_homeViewController->view()->superview() == m_window && m_window->rootViewController() != m_homeViewController)
+        m_homeViewController->view()->removeFromSuperview();
     m_window->setRootViewController(controller);
 }
 

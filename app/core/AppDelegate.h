@@ -107,6 +107,7 @@ private:
     void applyLoginFlag(bool isLogin);
     void setRoot(platform::ViewController *controller);
     void scheduleHomeSwitch();
+    void prepareHome();
     void startPushClient();
     void resetPushBadge();
 

@@ -9,11 +9,22 @@
 #include "platform/kits/LaunchAd.h"
 #include "platform/kits/RecordMapper.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 constexpr double kWaitDataSeconds = 2;
 constexpr double kDisplaySeconds = 3;
 constexpr double kFinishAnimationSeconds = 0.8;
+
+const QString kTallPicture = QStringLiteral("LaunchAd_1284X2778.png");
+const QString kShortPicture = QStringLiteral("LaunchAd_1242X2208.png");
+
+// Screens of these current-mode heights (pixels) take the tall picture.
+bool takesTallPicture(int height)
+{
+    static const QList<int> heights{2436, 1792, 2688, 2340, 2532, 2778, 2556, 2796};
+    return heights.contains(height);
+}
 } // namespace
 
 KOVASplashAdManager::KOVASplashAdManager()
@@ -53,6 +64,7 @@ platform::LaunchAdConfiguration KOVASplashAdManager::configurationFor(const QVar
 
     platform::LaunchAdConfiguration configuration;
     configuration.duration = kDisplaySeconds;
+    configuration.frame = platform::Screen::mainScreen().bounds();
     // An address without a scheme is taken as plain http; a missing one cannot load.
     configuration.imageAddress = image.startsWith(QLatin1String("http")) ? image : QStringLiteral("http:") + image;
     configuration.contentMode = platform::ImageView::ContentMode::ScaleAspectFill;
@@ -60,6 +72,37 @@ platform::LaunchAdConfiguration KOVASplashAdManager::configurationFor(const QVar
     configuration.finishAnimation = platform::LaunchAdConfiguration::FinishAnimation::GrowAndFade;
     configuration.finishAnimationDuration = kFinishAnimationSeconds;
     configuration.skipButton = platform::LaunchAdConfiguration::SkipButton::CountdownText;
+    configuration.imageOption = platform::LaunchAdConfiguration::ImageOption::Default;
+    configuration.animatedImageCyclesOnce = false;
+    configuration.showsOnEnterForeground = false;
+    return configuration;
+}
+
+void KOVASplashAdManager::localLaunchAd()
+{
+    platform::LaunchAd::setLaunchSourceType(platform::LaunchAd::SourceType::LaunchImage);
+    const QSize mode = platform::Screen::mainScreen().currentModeSize();
+    platform::LaunchAd::imageAdWithConfiguration(
+        localConfiguration(mode.isValid() ? std::optional<int>(mode.height()) : std::nullopt), this);
+}
+
+QString KOVASplashAdManager::localImageName(std::optional<int> currentModeHeight)
+{
+    return currentModeHeight && takesTallPicture(*currentModeHeight) ? kTallPicture : kShortPicture;
+}
+
+platform::LaunchAdConfiguration KOVASplashAdManager::localConfiguration(std::optional<int> currentModeHeight)
+{
+    platform::LaunchAdConfiguration configuration;
+    configuration.duration = kDisplaySeconds;
+    configuration.frame = platform::Screen::mainScreen().bounds();
+    configuration.imageName = localImageName(currentModeHeight);
+    configuration.animatedImageCyclesOnce = true;
+    configuration.contentMode = platform::ImageView::ContentMode::ScaleAspectFill;
+    configuration.finishAnimation = platform::LaunchAdConfiguration::FinishAnimation::Fade;
+    configuration.finishAnimationDuration = kFinishAnimationSeconds;
+    configuration.skipButton = platform::LaunchAdConfiguration::SkipButton::CountdownText;
+    configuration.showsOnEnterForeground = false;
     return configuration;
 }
 

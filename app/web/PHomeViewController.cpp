@@ -20,8 +20,10 @@
 #include "platform/web/LongPressRecognizer.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/WebCookieStore.h"
-#include "platform/web/WebProfilePool.h"
 #include "platform/web/WebView.h"
+
+#include <memory>
+#include <utility>
 
 using platform::CookieStore;
 using platform::UserDefaults;
@@ -94,13 +96,19 @@ void PHomeViewController::observeNotifications()
                         [this](const platform::Notification &notification) { wechatAuthCodeCallback(notification); });
 }
 
-// Every sign-in (the flag set to YES) reloads the start page with the new cookies.
+// Every later sign-in (the flag set to YES) reloads the start page with the new cookies. The
+// observation first delivers the flag as it is now, which is the sign-in that viewDidLoad has
+// just loaded the start page for: the page is not loaded a second time for it.
 void PHomeViewController::observeLoginFlag()
 {
-    platform::observe(LoginModel::sharedInstance(), QStringLiteral("isLogin"), this, [this](const QVariant &value) {
-        if (value.toBool())
-            configWebView();
-    });
+    auto current = std::make_shared<bool>(true);
+    platform::observe(LoginModel::sharedInstance(), QStringLiteral("isLogin"), this,
+                      [this, current](const QVariant &value) {
+                          if (std::exchange(*current, false))
+                              return;
+                          if (value.toBool())
+                              configWebView();
+                      });
 }
 
 void PHomeViewController::createSubviews()
@@ -126,11 +134,6 @@ void PHomeViewController::layoutPage(const QRectF &bounds)
         const double bottom = bounds.height() - platform::Screen::mainScreen().safeAreaBottom();
         m_webContent->setFrame(QRectF(0, top, bounds.width(), qMax(0.0, bottom - top)));
     }
-}
-
-void PHomeViewController::warmUpWebProfile()
-{
-    platform::WebProfilePool::profile(kPageClass);
 }
 
 platform::WebView *PHomeViewController::webView()
@@ -169,18 +172,21 @@ void PHomeViewController::configCookies()
 }
 
 // The start-page load. Nothing waits for the cookie copies: the load starts while they may
-// still be on their way.
+// still be on their way. The jump entry goes into the start page's own local storage as its
+// document is made, before its scripts read it (the document shown before may be of another
+// origin, or none that has a storage).
 void PHomeViewController::configWebView()
 {
     longPress()->attach(webView());
-    webView()->evaluateJavaScript(PageScripts::jumpEntryScript);
     copyCookiesIntoWebView();
     const QUrl home(UserDefaults::standard()->stringForKey(kRedirectURLKey));
     if (!isWebAddress(home)) {
         platform::log(QStringLiteral("Web home: no http or https start page stored, nothing loaded"));
         return;
     }
-    webView()->load(home);
+    m_startPage = home;
+    platform::log(QStringLiteral("Web home: loading the start page"));
+    webView()->load(home, PageScripts::jumpEntryScript);
 }
 
 void PHomeViewController::copyCookiesIntoWebView()
@@ -208,6 +214,8 @@ void PHomeViewController::viewWillAppear(bool animated)
 void PHomeViewController::viewDidAppear(bool animated)
 {
     BaseViewController::viewDidAppear(animated);
+    if (m_webView)
+        reportFirstStartPagePainted(m_webView);
     AppDelegate *delegate = AppDelegate::shared();
     m_url = delegate ? QUrl(delegate->urlStr()) : QUrl();
     if (m_url.isEmpty())
@@ -298,6 +306,17 @@ void PHomeViewController::didFinishNavigation(platform::WebView *webView)
 {
     webView->evaluateJavaScript(QStringLiteral("document.documentElement.style.webkitUserSelect='none'"));
     webView->evaluateJavaScript(QStringLiteral("document.documentElement.style.webkitTouchCallout='none'"));
+    reportFirstStartPagePainted(webView);
+}
+
+// How long a signed-in start takes is judged by this line (the start benchmark waits for it):
+// the start page drawn once the home has appeared and the page has loaded, whichever comes last.
+void PHomeViewController::reportFirstStartPagePainted(platform::WebView *webView)
+{
+    if (m_startPagePaintReported || !isAppeared() || webView->isLoading() || webView->url() != m_startPage)
+        return;
+    m_startPagePaintReported = true;
+    webView->whenPagePainted([] { platform::log(QStringLiteral("Web home: start page painted")); });
 }
 
 void PHomeViewController::didFailNavigation(platform::WebView *webView, const QString &error)

@@ -90,9 +90,6 @@ public:
 
     // The address opened for a page link that contains "mqq".
     static QUrl supportChatURL();
-    // Starts the web engine's profile for the home's pages ahead of the home itself, so that the
-    // school page can begin loading as soon as the home shows.
-    static void warmUpWebProfile();
 
     // platform::AlertViewDelegate
     void clickedButtonAtIndex(platform::AlertView *alertView, int buttonIndex) override;
@@ -113,12 +110,16 @@ private:
     QString requestBaseAddress() const;
     QString appInfoText() const;
     QString issueWechatState();
+    void reportFirstStartPagePainted(platform::WebView *webView);
 
     QPointer<platform::View> m_statusBar;
     QPointer<platform::WebContentView> m_webContent;
     platform::WebView *m_webView = nullptr;
     QPointer<platform::JavascriptBridge> m_bridge;
     QUrl m_url;
+    // The start page of the last start-page load, and whether its first painting was logged.
+    QUrl m_startPage;
+    bool m_startPagePaintReported = false;
     QString m_statusColor;
     bool m_longClickSaveImgAble = false;
     platform::LongPressRecognizer *m_longPress = nullptr;

@@ -12,7 +12,8 @@ platform::WebView *make(const QString &pageClass, const QString &agentName, plat
     BridgeLogMasker::install();
     platform::WebViewConfiguration configuration;
     configuration.pageClass = pageClass;
-    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
+    // The main frame only: the page that the bridge serves.
+    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, true});
     configuration.applicationNameForUserAgent = agentName;
     auto *webView = new platform::WebView(configuration);
     webView->setNavigationDelegate(delegate);

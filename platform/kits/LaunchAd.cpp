@@ -42,6 +42,20 @@ public:
 
 QString skipTitle(int seconds) { return QStringLiteral("%1 跳过").arg(seconds); }
 
+// A full-screen picture is large: a file's picture made for a bigger screen is scaled once to the
+// pixels it is shown at on this one (its size in points at the screen's scale), and only that is
+// kept while the advert shows.
+QImage atShownSize(const QImage &image, const QSizeF &shownPoints)
+{
+    const double scale = Screen::mainScreen().scale();
+    const QSize pixels = (shownPoints * scale).toSize();
+    if (pixels.isEmpty() || (image.width() <= pixels.width() && image.height() <= pixels.height()))
+        return image;
+    QImage shown = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(scale);
+    return shown;
+}
+
 } // namespace
 
 LaunchAd::LaunchAd(QObject *parent)
@@ -115,6 +129,16 @@ void LaunchAd::configure(const LaunchAdConfiguration &configuration)
         return;
     }
     m_configuration = configuration;
+    if (configuration.showsOnEnterForeground)
+        log(QStringLiteral("LaunchAd: the advert is shown at launch only, not again on entering the foreground"));
+    if (!configuration.imageName.isEmpty()) {
+        const QImage picture = Image::named(configuration.imageName);
+        if (picture.isNull())
+            log(QStringLiteral("LaunchAd: no picture named \"%1\"; the wait goes on").arg(configuration.imageName));
+        else
+            show(picture);
+        return;
+    }
     ImageLoader::shared()->loadImage(this, configuration.imageAddress, QImage(), {},
                                      [this](const QImage &image, bool loaded) {
                                          if (loaded && m_phase == Phase::Waiting)
@@ -137,6 +161,7 @@ void LaunchAd::show(const QImage &image)
     auto *picture = new ImageView(frame);
     picture->setImage(image);
     picture->setContentMode(m_configuration.contentMode);
+    picture->setImage(atShownSize(image, picture->imageRect().size()));
     picture->setClipsToBounds(true);
     m_view->addSubview(picture);
     m_image = picture;
@@ -190,10 +215,12 @@ void LaunchAd::finish()
         return;
     }
     layer->setUserInteractionEnabled(false); // the window beneath is usable while the advert fades
+    const bool grows = m_configuration.finishAnimation == LaunchAdConfiguration::FinishAnimation::GrowAndFade;
     Animation::animate(
         m_configuration.finishAnimationDuration,
-        [layer] {
-            layer->setTransform(QTransform::fromScale(1.5, 1.5));
+        [layer, grows] {
+            if (grows)
+                layer->setTransform(QTransform::fromScale(1.5, 1.5));
             layer->setAlpha(0);
         },
         [self = QPointer<LaunchAd>(this)](bool) {

@@ -2,6 +2,7 @@
 
 #include "platform/kits/LaunchAdConfiguration.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     // What lies over the window now (null before and after), and its skip button.
     View *view() const { return m_view; }
     Button *skipButton() const { return m_skipButton; }
+    // The advert's picture while it is shown (null before and after).
+    ImageView *pictureView() const { return m_image; }
 
     ~LaunchAd() override;
 
@@ -58,7 +61,7 @@ private:
     LaunchAdConfiguration m_configuration;
     LaunchAdDelegate *m_delegate = nullptr;
     QPointer<View> m_view;
-    QPointer<View> m_image;
+    QPointer<ImageView> m_image;
     QPointer<Button> m_skipButton;
     quint64 m_waitToken = 0;
     int m_remaining = 0;

@@ -2,6 +2,9 @@
 
 #include "platform/foundation/Log.h"
 
+#include <QRandomGenerator>
+#include <QWebEngineScript>
+
 namespace platform {
 
 namespace {
@@ -29,6 +32,14 @@ QString scriptName(const QString &sourceID)
 
 constexpr int kLongestMessage = 2000;
 
+// A frame probe reports through the console from the program's own script world; the mark
+// carries a number the page cannot know, so a page cannot report a frame in its stead.
+const QString &paintedMark()
+{
+    static const QString mark = QStringLiteral("zanq-frame-painted-%1:").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    return mark;
+}
+
 } // namespace
 
 WebPage::WebPage(QWebEngineProfile *profile, NavigationPolicy policy, QObject *parent)
@@ -36,6 +47,8 @@ WebPage::WebPage(QWebEngineProfile *profile, NavigationPolicy policy, QObject *p
     , m_policy(std::move(policy))
 {
     connect(this, &QWebEnginePage::loadStarted, this, &WebPage::reportUnloggedConsoleMessages);
+    // The document that would have reported is on its way out.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_paintProbes.clear(); });
 }
 
 WebPage::~WebPage()
@@ -53,9 +66,34 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
     return m_policy ? m_policy(url, type, isMainFrame) : true;
 }
 
+void WebPage::whenPainted(std::function<void()> painted)
+{
+    const quint64 probe = m_nextPaintProbe++;
+    m_paintProbes.insert(probe, std::move(painted));
+    runJavaScript(QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                                 " console.debug('%1%2'); }); });")
+                      .arg(paintedMark())
+                      .arg(probe),
+                  QWebEngineScript::ApplicationWorld);
+}
+
+bool WebPage::takePaintedReport(const QString &message)
+{
+    if (!message.startsWith(paintedMark()))
+        return false;
+    bool ok = false;
+    const quint64 probe = message.mid(paintedMark().size()).toULongLong(&ok);
+    const std::function<void()> painted = ok ? m_paintProbes.take(probe) : std::function<void()>();
+    if (painted)
+        painted();
+    return true;
+}
+
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                        const QString &sourceID)
 {
+    if (takePaintedReport(message))
+        return;
     if (++m_consoleMessages > kLoggedConsoleMessages)
         return;
     const QString shown = consoleMasker() ? consoleMasker()(message.left(kLongestMessage)) : message.left(kLongestMessage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWebEnginePage>
 #include <functional>
 
@@ -25,6 +26,11 @@ public:
     // Class-wide, for every page.
     static void setConsoleMasker(ConsoleMasker masker);
 
+    // Calls `painted` once the document shown now has been drawn into a frame: after the
+    // second animation frame, which a page only gets while it is shown. Lost when another
+    // document replaces it first.
+    void whenPainted(std::function<void()> painted);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
@@ -33,7 +39,12 @@ protected:
 private:
     void reportUnloggedConsoleMessages();
 
+    bool takePaintedReport(const QString &message);
+
     NavigationPolicy m_policy;
+    // Frame probes waiting for their report, by number.
+    QHash<quint64, std::function<void()>> m_paintProbes;
+    quint64 m_nextPaintProbe = 1;
     int m_consoleMessages = 0;   // of the document shown now
 };
 

@@ -6,6 +6,8 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebProfilePool.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -36,6 +38,22 @@ const QString kScrollLockSource = QStringLiteral(
     "document.documentElement && document.documentElement.style.setProperty('overflow', 'hidden', 'important');");
 const QString kScrollUnlockSource = QStringLiteral(
     "document.documentElement && document.documentElement.style.removeProperty('overflow');");
+
+const QString kDocumentStartName = QStringLiteral("documentStart");
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+// The script, run only where the page's origin is the expected one.
+QString forOrigin(const QString &origin, const QString &source)
+{
+    // A JSON array is the safe way to write the text as a script literal.
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{origin}).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function () { if (window.location.origin !== %1[0]) return;\n%2\n})();").arg(quoted, source);
+}
 
 } // namespace
 
@@ -71,12 +89,16 @@ WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             m_loading = false;
+            if (originOf(info.url()) == m_documentStartOrigin)
+                dropDocumentStartScript();
             if (m_navigationDelegate)
                 m_navigationDelegate->didFinishNavigation(this);
             emit loadFinished(true);
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
             m_loading = false;
+            if (originOf(info.url()) == m_documentStartOrigin)
+                dropDocumentStartScript();
             if (m_navigationDelegate)
                 m_navigationDelegate->didFailNavigation(this, info.errorString());
             emit loadFinished(false);
@@ -114,6 +136,32 @@ void WebView::load(const QUrl &url)
     m_page->load(url);
 }
 
+void WebView::load(const QUrl &url, const QString &documentStartScript)
+{
+    dropDocumentStartScript();
+    if (url.isValid() && !url.isEmpty() && !documentStartScript.isEmpty()) {
+        QWebEngineScript script;
+        script.setName(kDocumentStartName);
+        script.setSourceCode(forOrigin(originOf(url), documentStartScript));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        m_page->scripts().insert(script);
+        m_documentStartOrigin = originOf(url);
+    }
+    load(url);
+}
+
+void WebView::dropDocumentStartScript()
+{
+    if (m_documentStartOrigin.isEmpty())
+        return;
+    QWebEngineScriptCollection &scripts = m_page->scripts();
+    for (const QWebEngineScript &script : scripts.find(kDocumentStartName))
+        scripts.remove(script);
+    m_documentStartOrigin.clear();
+}
+
 void WebView::loadHTMLString(const QString &html, const QUrl &baseURL)
 {
     m_page->setHtml(html, baseURL);
@@ -147,6 +195,15 @@ void WebView::evaluateJavaScript(const QString &script, std::function<void(const
                               if (self && completion)
                                   completion(result);
                           });
+}
+
+void WebView::whenPagePainted(std::function<void()> painted)
+{
+    QPointer<WebView> self(this);
+    m_page->whenPainted([self, painted = std::move(painted)] {
+        if (self && painted)
+            painted();
+    });
 }
 
 QWidget *WebView::contentWidget() const

@@ -32,6 +32,11 @@ public:
 
     // An empty or invalid address is refused with a log line and loads nothing.
     void load(const QUrl &url);
+    // The same, and `documentStartScript` runs in the document that this load creates, before the
+    // page's own scripts, in the page's script world: only in the main frame and only while it
+    // shows the address's origin. Once a load of that origin has ended, later documents do not
+    // run it.
+    void load(const QUrl &url, const QString &documentStartScript);
     // Without a base address the text cannot refer to relative addresses.
     void loadHTMLString(const QString &html, const QUrl &baseURL = QUrl());
     void reload();
@@ -44,6 +49,10 @@ public:
     // gets the script's value, or an invalid QVariant when it gave none or failed.
     void evaluateJavaScript(const QString &script);
     void evaluateJavaScript(const QString &script, std::function<void(const QVariant &)> completion);
+
+    // Calls `painted` once the page shown now has been drawn into a frame (which happens only
+    // while the view is shown); lost when another page replaces it first.
+    void whenPagePainted(std::function<void()> painted);
 
     WebNavigationDelegate *navigationDelegate() const { return m_navigationDelegate; }
     void setNavigationDelegate(WebNavigationDelegate *delegate) { m_navigationDelegate = delegate; }
@@ -70,6 +79,7 @@ private:
     bool decideNavigation(const QUrl &url, int type, bool isMainFrame);
     void applyUserAgent();
     void installUserScripts();
+    void dropDocumentStartScript();
 
     WebViewConfiguration m_configuration;
     WebPage *m_page = nullptr;
@@ -79,6 +89,8 @@ private:
     bool m_bounces = true;
     bool m_loading = false;
     bool m_hasProfile = false;
+    // The origin whose next load runs the document-start script; empty when none is waiting.
+    QString m_documentStartOrigin;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
-// Screens of a first start: the consent pop-up over the guide, the three guide pages, and the
-// launch advert with its countdown (served by the local portal).
+// Screens of a first start: the consent pop-up over the guide, the three guide pages, the
+// launch advert with its countdown (served by the local portal), and the advert with the
+// program's own pictures, which nothing in the program shows.
+#include "support/TestEnvironment.h"
 #include "support/Wait.h"
 #include "app/core/KOVASplashAdManager.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
@@ -53,6 +55,28 @@ const bool g_advert = ScreenRegistry::add(QStringLiteral("launch-advert"), [](Wi
     EXPECT_TRUE(testsupport::waitUntil([] { return LaunchAd::shared()->phase() == LaunchAd::Phase::Showing; },
                                        kAdvertTimeoutMs))
         << "the advert never showed";
+});
+
+// The launch advert comes once per run: each of these screens starts as a new run.
+void localAdvert(Window *window, bool forTheScreen)
+{
+    testsupport::restart();
+    window->makeKeyAndVisible(); // a new run has no key window yet
+    window->setRootViewController(new ViewController(window));
+    KOVASplashAdManager *manager = KOVASplashAdManager::shareManager();
+    if (forTheScreen)
+        manager->localLaunchAd();
+    else // a screen that does not tell its mode
+        LaunchAd::imageAdWithConfiguration(KOVASplashAdManager::localConfiguration(std::nullopt), manager);
+}
+
+// The picture that the configured screen takes (the tall one at 375 x 812 points, scale 3), and
+// the one of other screens.
+const bool g_localAdvert = ScreenRegistry::add(QStringLiteral("local-launch-advert"), [](Window *window) {
+    localAdvert(window, true);
+});
+const bool g_localShortAdvert = ScreenRegistry::add(QStringLiteral("local-launch-advert-1242X2208"), [](Window *window) {
+    localAdvert(window, false);
 });
 
 } // namespace

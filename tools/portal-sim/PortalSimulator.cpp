@@ -318,6 +318,8 @@ PortalReply PortalSimulator::schoolLogo(const PortalRequest &request)
 
 PortalReply PortalSimulator::advert(const PortalRequest &)
 {
+    if (!m_advertOffered)
+        return PortalReply::success(QVariantList{});
     // The portal gives image addresses without a scheme; the program puts "http:" in front.
     const QString hostPath = baseUrl().mid(QStringLiteral("http:").size());
     return PortalReply::success(QVariantList{QVariantMap{

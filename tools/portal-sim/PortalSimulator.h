@@ -58,6 +58,8 @@ public:
 
     // The newest build the update check reports (default 1: no update) and whether it is forced.
     void setLatestBuild(int buildNumber, bool forced = false);
+    // Whether the launch advert list holds the portal's advert (default) or nothing.
+    void setAdvertOffered(bool offered) { m_advertOffered = offered; }
 
     static QString demoAccount() { return QStringLiteral("demo"); }
     static QString demoPassword() { return QStringLiteral("demo1234"); }
@@ -105,6 +107,7 @@ private:
     bool m_keepsBodies = true;
     int m_latestBuild = 1;
     bool m_forcedUpdate = false;
+    bool m_advertOffered = true;
     // Accounts set up through the activation road: account -> password.
     QHash<QString, QString> m_activatedAccounts;
 };

@@ -7,6 +7,8 @@
 //                                        account's login at the portal on port N
 //   portal-sim --send-push JSON --port N send a notification (its user info) through the push
 //                                        gateway of the portal running on port N
+// Roads to try while serving: --update optional|forced (the update check reports a newer build)
+// and --advert (the launch advert list holds an advert; without it the list is empty).
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QCommandLineParser>
@@ -16,6 +18,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTextStream>
+
+// The build that --update reports: newer than the program's own (1 unless configured).
+constexpr int kNewerBuild = 2;
 
 // Hands a notification to the gateway of a running portal; the exit code says whether it took it.
 static int sendPush(QCoreApplication &app, quint16 port, const QString &userInfo)
@@ -68,7 +73,14 @@ int main(int argc, char **argv)
     const QCommandLineOption locationOption(QStringLiteral("location-file"),
                                             QStringLiteral("With --print-config: the NMEA file the program takes its position from."),
                                             QStringLiteral("path"));
+    const QCommandLineOption updateOption(QStringLiteral("update"),
+                                          QStringLiteral("The update check reports a newer build: \"optional\" or \"forced\"."),
+                                          QStringLiteral("kind"));
+    const QCommandLineOption advertOption(QStringLiteral("advert"),
+                                          QStringLiteral("The launch advert list holds an advert (without it, none)."));
     parser.addOption(portOption);
+    parser.addOption(updateOption);
+    parser.addOption(advertOption);
     parser.addOption(locationOption);
     parser.addOption(sendPushOption);
     parser.addOption(printOption);
@@ -99,8 +111,17 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    const QString update = parser.value(updateOption);
+    if (parser.isSet(updateOption) && update != QLatin1String("optional") && update != QLatin1String("forced")) {
+        QTextStream(stderr) << "portal-sim: --update takes \"optional\" or \"forced\", not \"" << update << "\"\n";
+        return 2;
+    }
+
     portalsim::PortalSimulator portal;
     portal.setKeepsRequestBodies(false); // the log shows none, and uploads would pile up
+    if (parser.isSet(updateOption))
+        portal.setLatestBuild(kNewerBuild, update == QLatin1String("forced"));
+    portal.setAdvertOffered(parser.isSet(advertOption));
     if (portal.start(quint16(port)) == 0) {
         QTextStream(stderr) << "portal-sim: cannot listen on 127.0.0.1:" << port << '\n';
         return 1;
@@ -112,6 +133,8 @@ int main(int argc, char **argv)
                             << (last.start().isEmpty() ? QString() : QStringLiteral(" start=") + last.start()) << '\n';
     });
     QTextStream(stderr) << "portal-sim: listening on " << portal.baseUrl() << " (demo account "
-                        << portalsim::PortalSimulator::demoAccount() << ")\n";
+                        << portalsim::PortalSimulator::demoAccount() << "; update: "
+                        << (parser.isSet(updateOption) ? update : QStringLiteral("none")) << "; advert: "
+                        << (parser.isSet(advertOption) ? "yes" : "no") << ")\n";
     return app.exec();
 }

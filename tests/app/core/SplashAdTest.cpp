@@ -11,6 +11,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LaunchAd.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
@@ -51,7 +53,42 @@ TEST(SplashAdConfiguration, FirstAdvertOfTheListWithHttpInFront)
         EXPECT_EQ(configuration.finishAnimationDuration, 0.8);
         EXPECT_EQ(configuration.finishAnimation, platform::LaunchAdConfiguration::FinishAnimation::GrowAndFade);
         EXPECT_EQ(configuration.skipButton, platform::LaunchAdConfiguration::SkipButton::CountdownText);
+        EXPECT_EQ(configuration.frame, platform::Screen::mainScreen().bounds());
+        EXPECT_EQ(configuration.contentMode, platform::ImageView::ContentMode::ScaleAspectFill);
+        EXPECT_EQ(configuration.imageOption, platform::LaunchAdConfiguration::ImageOption::Default);
+        EXPECT_FALSE(configuration.animatedImageCyclesOnce) << "an animated advert repeats";
+        EXPECT_FALSE(configuration.showsOnEnterForeground);
     }
+}
+
+TEST(SplashAdLocal, ThePictureFollowsTheScreensCurrentModeHeight)
+{
+    const QString tall = QStringLiteral("LaunchAd_1284X2778.png");
+    const QString other = QStringLiteral("LaunchAd_1242X2208.png");
+    for (int height : {2436, 1792, 2688, 2340, 2532, 2778, 2556, 2796})
+        EXPECT_EQ(KOVASplashAdManager::localImageName(height), tall) << height;
+    for (std::optional<int> height : {std::optional<int>(2208), std::optional<int>(1334), std::optional<int>(1136),
+                                      std::optional<int>(2436 + 1), std::optional<int>()})
+        EXPECT_EQ(KOVASplashAdManager::localImageName(height), other) << height.value_or(-1);
+
+    // Both are pictures of the program's own resources, at the sizes their names give.
+    EXPECT_EQ(platform::Image::named(tall).size(), QSize(1284, 2778));
+    EXPECT_EQ(platform::Image::named(other).size(), QSize(1242, 2208));
+}
+
+TEST(SplashAdLocal, ConfigurationOfTheLocalAdvert)
+{
+    const platform::LaunchAdConfiguration configuration = KOVASplashAdManager::localConfiguration(2436);
+    EXPECT_EQ(configuration.imageName, "LaunchAd_1284X2778.png");
+    EXPECT_TRUE(configuration.imageAddress.isEmpty());
+    EXPECT_EQ(configuration.duration, 3);
+    EXPECT_EQ(configuration.frame, platform::Screen::mainScreen().bounds());
+    EXPECT_TRUE(configuration.animatedImageCyclesOnce) << "an animated picture plays once";
+    EXPECT_EQ(configuration.contentMode, platform::ImageView::ContentMode::ScaleAspectFill);
+    EXPECT_EQ(configuration.finishAnimation, platform::LaunchAdConfiguration::FinishAnimation::Fade);
+    EXPECT_EQ(configuration.finishAnimationDuration, 0.8);
+    EXPECT_EQ(configuration.skipButton, platform::LaunchAdConfiguration::SkipButton::CountdownText);
+    EXPECT_FALSE(configuration.showsOnEnterForeground);
 }
 
 class SplashAdTest : public ::testing::Test
@@ -139,6 +176,29 @@ TEST_F(SplashAdTest, WithoutAnAdvertTheFinishComesAfterTheDataWait)
         stop();
         testsupport::restart();
     }
+}
+
+// Nothing in the program shows it; when shown, its picture comes at once (no data to wait for)
+// and it ends like the portal's advert, fading without growing.
+TEST_F(SplashAdTest, TheLocalAdvertShowsItsPictureAtOnceAndEndsOnce)
+{
+    platform::Window window;
+    window.makeKeyAndVisible();
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        KOVASplashAdManager::finishNotification(), nullptr, [this](const platform::Notification &) { ++finishes; });
+    KOVASplashAdManager::shareManager()->localLaunchAd();
+    ASSERT_EQ(ad()->phase(), LaunchAd::Phase::Showing);
+    EXPECT_EQ(window.subviews().last(), ad()->view());
+    EXPECT_TRUE(portal.requests("listAd4App").isEmpty());
+
+    platform::Clock::advance(3);
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
+    EXPECT_EQ(ad()->view()->transform(), QTransform()) << "it fades without growing";
+    EXPECT_DOUBLE_EQ(ad()->view()->alpha(), 0);
+    platform::Clock::advance(0.8);
+    EXPECT_EQ(finishes, 1);
+    platform::Clock::advance(10);
+    EXPECT_EQ(finishes, 1);
 }
 
 TEST_F(SplashAdTest, ARefusedTokenSignInShowsItsMessageWhenTheAdvertEnds)

@@ -240,6 +240,34 @@ TEST_F(AppDelegateTest, FlagDecidesTheRootAndSignOutInsideTheDelayWins)
     EXPECT_TRUE(signInIsRoot()) << "YES without a token counts as signed out";
 }
 
+// The home is set up while the switch waits (so that its page can load meanwhile) and lies out of
+// sight beside the window until it becomes the root; a sign-out inside the wait takes it away.
+TEST_F(AppDelegateTest, TheHomeIsSetUpOutOfSightWhileTheSwitchWaits)
+{
+    launch();
+    login()->setLogin_token(QStringLiteral("tok"));
+    login()->setIsLogin(true);
+    PHomeViewController *home = delegate->homeNavViewController();
+    ASSERT_TRUE(home->isViewLoaded()) << "set up at once";
+    EXPECT_TRUE(signInIsRoot());
+    EXPECT_EQ(home->view()->superview(), delegate->window());
+    EXPECT_FALSE(delegate->window()->bounds().intersects(home->view()->frame())) << "out of sight";
+    EXPECT_FALSE(home->isAppearingOrAppeared());
+    platform::Clock::advance(0.25);
+    ASSERT_TRUE(homeIsRoot());
+    EXPECT_EQ(home->view()->frame(), delegate->window()->bounds());
+    EXPECT_TRUE(home->isAppeared());
+
+    login()->setIsLogin(false);
+    login()->setIsLogin(true);
+    EXPECT_EQ(home->view()->superview(), delegate->window()) << "laid beside again for the next switch";
+    login()->setIsLogin(false);
+    EXPECT_EQ(home->view()->superview(), nullptr) << "the switch no longer comes";
+    platform::Clock::advance(1);
+    EXPECT_TRUE(signInIsRoot());
+    EXPECT_EQ(home->view()->superview(), nullptr);
+}
+
 TEST_F(AppDelegateTest, ScreensAreKeptWhileTheyTakeTurns)
 {
     launch();

@@ -1,11 +1,12 @@
 // The local portal's school pages (what scripts/run shows) reach the handlers of both bridges
-// through their buttons.
+// through their buttons, and its pushed notice page leads back to the start page.
 #include "WebPageFixture.h"
 
 #include "app/core/LoginModel.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "app/web/PHomeViewController.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tools/portal-sim/PortalSimulator.h"
 
@@ -66,5 +67,33 @@ TEST(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
         platform::Clock::advance(0.5);
         return home.presentedViewController() == nullptr;
     }));
+    window.setRootViewController(nullptr);
+}
+
+// The page of the push example replaces the school page in the web home; its link leads back.
+TEST(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
+{
+    portalsim::PortalSimulator portal;
+    ASSERT_NE(portal.start(), 0);
+    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
+    const QString site = portalsim::PortalSimulator::demoSiteCode();
+    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
+    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
+    LoginModel::sharedInstance()->setIsLogin(true);
+    platform::Window window;
+    window.makeKeyAndVisible();
+    PHomeViewController home;
+    window.setRootViewController(&home);
+    platform::WebView *web = home.webView();
+    ASSERT_TRUE(webapptest::waitForTitle(web, QStringLiteral("成长记录")));
+
+    platform::NotificationCenter::defaultCenter()->post(
+        QStringLiteral("backGeTuiPushLoadNewWeb"),
+        QVariantMap{{"payload", portal.baseUrl() + "site/notice.html?site=" + site}});
+    ASSERT_TRUE(webapptest::waitForTitle(web, QStringLiteral("学校通知")));
+
+    click(web, "#back");
+    ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); })) << "a working school page again";
+    EXPECT_EQ(web->url().toString(), portal.baseUrl() + "site/index.html?site=" + site);
     window.setRootViewController(nullptr);
 }

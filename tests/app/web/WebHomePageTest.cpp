@@ -170,6 +170,29 @@ TEST_F(WebHomeTest, StartPageLoadSetsTheJumpEntryInThePagesLocalStorage)
     EXPECT_EQ(evaluate(web(), "window.localStorage.getItem('app-jump-url')").toString(), "/mine");
 }
 
+// The entry is in the start page's storage when its own scripts run, from the first load on;
+// only start-page loads set it, and no page shows a script error for it.
+TEST_F(WebHomeTest, TheJumpEntryIsThereWhenTheStartPagesScriptsRun)
+{
+    site.addPage(QStringLiteral("/site/home.html"),
+                 webapptest::bridgePage(QStringLiteral("home"),
+                                        QStringLiteral("<script>window.entryAtParse = localStorage.getItem('app-jump-url');"
+                                                       " localStorage.removeItem('app-jump-url');</script>")));
+    webapptest::LogLines log;
+    showHome();
+    EXPECT_EQ(evaluate(web(), "window.entryAtParse").toString(), "/mine") << "on the first load";
+
+    web()->load(QUrl(site.url(QStringLiteral("/site/other.html"))));
+    ASSERT_TRUE(waitForPage("other"));
+    EXPECT_TRUE(evaluate(web(), "localStorage.getItem('app-jump-url') === null").toBool()) << "another page sets nothing";
+
+    markCurrentPage();
+    LoginModel::sharedInstance()->setIsLogin(true);
+    ASSERT_TRUE(waitForPage("home"));
+    EXPECT_EQ(evaluate(web(), "window.entryAtParse").toString(), "/mine") << "a later sign-in sets it again";
+    EXPECT_FALSE(log.contains(QStringLiteral("Page console (error)"))) << log.text().toStdString();
+}
+
 TEST_F(WebHomeTest, PagesAreShownWithTheApplicationNameAndWithoutSelection)
 {
     showHome();

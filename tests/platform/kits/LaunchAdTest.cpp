@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/kits/LaunchAd.h"
 #include "platform/kits/LaunchAdDelegate.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -31,9 +32,9 @@ public:
     void launchAdDidFinish() override { ++finishes; }
 };
 
-QByteArray png()
+QByteArray png(const QSize &size = QSize(30, 60))
 {
-    QImage image(30, 60, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -50,6 +51,8 @@ protected:
         server.setHandler([](const testsupport::ReceivedRequest &request) {
             if (request.path() == "/ad.png")
                 return CannedReply{200, "image/png", png(), {}, false};
+            if (request.path() == "/large.png")
+                return CannedReply{200, "image/png", png(QSize(1500, 3000)), {}, false};
             return CannedReply{404, "text/plain", "missing", {}, false};
         });
         window = std::make_unique<Window>();
@@ -67,9 +70,9 @@ protected:
         configuration.openModel = QStringLiteral("link");
         LaunchAd::imageAdWithConfiguration(configuration, &recorder);
     }
-    void showAdvert()
+    void showAdvert(const QString &path = QStringLiteral("ad.png"))
     {
-        configure("ad.png");
+        configure(path);
         ASSERT_TRUE(testsupport::waitUntil([&] { return ad()->phase() != LaunchAd::Phase::Waiting; }));
         ASSERT_EQ(ad()->phase(), LaunchAd::Phase::Showing);
     }
@@ -169,6 +172,50 @@ TEST_F(LaunchAdTest, ATapAnsweredYesEndsTheAdvert)
     tap(ad()->view());
     EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
     Clock::advance(0.8);
+    EXPECT_EQ(recorder.finishes, 1);
+}
+
+// A picture made for a larger screen is kept only at the pixels it is shown at: a 1500 x 3000
+// picture filling 375 x 812 points covers 406 x 812 of them, 1218 x 2436 pixels at scale 3.
+TEST_F(LaunchAdTest, ALargePictureIsKeptAtTheSizeItIsShownAt)
+{
+    ASSERT_EQ(Screen::mainScreen().scale(), 3);
+    showAdvert(QStringLiteral("large.png"));
+    ImageView *picture = ad()->pictureView();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->image().size(), QSize(1218, 2436));
+    EXPECT_EQ(picture->imageRect().size().toSize(), QSize(406, 812)) << "shown as before";
+    EXPECT_EQ(picture->image().pixelColor(600, 1200), QColor(Qt::red));
+}
+
+// A picture of the program's resources needs no data wait; a fading end does not grow.
+TEST_F(LaunchAdTest, AResourcePictureShowsAtOnceAndFades)
+{
+    LaunchAdConfiguration configuration;
+    configuration.duration = 2;
+    configuration.imageName = QStringLiteral("LaunchImage");
+    configuration.finishAnimation = LaunchAdConfiguration::FinishAnimation::Fade;
+    LaunchAd::imageAdWithConfiguration(configuration, &recorder);
+    ASSERT_EQ(ad()->phase(), LaunchAd::Phase::Showing);
+    EXPECT_TRUE(server.requests().isEmpty());
+    Clock::advance(2);
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Finishing);
+    EXPECT_EQ(ad()->view()->transform(), QTransform());
+    EXPECT_DOUBLE_EQ(ad()->view()->alpha(), 0);
+    Clock::advance(0.8);
+    EXPECT_EQ(recorder.finishes, 1);
+
+    // A name that names no picture shows nothing: the wait ends as without an advert.
+    testsupport::restart();
+    window = std::make_unique<Window>();
+    window->makeKeyAndVisible();
+    recorder.finishes = 0;
+    LaunchAd::setDelegate(&recorder);
+    LaunchAd::setWaitDataDuration(2);
+    configuration.imageName = QStringLiteral("NoSuchPicture");
+    LaunchAd::imageAdWithConfiguration(configuration, &recorder);
+    EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Waiting);
+    Clock::advance(2);
     EXPECT_EQ(recorder.finishes, 1);
 }
 

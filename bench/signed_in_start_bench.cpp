@@ -1,0 +1,156 @@
+// A signed-in start: from starting the process to the school's start page painted. The program
+// starts as one that signed in before (a stored token and start page): it signs in silently at
+// the local portal, waits the quarter second before the web home becomes the root, and shows the
+// page; its line "Web home: start page painted" ends the clock. The floor is a bare web view with
+// a web channel loading the same page from the same portal ("start page painted"). Both run as
+// processes of their own on the offscreen platform against one portal process, alternating,
+// several runs (the optional argument, default 7); minimum, median and their ratios are printed.
+// A second argument names another build of the program to measure (to compare two builds).
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tools/portal-sim/PortalSimulator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QProcessEnvironment offscreenEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    environment.remove(QStringLiteral("ZANQ_CONFIG"));
+    environment.remove(QStringLiteral("ZANQ_DEMO_LOGIN"));
+    return environment;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Milliseconds from starting the process to its line holding `mark`; -1 when it never came.
+double timeToLine(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                  const QByteArray &mark)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    double milliseconds = -1;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray seen;
+    while (process.waitForReadyRead(30000)) {
+        seen += process.readAll();
+        if (seen.contains(mark)) {
+            milliseconds = double(timer.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    if (milliseconds < 0)
+        std::fprintf(stderr, "%s said:\n%s\n", qPrintable(program), seen.right(3000).constData());
+    process.kill();
+    process.waitForFinished();
+    return milliseconds;
+}
+
+// A container of a program that signed in before and finished the first-launch guide.
+void prepareSignedInContainer(const QString &home)
+{
+    platform::AppContainer::setHome(home);
+    platform::UserDefaults::resetStandard();
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
+    platform::UserDefaults::standard()->synchronize();
+    platform::UserDefaults::resetStandard();
+}
+
+void print(const char *name, std::vector<double> program, std::vector<double> floor)
+{
+    std::sort(program.begin(), program.end());
+    std::sort(floor.begin(), floor.end());
+    const double pMin = program.front(), pMed = program.at(program.size() / 2);
+    const double fMin = floor.front(), fMed = floor.at(floor.size() / 2);
+    std::printf("%-30s program min %8.1f ms median %8.1f ms | floor min %8.1f ms median %8.1f ms | ratio min %5.2f median %5.2f\n",
+                name, pMin, pMed, fMin, fMed, pMin / fMin, pMed / fMed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
+    const QString floor = build.absoluteFilePath(QStringLiteral("bench/signed_in_start_floor"));
+
+    QTemporaryDir scratch;
+    const quint16 port = freePort();
+    // The portal writes a line per request; into a file, so that it never waits on a full pipe.
+    const QString portalLog = scratch.filePath(QStringLiteral("portal.log"));
+    QProcess portal;
+    portal.setProcessChannelMode(QProcess::MergedChannels);
+    portal.setStandardOutputFile(portalLog);
+    portal.start(build.absoluteFilePath(QStringLiteral("tools/portal-sim/portal-sim")), {"--port", QString::number(port)});
+    QElapsedTimer portalStart;
+    portalStart.start();
+    auto portalSaid = [&portalLog] {
+        QFile log(portalLog);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    while (!portalSaid().contains("listening on") && portalStart.elapsed() < 10000)
+        QThread::msleep(10);
+    if (!portalSaid().contains("listening on")) {
+        std::fprintf(stderr, "the local portal did not start:\n%s\n", portalSaid().constData());
+        return 1;
+    }
+
+    const QString configuration = scratch.filePath(QStringLiteral("portal.json"));
+    QFile configurationFile(configuration);
+    if (!configurationFile.open(QIODevice::WriteOnly)
+        || configurationFile.write(QJsonDocument::fromVariant(portalsim::PortalSimulator::configuration(port)).toJson()) < 0)
+        return 1;
+    configurationFile.close();
+    const QString site = portalsim::PortalSimulator::demoSiteCode();
+    const QString startPage = portalsim::PortalSimulator::baseUrl(port) + QStringLiteral("site/index.html?site=") + site;
+
+    std::vector<double> programTimes, floorTimes;
+    for (int run = 0; run < runs; ++run) {
+        QTemporaryDir home;
+        prepareSignedInContainer(home.path());
+        QProcessEnvironment environment = offscreenEnvironment();
+        environment.insert(QStringLiteral("ZANQ_HOME"), home.path());
+        environment.insert(QStringLiteral("ZANQ_CONFIG"), configuration);
+        environment.insert(QStringLiteral("ZANQ_DEMO_LOGIN"),
+                           site + u' ' + portalsim::PortalSimulator::demoToken() + u' ' + startPage);
+        const double p = timeToLine(program, {}, environment, "Web home: start page painted");
+        const double f = timeToLine(floor, {startPage}, offscreenEnvironment(), "start page painted");
+        if (p < 0 || f < 0) {
+            std::fprintf(stderr, "a process never painted the start page\n");
+            return 1;
+        }
+        programTimes.push_back(p);
+        floorTimes.push_back(f);
+    }
+    portal.kill();
+    portal.waitForFinished();
+    std::printf("a signed-in start, %d runs:\n", runs);
+    print("  start to start page painted", programTimes, floorTimes);
+    return 0;
+}
