@@ -34,15 +34,6 @@ QString besideProgram(const QString &name)
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../app/") + name;
 }
 
-QByteArray pngBytes()
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
-    return png;
-}
-
 class ExtensionHostTest : public ::testing::Test
 {
 protected:
@@ -117,7 +108,7 @@ TEST_F(ExtensionHostTest, OnlyTheFirstDeliveryAtTheConfiguredDeadlineCounts)
 
 TEST_F(ExtensionHostTest, NotificationServiceAttachesDownloadedMediaOrTimesOutUnchanged)
 {
-    const QByteArray png = pngBytes();
+    const QByteArray png = kitstest::pngBytes();
     testsupport::TestHttpServer media;
     media.setHandler([&](const testsupport::ReceivedRequest &received) {
         if (received.path() == "/slow.png")
@@ -247,7 +238,7 @@ TEST_F(ExtensionHostTest, QuitsWithMediaDelivered)
 {
     if (testsupport::childRole() != QLatin1String("quit"))
         GTEST_SKIP() << "run by ExtensionHostQuit in a child process";
-    const QByteArray png = pngBytes();
+    const QByteArray png = kitstest::pngBytes();
     testsupport::TestHttpServer media;
     media.setReply(testsupport::CannedReply{200, "image/png", png, {}, false});
     run(besideProgram("libZanq_p_ns.so"), {{"payload", "p"}, {"media", media.baseUrl() + "photo.png"}});

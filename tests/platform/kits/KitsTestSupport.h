@@ -2,6 +2,9 @@
 
 #include "support/Wait.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <functional>
 
 namespace kitstest {
@@ -12,6 +15,25 @@ namespace kitstest {
 inline bool waitUntil(const std::function<bool()> &condition, int deadlineMs = 20000)
 {
     return testsupport::waitUntil(condition, deadlineMs);
+}
+
+// An NMEA sentence with its checksum, without a line end.
+inline QByteArray checksummed(const QByteArray &body)
+{
+    quint8 sum = 0;
+    for (char c : body)
+        sum ^= quint8(c);
+    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+// A small picture as a server would send it.
+inline QByteArray pngBytes()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace kitstest

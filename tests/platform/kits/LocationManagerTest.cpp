@@ -1,6 +1,7 @@
 // One-shot locations from an NMEA file with reverse geocoding over HTTP: the answer's three
 // parts, the errors with their codes, both timeouts on the manual clock, receiver logs answered
 // at once with their first real fix, and the geocoder's reply kept within bounds.
+#include "KitsTestSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/kits/LocationError.h"
 #include "platform/kits/LocationManager.h"
@@ -17,13 +18,10 @@ using namespace platform;
 
 namespace {
 
-// An NMEA sentence with its checksum.
+// An NMEA sentence with its checksum and line end.
 QByteArray sentence(const QByteArray &body)
 {
-    quint8 sum = 0;
-    for (char c : body)
-        sum ^= quint8(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    return kitstest::checksummed(body) + "\r\n";
 }
 
 const QByteArray kFix = sentence("GPRMC,083559.00,A,3954.5400,N,11623.7800,E,0.0,0.0,141226,,,A")

@@ -1,5 +1,6 @@
 // The NMEA reader: sentences and their checksums, which epochs hold a fix, the accuracy it
 // derives, and receiver logs read whole, in pieces and with odd line ends.
+#include "KitsTestSupport.h"
 #include "platform/kits/NmeaReader.h"
 #include "platform/kits/NmeaSentence.h"
 
@@ -11,13 +12,7 @@ using namespace platform;
 
 namespace {
 
-QByteArray checksummed(const QByteArray &body)
-{
-    quint8 sum = 0;
-    for (char c : body)
-        sum ^= quint8(c);
-    return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
-}
+using kitstest::checksummed;
 
 QByteArray lines(const QByteArrayList &bodies)
 {

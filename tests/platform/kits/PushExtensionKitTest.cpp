@@ -17,15 +17,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray pngBytes()
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
-    return png;
-}
-
 struct Result
 {
     QList<NotificationAttachment> attachments;
@@ -45,7 +36,7 @@ struct MediaCase
 
 TEST(PushExtensionKit, DownloadsOnlyWebMediaThatIsSmallEnoughAndReallyMedia)
 {
-    const QByteArray png = pngBytes();
+    const QByteArray png = kitstest::pngBytes();
     const QByteArray wav = QByteArray("RIFF") + QByteArray::fromHex("24000000") + "WAVEfmt " + QByteArray(32, '\0');
     testsupport::TestHttpServer server;
     server.setHandler([&](const testsupport::ReceivedRequest &request) {
