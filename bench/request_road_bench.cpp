@@ -6,8 +6,8 @@
 // run after run; prints each road's minimum and median, and the ratio to curl of the minima and
 // the median of the run-by-run ratios (a machine busy with other work moves single runs, not
 // these).
-#include "app/core/RequestInterface.h"
-#include "app/core/ResponseErrorInfo.h"
+#include "app/portal/RequestInterface.h"
+#include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/net/NetworkAccess.h"

@@ -1,7 +1,7 @@
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 
-#include "app/core/AppConfig.h"
-#include "app/core/UIColorExtension.h"
+#include "app/launch/AppConfig.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/signin/AgreementPage.h"

@@ -1,6 +1,6 @@
 #include "app/firstrun/NVLRQPrivacyView.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/signin/ScreenScale.h"
 #include "platform/ui/Animation.h"

@@ -1,6 +1,6 @@
 #include "app/firstrun/NoticeLooks.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/signin/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/SharingKit.h"

@@ -1,6 +1,6 @@
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/signin/AgreementPage.h"
 #include "app/signin/LoginViewModel.h"

@@ -1,6 +1,6 @@
 #include "app/firstrun/UserGuideViewController.h"
 
-#include "app/core/UIViewFrame.h"
+#include "app/ui/UIViewFrame.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/signin/ScreenScale.h"
 #include "platform/foundation/Log.h"

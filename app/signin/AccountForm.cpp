@@ -1,6 +1,6 @@
 #include "app/signin/AccountForm.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/signin/ScreenScale.h"
 #include "app/signin/SignInControls.h"
 #include "app/signin/ThemeNavigationController.h"

@@ -1,6 +1,6 @@
 #include "app/signin/AgreementPage.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Log.h"

@@ -1,9 +1,9 @@
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/SignInControls.h"
 
-#include "app/core/LoginModel.h"
-#include "app/core/UIColorExtension.h"
-#include "app/core/UIViewControllerBarItem.h"
+#include "app/session/LoginModel.h"
+#include "app/ui/UIColorExtension.h"
+#include "app/ui/UIViewControllerBarItem.h"
 #include "app/signin/AgreementPage.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/signin/ScreenScale.h"

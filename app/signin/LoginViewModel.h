@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ResponseErrorInfo.h"
+#include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/Observable.h"
 #include "platform/kits/Command.h"
 #include "platform/kits/Error.h"

@@ -1,9 +1,9 @@
 #include "app/signin/PSetingAccountViewController.h"
 
-#include "app/core/NSStringUtility.h"
-#include "app/core/ProgressHUDMessage.h"
-#include "app/core/RequestInterface.h"
-#include "app/core/UIViewFrame.h"
+#include "app/ui/NSStringUtility.h"
+#include "app/ui/ProgressHUDMessage.h"
+#include "app/portal/RequestInterface.h"
+#include "app/ui/UIViewFrame.h"
 #include "app/signin/AccountForm.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "app/signin/SignInControls.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

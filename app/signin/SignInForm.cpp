@@ -1,6 +1,6 @@
 #include "app/signin/SignInForm.h"
 
-#include "app/core/ProgressHUDMessage.h"
+#include "app/ui/ProgressHUDMessage.h"
 #include "app/signin/LoginViewModel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/Reactive.h"

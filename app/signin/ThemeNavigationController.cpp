@@ -1,6 +1,6 @@
 #include "app/signin/ThemeNavigationController.h"
 
-#include "app/core/UIImageGMColor.h"
+#include "app/ui/UIImageGMColor.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/ui/NavigationBar.h"
 

@@ -1,7 +1,7 @@
 #include "app/signin/WechatSignIn.h"
 
-#include "app/core/ProgressHUDMessage.h"
-#include "app/core/QXToast.h"
+#include "app/ui/ProgressHUDMessage.h"
+#include "app/ui/QXToast.h"
 #include "app/signin/LoginViewModel.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "app/web/OLMiniProgramStyleViewController.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/web/PageWebView.h"
 #include "app/web/KeyWindowNotch.h"
 #include "app/web/LegacyPercentEscapes.h"

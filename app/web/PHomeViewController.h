@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/BaseViewController.h"
-#include "app/core/ErrorView.h"
+#include "app/ui/BaseViewController.h"
+#include "app/ui/ErrorView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/LocationManager.h"
 #include "platform/kits/LocationManagerDelegate.h"

@@ -1,6 +1,6 @@
 #include "app/web/QXFileStreamSeparation.h"
 
-#include "app/core/KeyChainStore.h"
+#include "app/session/KeyChainStore.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
 

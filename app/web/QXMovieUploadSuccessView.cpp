@@ -1,8 +1,8 @@
 #include "app/web/QXMovieUploadSuccessView.h"
 
-#include "app/core/AlertWindow.h"
-#include "app/core/UIColorExtension.h"
-#include "app/core/UIViewFrame.h"
+#include "app/ui/AlertWindow.h"
+#include "app/ui/UIColorExtension.h"
+#include "app/ui/UIViewFrame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"

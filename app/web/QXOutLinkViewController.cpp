@@ -2,8 +2,8 @@
 #include "app/web/PageWebView.h"
 #include "app/web/PageScripts.h"
 
-#include "app/core/UIColorExtension.h"
-#include "app/core/UIViewControllerBarItem.h"
+#include "app/ui/UIColorExtension.h"
+#include "app/ui/UIViewControllerBarItem.h"
 #include "app/web/LegacyPercentEscapes.h"
 #include "app/web/PageLayoutView.h"
 #include "platform/foundation/Log.h"

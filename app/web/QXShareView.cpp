@@ -1,6 +1,6 @@
 #include "app/web/QXShareView.h"
 
-#include "app/core/UIButtonQXCustom.h"
+#include "app/ui/UIButtonQXCustom.h"
 #include "app/signin/ScreenScale.h"
 #include "platform/kits/Command.h"
 #include "platform/kits/ImageLoader.h"

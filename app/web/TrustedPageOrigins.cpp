@@ -1,7 +1,7 @@
 #include "app/web/TrustedPageOrigins.h"
 
-#include "app/core/AppConfig.h"
-#include "app/core/LoginModel.h"
+#include "app/launch/AppConfig.h"
+#include "app/session/LoginModel.h"
 #include "platform/foundation/UserDefaults.h"
 
 QString TrustedPageOrigins::originOf(const QUrl &url)

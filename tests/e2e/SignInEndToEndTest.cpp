@@ -2,8 +2,8 @@
 // the consent pop-up and the guide, the sensitive-data notice, the school list searched by initial, the password sign-in, and the
 // WeChat road with an unbound code through the account-binding screen.
 #include "support/Wait.h"
-#include "app/core/AppDelegate.h"
-#include "app/core/LoginModel.h"
+#include "app/launch/AppDelegate.h"
+#include "app/session/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/signin/AuthLoginViewController.h"

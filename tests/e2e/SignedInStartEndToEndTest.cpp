@@ -3,8 +3,8 @@
 // switch, loaded once and without a page error on the way.
 #include "support/LogLines.h"
 #include "support/Wait.h"
-#include "app/core/AppDelegate.h"
-#include "app/core/LoginModel.h"
+#include "app/launch/AppDelegate.h"
+#include "app/session/LoginModel.h"
 #include "app/web/PHomeViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"

@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
-#include "app/core/BaseRequestManager.h"
-#include "app/core/RequestItem.h"
-#include "app/core/ResponseErrorInfo.h"
+#include "app/portal/BaseRequestManager.h"
+#include "app/portal/RequestItem.h"
+#include "app/portal/ResponseErrorInfo.h"
 #include "app/web/BridgeLogMasker.h"
 #include "app/web/LocationAnswer.h"
 #include "platform/foundation/KeychainFile.h"

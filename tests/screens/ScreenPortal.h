@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/web/PHomeViewController.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"

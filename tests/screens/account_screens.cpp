@@ -2,7 +2,7 @@
 // region picker up), the account activation and account-setting screens, the first-run
 // agreement alert and the privacy notice variant.
 #include "support/Wait.h"
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/firstrun/NVLRQPrivacyView.h"

@@ -4,7 +4,7 @@
 #include "ScreenPortal.h"
 #include "support/Wait.h"
 
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/web/PHomeViewController.h"
 #include "app/web/QRCodeGenerateVC.h"
 #include "app/web/ScanSuccessJumpVC.h"

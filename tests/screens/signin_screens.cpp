@@ -2,7 +2,7 @@
 // forgot-password notice, the school list filled from the local portal, and the WeChat
 // account-binding screen.
 #include "support/Wait.h"
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"

@@ -1,10 +1,10 @@
 // Screens of the shared view utilities: the base screen and its error view, the progress
 // overlay messages, the loading overlay and toast, and a pop-up in the alert window.
-#include "app/core/AlertWindow.h"
-#include "app/core/BaseViewController.h"
-#include "app/core/ProgressHUDMessage.h"
-#include "app/core/QXToast.h"
-#include "app/core/UIColorExtension.h"
+#include "app/ui/AlertWindow.h"
+#include "app/ui/BaseViewController.h"
+#include "app/ui/ProgressHUDMessage.h"
+#include "app/ui/QXToast.h"
+#include "app/ui/UIColorExtension.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"

@@ -2,7 +2,7 @@
 // page showing an agreement text the way the sign-in screens open it.
 #include "ScreenPortal.h"
 #include "support/Wait.h"
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/web/PHomeViewController.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/AppConfig.h"
+#include "app/launch/AppConfig.h"
 
 #include <QString>
 #include <QVariantMap>

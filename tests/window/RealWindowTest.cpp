@@ -4,9 +4,9 @@
 // aimed at what the person sees: the control that shows a given text. A screenshot of the X
 // screen is written after every step into the build folder ("window-test"), so a failing step
 // can be looked at.
-#include "app/core/AppDelegate.h"
-#include "app/core/KOVASplashAdManager.h"
-#include "app/core/LoginModel.h"
+#include "app/launch/AppDelegate.h"
+#include "app/launch/KOVASplashAdManager.h"
+#include "app/session/LoginModel.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
 #include "app/web/PHomeViewController.h"
@@ -32,7 +32,7 @@
 #include "window/VisibleText.h"
 #include "window/WindowManager.h"
 #include "window/XDesktop.h"
-#include "app/core/AppConfig.h"
+#include "app/launch/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "platform/kits/LaunchAd.h"
 #include "platform/ui/DesktopEntry.h"

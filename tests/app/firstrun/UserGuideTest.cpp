@@ -1,7 +1,7 @@
 // The first-launch guide and its consent pop-up, started the way the application starts them:
 // the picture sets, the flows of accepting, declining and finishing, and what the next start
 // shows after each.
-#include "app/core/AppDelegate.h"
+#include "app/launch/AppDelegate.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/firstrun/UserGuideViewController.h"
 #include "app/signin/SigninPortal.h"

@@ -3,8 +3,8 @@
 // new account, against the local portal.
 #include "QStringPrinter.h"
 
-#include "app/core/LoginModel.h"
-#include "app/core/RequestInterface.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
 #include "app/signin/LoginViewController.h"
 #include "app/signin/PActivateViewController.h"
 #include "app/signin/PSetingAccountViewController.h"

@@ -2,8 +2,8 @@
 // sign-in that dismisses the screen when the login flag turns YES.
 #include "SigninPortal.h"
 
-#include "app/core/LoginModel.h"
-#include "app/core/RequestInterface.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/signin/ThemeNavigationController.h"

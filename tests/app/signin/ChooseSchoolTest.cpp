@@ -3,7 +3,7 @@
 // school handed back once.
 #include "SigninPortal.h"
 
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/SchoolList.h"
 #include "app/signin/ThemeNavigationController.h"

@@ -2,9 +2,9 @@
 // outcomes against a portal on 127.0.0.1, the WeChat reply handling and the school choice.
 #include "SigninPortal.h"
 
-#include "app/core/LoginModel.h"
-#include "app/core/QXToast.h"
-#include "app/core/RequestInterface.h"
+#include "app/session/LoginModel.h"
+#include "app/ui/QXToast.h"
+#include "app/portal/RequestInterface.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"

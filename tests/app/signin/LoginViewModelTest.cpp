@@ -1,12 +1,12 @@
 // The sign-in view model against a portal on 127.0.0.1: outcomes of every road, the order in
 // which a sign-in is finished, and the push-binding attempts on the manual clock.
-#include "app/core/LoginCookieCopy.h"
+#include "app/session/LoginCookieCopy.h"
 #include "SigninPortal.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/BaseRequestManager.h"
-#include "app/core/LoginModel.h"
-#include "app/core/RequestInterface.h"
+#include "app/launch/AppDelegate.h"
+#include "app/portal/BaseRequestManager.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
 #include "app/signin/LoginViewModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"

@@ -3,8 +3,8 @@
 // road to the activation screen.
 #include "QStringPrinter.h"
 
-#include "app/core/LoginModel.h"
-#include "app/core/RequestInterface.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/LoginViewController.h"

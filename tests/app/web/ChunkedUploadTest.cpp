@@ -1,7 +1,7 @@
 // The chunked upload against the local portal's file service: what is asked in which order,
 // what is reported, and that the service ends up with the very bytes that were sent.
-#include "app/core/AlertWindow.h"
-#include "app/core/UIViewFrame.h"
+#include "app/ui/AlertWindow.h"
+#include "app/ui/UIViewFrame.h"
 #include "app/web/QXMovieUploadSuccessView.h"
 #include "app/web/QXUploadFileManager.h"
 #include "platform/foundation/AppContainer.h"

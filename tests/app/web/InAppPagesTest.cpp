@@ -1,7 +1,7 @@
 // The in-app page and the mini-program style page, presented over a plain root screen.
 #include "WebPageFixture.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"

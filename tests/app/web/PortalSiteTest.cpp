@@ -2,7 +2,7 @@
 // through their buttons, and its pushed notice page leads back to the start page.
 #include "WebPageFixture.h"
 
-#include "app/core/LoginModel.h"
+#include "app/session/LoginModel.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "app/web/PHomeViewController.h"
 #include "platform/foundation/Clock.h"

@@ -2,10 +2,10 @@
 // the trusted-origin rule and the masked message log.
 #include "WebHomeFixture.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/NSStringUtility.h"
-#include "app/core/QXToast.h"
-#include "app/core/UIColorExtension.h"
+#include "app/launch/AppDelegate.h"
+#include "app/ui/NSStringUtility.h"
+#include "app/ui/QXToast.h"
+#include "app/ui/UIColorExtension.h"
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"

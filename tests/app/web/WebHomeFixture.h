@@ -2,8 +2,8 @@
 
 #include "WebPageFixture.h"
 
-#include "app/core/LoginCookieCopy.h"
-#include "app/core/LoginModel.h"
+#include "app/session/LoginCookieCopy.h"
+#include "app/session/LoginModel.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "app/web/PHomeViewController.h"

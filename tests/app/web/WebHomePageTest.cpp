@@ -2,7 +2,7 @@
 // pages and sign-out.
 #include "WebHomeFixture.h"
 
-#include "app/core/UIColorExtension.h"
+#include "app/ui/UIColorExtension.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestHooks.h"

@@ -1,5 +1,0 @@
-#include "app/core/KVAlertView.h"
-
-void KVAlertView::dismissWithClickedButtonIndex(int, bool)
-{
-}

@@ -1,9 +1,0 @@
-#include "app/core/ResponseErrorInfo.h"
-
-std::shared_ptr<ResponseErrorInfo> ResponseErrorInfo::createErrorInfoWithCode(qint32 code, const QString &errorDescription)
-{
-    auto info = std::make_shared<ResponseErrorInfo>();
-    info->setCode(code);
-    info->setErrorDescription(errorDescription);
-    return info;
-}

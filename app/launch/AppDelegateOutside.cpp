@@ -1,0 +1,82 @@
+// What reaches the application from outside: push client reports and the WeChat hand-off.
+#include "app/launch/AppDelegate.h"
+
+#include "app/session/LoginModel.h"
+#include "app/signin/WechatSignIn.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/WeChatClient.h"
+#include "platform/ui/UserActivity.h"
+
+namespace {
+constexpr int kNoPresentation = 0;
+constexpr int kFetchResultNoData = 1;
+constexpr double kWechatReplyDelay = 0.5;
+}
+
+void AppDelegate::didRegisterClient(const QString &clientId)
+{
+    LoginModel::sharedInstance()->setC_id(clientId);
+}
+
+void AppDelegate::willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
+{
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("GeTuiPushLoadNewWeb"), userInfo);
+    if (completion)
+        completion(kNoPresentation);
+}
+
+void AppDelegate::userNotificationCenter(platform::UserNotificationCenter *, const platform::UserNotification &notification,
+                                         std::function<void(int)> completion)
+{
+    LoginModel::sharedInstance()->setMessageCount(0);
+    m_isAppBackground = false;
+    if (notification.request.isPush())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("GeTuiPushLoadNewWeb"),
+                                                            notification.request.content.userInfo);
+    if (completion)
+        completion(kNoPresentation);
+}
+
+void AppDelegate::userNotificationCenter(platform::UserNotificationCenter *, const platform::NotificationResponse &response,
+                                         std::function<void()> completion)
+{
+    m_isAppBackground = true;
+    const platform::NotificationRequest &request = response.notification.request;
+    if (request.isPush())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), request.content.userInfo);
+    if (completion)
+        completion();
+}
+
+void AppDelegate::didReceiveNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
+{
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), userInfo);
+    if (completion)
+        completion(kFetchResultNoData);
+}
+
+void AppDelegate::didReceivePayload(const QByteArray &, const QString &, const QString &, bool, const QString &,
+                                    std::function<void(int)> completion)
+{
+    if (completion)
+        completion(kFetchResultNoData);
+}
+
+bool AppDelegate::openURL(const QUrl &url, const QVariantMap &)
+{
+    return platform::WeChatClient::handleOpenURL(url, this);
+}
+
+bool AppDelegate::continueUserActivity(const platform::UserActivity &activity)
+{
+    return platform::WeChatClient::handleOpenUniversalLink(activity.webpageURL, this);
+}
+
+void AppDelegate::onResp(const platform::WeChatAuthResponse &response)
+{
+    const QVariantMap reply{{QStringLiteral("code"), response.code.isNull() ? QString("") : response.code},
+                            {QStringLiteral("state"), response.state.isNull() ? QString("") : response.state}};
+    platform::MainQueue::after(kWechatReplyDelay, [reply] {
+        platform::NotificationCenter::defaultCenter()->post(WechatSignIn::replyNotification(), reply);
+    });
+}

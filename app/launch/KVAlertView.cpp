@@ -1,0 +1,5 @@
+#include "app/launch/KVAlertView.h"
+
+void KVAlertView::dismissWithClickedButtonIndex(int, bool)
+{
+}

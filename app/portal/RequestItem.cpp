@@ -1,0 +1,201 @@
+#include "app/portal/RequestItem.h"
+
+#include "app/launch/AppConfig.h"
+#include "app/portal/AssistTools.h"
+#include "app/portal/BaseRequestManager.h"
+#include "app/session/LoginModel.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ValueHelpers.h"
+#include "platform/net/HttpClient.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QString kMiPushUsingCookie = QStringLiteral("MiPushUsingCookie");
+const QString kMask = QStringLiteral("***");
+
+QVariantMap maskSecrets(const QVariantMap &parameters)
+{
+    static const QSet<QString> secretKeys{QStringLiteral("user_pwd"), QStringLiteral("login_token"),
+                                          QStringLiteral("code"), QStringLiteral("sign"),
+                                          QStringLiteral("card_no")};
+    QVariantMap masked = parameters;
+    for (auto it = masked.begin(); it != masked.end(); ++it) {
+        if (secretKeys.contains(it.key()))
+            it.value() = kMask;
+        else if (platform::isDictionary(it.value()))
+            it.value() = maskSecrets(it.value().toMap());
+    }
+    return masked;
+}
+
+} // namespace
+
+void RequestItem::TaskDeleter::operator()(platform::HttpClient *task) const
+{
+    // The task may be the one whose completion is running right now.
+    task->deleteLater();
+}
+
+std::shared_ptr<RequestItem> RequestItem::createItemWithtype(qint32 type, const QString &organization,
+                                                             const QString &action, const QString &start,
+                                                             const QVariantMap &params,
+                                                             BaseRequestManager *manager, ResponseBlock response)
+{
+    std::shared_ptr<RequestItem> item(new RequestItem);
+    item->m_action = action;
+    item->m_start = start;
+    item->m_type = type;
+    item->m_params = params;
+    item->m_manager = manager;
+    item->m_response = std::move(response);
+    item->m_organization = organization;
+    return item;
+}
+
+RequestItem::~RequestItem() = default;
+
+QString RequestItem::maskedParameters(const QVariantMap &parameters)
+{
+    return platform::describe(maskSecrets(parameters));
+}
+
+QString RequestItem::maskedCookieText(const QVariant &cookieText)
+{
+    if (!platform::isString(cookieText))
+        return platform::describe(cookieText);
+    static const QSet<QString> attributes{QStringLiteral("path"), QStringLiteral("domain"), QStringLiteral("expires"),
+                                          QStringLiteral("max-age"), QStringLiteral("samesite"),
+                                          QStringLiteral("version"), QStringLiteral("comment")};
+    static const QRegularExpression pair(QStringLiteral("(^|[;,\\n]\\s*)([^=;,\\s]+)=([^;,\\n]*)"));
+    QString text = cookieText.toString();
+    QString result;
+    qsizetype last = 0;
+    auto matches = pair.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += text.mid(last, match.capturedStart(3) - last);
+        result += attributes.contains(match.captured(2).toLower()) ? match.captured(3) : kMask;
+        last = match.capturedEnd(3);
+    }
+    result += text.mid(last);
+    return result;
+}
+
+QVariantMap RequestItem::requestParameters() const
+{
+    QVariantMap parameters = m_params;
+    parameters.insert(QStringLiteral("action"), m_action);
+    parameters.insert(QStringLiteral("start"), m_start);
+    return parameters;
+}
+
+QString RequestItem::requestAddress() const
+{
+    if (m_start == QLatin1String("agreement"))
+        return AppConfig::growthPortalBaseURL() + QStringLiteral("do?");
+
+    LoginModel *login = LoginModel::sharedInstance();
+    const bool local = login->isLocal();
+    const QString growth = AppConfig::growthPortalBaseURL();
+    const QString evaluation = AppConfig::evaluationPlatformBaseURL();
+    const QString &org = m_organization;
+    const QString &a = m_action;
+
+    if (a == QLatin1String("cz/platform/site") || a == QLatin1String("gpl/platform/portal"))
+        return growth + QStringLiteral("do?");
+    if (a == QLatin1String("kp/platform/regions"))
+        return evaluation + QStringLiteral("do?");
+    if (a == QLatin1String("base/platform/portal"))
+        return AppConfig::basePlatformBaseURL() + QStringLiteral("do?");
+    if (a == QLatin1String("api/public_all"))
+        return AppConfig::mainSiteBaseURL() + QStringLiteral("do?");
+    if (a == QLatin1String("gpl/portal") || a == QLatin1String("cz/h5/login"))
+        return local ? login->localUrl() + QStringLiteral("/do?") : growth + org + QStringLiteral("/do");
+    if (a == QLatin1String("gpl/common/hv/bind"))
+        return local ? login->localUrlKp() + QStringLiteral("/do?") : growth + org + QStringLiteral("/do?");
+    if (a == QLatin1String("kp/h5/third"))
+        return local ? login->localUrlKp() + QStringLiteral("/do?") : evaluation + org + QStringLiteral("/do?");
+    if (a == QLatin1String("kp/h5/login")) {
+        if (!local)
+            return evaluation + org + QStringLiteral("/do?");
+        return QString(login->localUrlKp() + QStringLiteral("/do?")).replace(QStringLiteral("cz"), QStringLiteral("kp"));
+    }
+    return AssistTools::localBaseUrl();
+}
+
+void RequestItem::request()
+{
+    m_task.reset(new platform::HttpClient);
+    m_task->setAcceptableContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                       QStringLiteral("text/plain"), QStringLiteral("text/html")});
+    m_task->setTimeoutInterval(30.0);
+    m_task->setValue(QStringLiteral("kova-ios;client-parent;"), QStringLiteral("User-Agent"));
+
+    const QVariantMap parameters = requestParameters();
+    switch (m_type) {
+    case GET: sendGet(parameters); break;
+    case POST: sendPost(parameters); break;
+    default: break;   // no operation uses another type: nothing is sent and nothing answers
+    }
+}
+
+void RequestItem::sendGet(const QVariantMap &parameters)
+{
+    platform::log(QStringLiteral("params:%1").arg(maskedParameters(parameters)));
+    platform::log(QStringLiteral("mipushCookie:%1")
+                      .arg(maskedCookieText(platform::UserDefaults::standard()->objectForKey(kMiPushUsingCookie))));
+
+    std::shared_ptr<RequestItem> self = shared_from_this();
+    m_task->GET(requestAddress(), parameters,
+                [self](const platform::HttpResponse &response, const platform::HttpError &error) {
+        if (error.isError()) {
+            self->finish(error);
+            return;
+        }
+        // The session cookies in this header go to the shared cookie store; they are only logged
+        // here, masked, and never kept elsewhere.
+        const QVariant cookieText = response.hasHeader("Set-Cookie")
+            ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
+        platform::log(QStringLiteral("cookieStr:%1").arg(maskedCookieText(cookieText)));
+        QVariant object;
+        if (response.statusCode == 200) {
+            bool json = false;
+            object = platform::jsonToVariant(response.body, &json, /*allowFragments=*/true);
+            if (!json || !platform::isDictionary(object))
+                platform::log(QStringLiteral("reply of %1 is not a JSON object (%2 bytes); refused").arg(self->start()).arg(response.body.size()));
+        }
+        self->setResponseObject(object);
+        self->finish(platform::HttpError{});
+    });
+}
+
+void RequestItem::sendPost(const QVariantMap &parameters)
+{
+    std::shared_ptr<RequestItem> self = shared_from_this();
+    m_task->POST(requestAddress(), parameters,
+                 [self](const platform::HttpResponse &response, const platform::HttpError &error) {
+        if (!error.isError())
+            self->setResponseObject(response.body);
+        self->finish(error);
+    });
+}
+
+void RequestItem::finish(const platform::HttpError &error)
+{
+    if (m_manager)
+        m_manager->handelRequestDidFinish(shared_from_this(), error);
+}
+
+void RequestItem::cancel()
+{
+    m_response = nullptr;
+    m_manager = nullptr;
+    platform::log(QStringLiteral("_requestTask=======%1")
+                      .arg(m_task ? m_task->requestURL().toString(QUrl::RemoveQuery) : QStringLiteral("(null)")));
+    if (m_task)
+        m_task->cancel();
+}

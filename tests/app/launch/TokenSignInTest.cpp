@@ -1,0 +1,253 @@
+#include "app/session/LoginCookieCopy.h"
+#include "app/launch/AppDelegate.h"
+#include "app/portal/BaseRequestManager.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
+#include "app/signin/LoginViewController2.h"
+#include "app/web/PHomeViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/CookieStore.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "support/TestHttpServer.h"
+#include "tools/portal-sim/PortalSimulator.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using portalsim::PortalReply;
+using portalsim::PortalRequest;
+using portalsim::PortalSimulator;
+
+namespace {
+
+// The program launched with a stored login against the local portal.
+class TokenSignInTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(portal.start(), 0);
+        platform::Configuration::instance().setOverrides(PortalSimulator::configuration(portal.port()));
+        m_sink = platform::Log::addSink([this](const QString &line) { log << line; });
+        login()->setSiteCode(PortalSimulator::demoSiteCode());
+        login()->setLogin_token(PortalSimulator::demoToken());
+        login()->setIsLogin(true);
+    }
+
+    void TearDown() override
+    {
+        platform::Log::removeSink(m_sink);
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>();
+        platform::Application::shared()->setDelegate(delegate.get());
+        ASSERT_TRUE(platform::Application::shared()->launch({}));
+    }
+
+    // Waits until the portal has answered `count` requests of the operation and the answers
+    // have been handled.
+    void waitFor(const QString &start, int count)
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return portal.requests(start).size() >= count && BaseRequestManager::sharedInstance()->connectItems().isEmpty();
+        })) << start.toStdString();
+    }
+
+    LoginModel *login() const { return LoginModel::sharedInstance(); }
+    platform::ViewController *root() const { return delegate->window()->rootViewController(); }
+    bool homeIsRoot() const { return qobject_cast<PHomeViewController *>(root()) != nullptr; }
+    bool signInIsRoot() const { return root() == delegate->loginViewController(); }
+    static QStringList cookieNames(const QVariantList &properties)
+    {
+        QStringList names;
+        for (const QVariant &entry : properties)
+            names << entry.toMap().value("Name").toString();
+        return names;
+    }
+
+    PortalSimulator portal;
+    std::unique_ptr<AppDelegate> delegate;
+    QStringList log;
+
+private:
+    int m_sink = -1;
+};
+
+TEST_F(TokenSignInTest, StoredTokenSignsInSilently)
+{
+    login()->setC_id("client-1");
+    launch();
+    EXPECT_FALSE(homeIsRoot());
+    waitFor("login4H5", 1);
+    waitFor("bindGeTui", 1);
+
+    const PortalRequest request = portal.requests("login4H5").first();
+    EXPECT_EQ(request.path(), "/gp/bj01/do");
+    EXPECT_EQ(request.value("login_token"), PortalSimulator::demoToken());
+    EXPECT_EQ(request.value("login_type"), "3");
+
+    QStringList storeNames;
+    for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
+        storeNames << QString::fromUtf8(cookie.name());
+    EXPECT_EQ(storeNames, QStringList({"za", "tza"}));
+    EXPECT_EQ(cookieNames(LoginCookieCopy::saved()),
+              QStringList({"za", "tza"}));
+
+    EXPECT_TRUE(login()->isLogin());
+    EXPECT_EQ(login()->siteCode(), "bj01");
+    EXPECT_EQ(login()->user_type(), 3);
+    ASSERT_TRUE(login()->userModel());
+    EXPECT_EQ(login()->userModel()->user_id, "u10001");
+    ASSERT_TRUE(login()->siteInfo());
+    EXPECT_EQ(login()->siteInfo()->site_code, "bj01");
+    ASSERT_TRUE(login()->ssoinfo());
+
+    const PortalRequest bind = portal.requests("bindGeTui").first();
+    EXPECT_EQ(bind.path(), "/gp/bj01/do");
+    EXPECT_EQ(bind.value("c_id"), "client-1");
+    EXPECT_EQ(bind.value("user_id"), "u10001");
+    EXPECT_EQ(bind.value("dev_type"), "1");
+
+    platform::Clock::advance(0.25);
+    EXPECT_TRUE(homeIsRoot());
+
+    const QString text = log.join('\n');
+    EXPECT_FALSE(text.contains(PortalSimulator::demoToken()));
+    for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
+        EXPECT_FALSE(text.contains(QString::fromUtf8(cookie.value())));
+}
+
+TEST_F(TokenSignInTest, EachSignInRunsOnlyItsOwnCompletionOnce)
+{
+    launch();
+    waitFor("login4H5", 1);
+    platform::Clock::advance(0.25);
+    ASSERT_TRUE(homeIsRoot());
+
+    int first = 0, second = 0;
+    delegate->backGroundloginIn([&] { ++first; });
+    waitFor("login4H5", 2);
+    delegate->backGroundloginIn([&] { ++second; });
+    waitFor("login4H5", 3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    platform::Clock::advance(1);
+    EXPECT_TRUE(homeIsRoot());
+    EXPECT_TRUE(portal.requests("bindGeTui").isEmpty()) << "no client id, no binding";
+}
+
+TEST_F(TokenSignInTest, RejectedTokenSignsOutAndHandsTheMessageOver)
+{
+    struct Case { const char *name; PortalSimulator::Handler reply; QString message; };
+    const Case cases[] = {
+        {"portal refuses", [](const PortalRequest &) { return PortalReply::failure(1002, "登录已失效，请重新登录"); },
+         "登录已失效，请重新登录"},
+        {"8888 is no success here", [](const PortalRequest &) { return PortalReply::envelope(8888, QVariantMap{}); },
+         QString()},
+        {"HTTP 500", [](const PortalRequest &) { return PortalReply::raw("", "text/html", 500); }, "请求错误"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        login()->setIsLogin(true);
+        portal.setHandler("login4H5", c.reply);
+        const int before = portal.requests("login4H5").size();
+        launch();
+        int completions = 0;
+        delegate->backGroundloginIn([&] { ++completions; });
+        waitFor("login4H5", before + 2);
+        EXPECT_FALSE(login()->isLogin());
+        EXPECT_TRUE(signInIsRoot());
+        EXPECT_EQ(delegate->loginVC()->message(), c.message);
+        EXPECT_EQ(login()->login_token(), PortalSimulator::demoToken());
+        EXPECT_EQ(completions, 0);
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+}
+
+TEST_F(TokenSignInTest, ElevenBindingFailuresGiveTenRetriesAnHourApart)
+{
+    login()->setC_id("client-1");
+    portal.setHandler("bindGeTui", [](const PortalRequest &) { return PortalReply::failure(500, "忙"); });
+    launch();
+    waitFor("bindGeTui", 1);
+    for (int retry = 1; retry <= 10; ++retry) {
+        platform::Clock::advance(3599);
+        EXPECT_EQ(portal.requests("bindGeTui").size(), retry) << "not before the hour";
+        platform::Clock::advance(1);
+        waitFor("bindGeTui", retry + 1);
+    }
+    EXPECT_EQ(delegate->regidFailedCount(), 10);
+    platform::Clock::advance(5 * 3600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(portal.requests("bindGeTui").size(), 11);
+}
+
+TEST_F(TokenSignInTest, RetryAfterSignOutSendsNothing)
+{
+    login()->setC_id("client-1");
+    portal.setHandler("bindGeTui", [](const PortalRequest &) { return PortalReply::failure(500, "忙"); });
+    launch();
+    waitFor("bindGeTui", 1);
+    login()->logout();
+    platform::Clock::advance(3600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(portal.requests("bindGeTui").size(), 1);
+}
+
+TEST_F(TokenSignInTest, BindingWithoutUserRecordSendsAnEmptyUserId)
+{
+    launch();
+    waitFor("login4H5", 1);
+    login()->setUserModel(nullptr);
+    login()->setC_id("client-2");
+    delegate->bindGeTui();
+    waitFor("bindGeTui", 1);
+    const PortalRequest bind = portal.requests("bindGeTui").first();
+    EXPECT_TRUE(bind.has("user_id"));
+    EXPECT_EQ(bind.value("user_id"), "");
+}
+
+TEST_F(TokenSignInTest, LoginResultKeepsTheRequestOrganizationAndAMissingToken)
+{
+    portal.setHandler("login4H5", [](const PortalRequest &) {
+        return PortalReply::success(QVariantMap{{"user_type", "4"}});   // no "login_token", no records
+    });
+    launch();
+    RequestInterface::setOrganization("sh02");   // the user picks another school meanwhile
+    waitFor("login4H5", 1);
+    EXPECT_EQ(login()->siteCode(), "bj01");
+    EXPECT_EQ(login()->login_token(), PortalSimulator::demoToken());
+    EXPECT_EQ(login()->user_type(), 4);
+    EXPECT_FALSE(login()->userModel());
+    EXPECT_TRUE(login()->isLogin());
+    EXPECT_TRUE(LoginCookieCopy::exists());
+    EXPECT_EQ(LoginCookieCopy::saved(), QVariantList{});
+}
+
+TEST_F(TokenSignInTest, ClearCookiesDropsTheCopyAndThePortalCookiesOnly)
+{
+    launch();
+    waitFor("login4H5", 1);
+    QNetworkCookie other("other", "o");
+    other.setDomain("127.0.0.1");
+    other.setPath("/");
+    platform::CookieStore::shared()->setCookie(other);
+    delegate->clearCookies();
+    EXPECT_FALSE(LoginCookieCopy::exists());
+    const QList<QNetworkCookie> left = platform::CookieStore::shared()->cookies();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().name(), "other");
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "PortalTestFixture.h"
+
+#include "app/portal/BaseRequestManager.h"
+#include "app/session/LoginModel.h"
+#include "app/portal/RequestInterface.h"
+#include "app/portal/RequestItem.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+
+using testsupport::CannedReply;
+
+namespace {
+
+class RequestLayerTest : public PortalTestFixture
+{
+};
+
+TEST(HostTableTest, AddressByActionLocalFlagAndStart)
+{
+    platform::Configuration::instance().setOverrides({
+        {AppConfig::GrowthPortalBaseURL, "https://g.test/"}, {AppConfig::EvaluationPlatformBaseURL, "https://e.test/"},
+        {AppConfig::BasePlatformBaseURL, "https://b.test/"}, {AppConfig::MainSiteBaseURL, "https://m.test/"}});
+    struct Case { QString action; QString start; bool local; QString localUrl; QString localUrlKp; QString expected; };
+    const QString L = "https://own.test/czapp", K = "https://cz.own.test/czkp";
+    const Case cases[] = {
+        {"cz/platform/site", "cndSite", false, {}, {}, "https://g.test/do?"},
+        {"cz/platform/site", "cndSite", true, L, K, "https://g.test/do?"},
+        {"gpl/platform/portal", "getSetting4App", true, L, K, "https://g.test/do?"},
+        {"kp/platform/regions", "tree", true, L, K, "https://e.test/do?"},
+        {"base/platform/portal", "appUpdateInfo", true, L, K, "https://b.test/do?"},
+        {"api/public_all", "any", false, {}, {}, "https://m.test/do?"},
+        {"gpl/portal", "login4H5", false, L, K, "https://g.test/ORG/do"},
+        {"gpl/portal", "login4H5", true, L, K, L + "/do?"},
+        {"cz/h5/login", "login", false, {}, {}, "https://g.test/ORG/do"},
+        {"cz/h5/login", "login", true, L, K, L + "/do?"},
+        {"gpl/common/hv/bind", "bindGeTui", false, L, K, "https://g.test/ORG/do?"},
+        {"gpl/common/hv/bind", "bindGeTui", true, L, K, K + "/do?"},
+        {"kp/h5/third", "bindIm", false, {}, {}, "https://e.test/ORG/do?"},
+        {"kp/h5/third", "bindIm", true, L, K, K + "/do?"},
+        {"kp/h5/login", "login_tea", false, {}, {}, "https://e.test/ORG/do?"},
+        {"kp/h5/login", "login_tea", true, L, K, "https://kp.own.test/kpkp/do?"},   // every "cz" -> "kp"
+        {"kp/other", "x", false, L, K, "https://e.test/"},
+        {"kp/other", "x", true, L, K, L},
+        {"kp/other", "x", true, {}, K, "https://e.test/"},                          // local without address
+        {"gpl/platform/portal", "agreement", true, L, K, "https://g.test/do?"},
+        {"gpl/portal", "agreement", true, L, K, "https://g.test/do?"},
+    };
+    LoginModel *login = LoginModel::sharedInstance();
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.action + " " + c.start + (c.local ? " local" : "")).toStdString());
+        login->setIsLocal(c.local);
+        login->setLocalUrl(c.localUrl);
+        login->setLocalUrlKp(c.localUrlKp);
+        auto item = RequestItem::createItemWithtype(0, "ORG", c.action, c.start, {}, nullptr, nullptr);
+        EXPECT_EQ(item->requestAddress(), c.expected);
+    }
+}
+
+TEST_F(RequestLayerTest, EnvelopeDecoding)
+{
+    struct Case { const char *name; CannedReply reply; qint32 status; QVariant data; bool hasError; qint32 code; QString text; };
+    const Case cases[] = {
+        {"200", CannedReply::json(R"({"code":200,"data":{"a":1}})"), 200, QVariantMap{{"a", 1}}, false, 0, {}},
+        {"200 as text", CannedReply::json(R"({"code":"200","data":[1]})"), 200, QVariantList{1}, false, 0, {}},
+        {"8888", CannedReply::json(R"({"code":8888,"data":{"union_id":"u"}})"), 8888, QVariantMap{{"union_id", "u"}}, false, 0, {}},
+        {"portal error", CannedReply::json(R"({"code":500,"msg":"坏了"})"), 1, {}, true, 500, "坏了"},
+        {"portal error without msg", CannedReply::json(R"({"code":500})"), 1, {}, true, 500, "(null)"},
+        {"code of no integer value", CannedReply::json(R"({"code":{"x":1},"msg":"m"})"), 1, {}, true, 0, "m"},
+        {"array", CannedReply::json("[1,2]"), 1, {}, true, 0, "请求错误"},
+        {"text", CannedReply::json(R"("ok")"), 1, {}, true, 0, "请求错误"},
+        {"null", CannedReply::json("null"), 1, {}, true, 0, "请求错误"},
+        {"msg nested too deep", CannedReply::json(R"({"code":500,"msg":)" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}"),
+         1, {}, true, 0, "请求错误"},
+        {"not JSON", {200, "text/plain", "<html>", {}, false}, 1, {}, true, 0, "请求错误"},
+        {"HTTP 204", {204, "", "", {}, false}, 1, {}, true, 0, "请求错误"},
+        {"HTTP 500", {500, "application/json", R"({"code":200})", {}, false}, 1, {}, true, -1011, "请求错误"},
+        {"content type", {200, "image/png", "png", {}, false}, 1, {}, true, -1016, "请求错误"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.reply);
+        const PortalAnswer answer = await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.data, c.data);
+        ASSERT_EQ(answer.error != nullptr, c.hasError);
+        if (answer.error) {
+            EXPECT_EQ(answer.error->errorCode(), c.code);
+            EXPECT_EQ(answer.error->errorDescription(), c.text);
+        }
+        EXPECT_TRUE(BaseRequestManager::sharedInstance()->connectItems().isEmpty());
+    }
+}
+
+TEST_F(RequestLayerTest, TransportFailuresGiveStatusOneWithTheClientCode)
+{
+    platform::Configuration::instance().setValue(
+        AppConfig::GrowthPortalBaseURL, QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::closedPort()));
+    PortalAnswer refused = await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+    EXPECT_EQ(refused.status, 1);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->errorCode(), -1004);
+    EXPECT_EQ(refused.error->errorDescription(), "请求错误");
+
+    platform::Configuration::instance().setValue(AppConfig::GrowthPortalBaseURL, server.baseUrl());
+    server.setReply(CannedReply::held());
+    PortalAnswer timedOut;
+    RequestInterface::requestSchoolInfo(recorder(timedOut));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(BaseRequestManager::sharedInstance()->connectItems().size(), 1);   // kept while in flight
+    platform::Clock::advance(29.5);
+    EXPECT_EQ(timedOut.calls, 0);
+    platform::Clock::advance(1);
+    ASSERT_EQ(timedOut.calls, 1);
+    EXPECT_EQ(timedOut.error->errorCode(), -1001);
+    EXPECT_TRUE(BaseRequestManager::sharedInstance()->connectItems().isEmpty());
+}
+
+TEST_F(RequestLayerTest, OwnActionAndStartReplaceTheCallersAndHeadersAreSet)
+{
+    server.setReply(CannedReply::json(R"({"code":200})"));
+    await([](ResponseBlock block) {
+        BaseRequestManager::sharedInstance()->connectWithAction(
+            "cz/platform/site", "cndSite", 0, {{"action", "evil"}, {"start", "evil"}, {"k", "v"}}, block);
+    });
+    const auto &request = server.requests().last();
+    EXPECT_EQ(request.path(), "/gp/do");
+    EXPECT_EQ(request.queryValue("action"), "cz/platform/site");
+    EXPECT_EQ(request.queryValue("start"), "cndSite");
+    EXPECT_EQ(request.queryValue("k"), "v");
+    EXPECT_EQ(request.header("User-Agent"), "kova-ios;client-parent;");
+}
+
+TEST_F(RequestLayerTest, OrganizationIsFixedWhenTheRequestStarts)
+{
+    server.setReply(CannedReply::json(R"({"code":200})"));
+    RequestInterface::setOrganization("bj01");
+    PortalAnswer answer;
+    RequestInterface::tokenLogin("t", recorder(answer));
+    RequestInterface::setOrganization("sh02");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return answer.calls == 1; }));
+    EXPECT_EQ(server.requests().last().path(), "/gp/bj01/do");
+    EXPECT_EQ(RequestInterface::getCurrentOrganization(), "sh02");
+}
+
+TEST_F(RequestLayerTest, SecretsNeverReachTheLog)
+{
+    server.setReply({200, "application/json", R"({"code":200,"data":{}})",
+                     {{"Set-Cookie", "za=COOKIEVALUE1; Path=/; HttpOnly"}, {"Set-Cookie", "tza=COOKIEVALUE2; Path=/"}}, false});
+    await([](ResponseBlock block) {
+        RequestInterface::accountBindWechatWithUserCode("parent", "PASSWORD-1", "u", "o", "n", "1", "SIGNATURE",
+                                                        "WEIXIN", "1", block);
+    });
+    await([](ResponseBlock block) { RequestInterface::tokenLogin("TOKEN-1", block); });
+    await([](ResponseBlock block) { RequestInterface::loginForAppWeixinWithCode("WXCODE", 2, block); });
+    await([](ResponseBlock block) { RequestInterface::verifyAccountWithUserNo("n", "CARD-NO", block); });
+
+    const QString log = logText();
+    for (const char *secret : {"PASSWORD-1", "TOKEN-1", "WXCODE", "SIGNATURE", "CARD-NO", "COOKIEVALUE"})
+        EXPECT_FALSE(log.contains(secret)) << secret;
+    EXPECT_TRUE(log.contains("params:")) << log.toStdString();
+    EXPECT_TRUE(log.contains("user_code")) << log.toStdString();
+    EXPECT_TRUE(log.contains("cookieStr:")) << log.toStdString();
+    EXPECT_TRUE(log.contains("mipushCookie:")) << log.toStdString();
+    EXPECT_FALSE(platform::UserDefaults::standard()->contains("MiPushUsingCookie"));
+}
+
+TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)
+{
+    EXPECT_EQ(RequestItem::maskedCookieText(QString("za=abc; Path=/; HttpOnly\ntza=def; Expires=Thu, 01 Jan 2099 00:00:00 GMT")),
+              "za=***; Path=/; HttpOnly\ntza=***; Expires=Thu, 01 Jan 2099 00:00:00 GMT");
+    EXPECT_EQ(RequestItem::maskedCookieText(QVariant()), "(null)");
+}
+
+} // namespace

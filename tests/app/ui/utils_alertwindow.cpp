@@ -1,0 +1,99 @@
+#include "app/ui/AlertWindow.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using platform::View;
+
+namespace {
+
+class UtilsAlertWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<platform::Window>();
+        main->makeKeyAndVisible();
+        alert = AlertWindow::sharedInstance();
+    }
+    void TearDown() override { main.reset(); }
+
+    enum class State { Hidden, Showing, Visible, Inconsistent };
+    State state() const
+    {
+        if (alert->isHidden())
+            return alert->isVisible() ? State::Inconsistent : State::Hidden;
+        return alert->isVisible() ? State::Visible : State::Showing;
+    }
+
+    QRectF screen() const { return platform::Screen::mainScreen().bounds(); }
+
+    std::unique_ptr<platform::Window> main;
+    AlertWindow *alert = nullptr;
+};
+
+TEST_F(UtilsAlertWindow, StartsHiddenAtTheAlertLevel)
+{
+    EXPECT_EQ(state(), State::Hidden);
+    EXPECT_EQ(alert->windowLevel(), platform::Window::LevelAlert);
+    EXPECT_EQ(alert->frame(), screen());
+}
+
+TEST_F(UtilsAlertWindow, SlidesInFromBelowThenCoversTheScreen)
+{
+    View popup(QRectF(0, 500, 375, 312));
+    alert->showWithView(&popup, true);
+    EXPECT_EQ(state(), State::Showing);
+    EXPECT_TRUE(alert->isKeyWindow());
+    EXPECT_EQ(popup.superview(), alert);
+
+    alert->hideAnimated(true);   // ignored while sliding in
+    platform::Clock::advance(0.06);
+    EXPECT_EQ(state(), State::Visible);
+    EXPECT_EQ(alert->frame(), screen());
+
+    alert->hideAnimated(true);
+    EXPECT_EQ(state(), State::Visible);  // sliding out
+    EXPECT_EQ(alert->frame().topLeft(), QPointF(0, screen().height()));
+    platform::Clock::advance(0.06);
+    EXPECT_EQ(state(), State::Hidden);
+    EXPECT_EQ(popup.superview(), nullptr);
+    EXPECT_TRUE(alert->subviews().isEmpty());
+    EXPECT_TRUE(main->isKeyWindow());
+}
+
+TEST_F(UtilsAlertWindow, SecondShowReplacesTheFirstContent)
+{
+    View first, second;
+    alert->showWithView(&first, false);
+    EXPECT_EQ(state(), State::Visible);
+    alert->showWithView(&second, true);
+    EXPECT_EQ(first.superview(), nullptr);
+    EXPECT_EQ(second.superview(), alert);
+    EXPECT_EQ(state(), State::Showing);
+    EXPECT_EQ(alert->frame(), screen());   // where the slide ends
+    platform::Clock::advance(0.04);
+    EXPECT_EQ(state(), State::Showing);
+    platform::Clock::advance(0.02);
+    EXPECT_EQ(state(), State::Visible);
+    alert->hideAnimated(false);
+    EXPECT_EQ(state(), State::Hidden);
+    EXPECT_EQ(alert->frame().topLeft(), QPointF(0, screen().height()));
+}
+
+TEST_F(UtilsAlertWindow, ControllerContentBecomesRootAndIsDroppedOnHide)
+{
+    platform::ViewController controller;
+    alert->showWithViewController(&controller, false);
+    EXPECT_EQ(alert->rootViewController(), &controller);
+    alert->hideAnimated(false);
+    EXPECT_EQ(alert->rootViewController(), nullptr);
+    EXPECT_TRUE(main->isKeyWindow());
+}
+
+} // namespace
