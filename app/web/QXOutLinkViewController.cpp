@@ -94,10 +94,11 @@ platform::WebView *QXOutLinkViewController::webView()
     return m_webView;
 }
 
+// The jump entry goes into the loaded page's own local storage as its document is made; the page
+// shown before has no storage (a blank page) or another origin's. An HTML text has no storage.
 void QXOutLinkViewController::configWebView()
 {
     webView()->setScrollEnabled(m_scrollEnabled);
-    webView()->evaluateJavaScript(PageScripts::jumpEntryScript);
     if (platform::WebCookieStore *pageStore = webView()->cookieStore()) {
         for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
             pageStore->setCookie(cookie, [] {});
@@ -111,7 +112,7 @@ void QXOutLinkViewController::configWebView()
         platform::log(QStringLiteral("In-app page: no address to load"));
         return;
     }
-    webView()->load(address);
+    webView()->load(address, PageScripts::jumpEntryScript);
 }
 
 void QXOutLinkViewController::backItemClicked()

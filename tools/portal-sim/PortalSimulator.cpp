@@ -2,11 +2,15 @@
 
 #include "tools/portal-sim/HttpExchange.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRandomGenerator>
+#include <QSvgRenderer>
 #include <QTcpSocket>
 
 // The resources live in a static library: make sure they are registered.
@@ -36,6 +40,28 @@ QByteArray contentTypeFor(const QString &path)
     if (path.endsWith(QLatin1String(".png"))) return "image/png";
     if (path.endsWith(QLatin1String(".json"))) return "application/json;charset=UTF-8";
     return "application/octet-stream";
+}
+
+// A raster picture of an SVG resource at its own size (the pages' pictures that a long press
+// saves must be raster pictures); empty when the resource is no drawable SVG.
+QByteArray pngOfSvg(const QString &resource)
+{
+    if (!QFile::exists(resource))
+        return {};
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid() || renderer.defaultSize().isEmpty())
+        return {};
+    QImage picture(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
 }
 
 const QString kUserAgreement = QStringLiteral(
@@ -382,8 +408,15 @@ PortalReply PortalSimulator::staticFile(const QString &path)
     if (QFileInfo(resource).isDir())
         resource += QStringLiteral("/index.html");
     QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // "x.png" of a picture kept only as "x.svg" is drawn from it.
+        const QByteArray drawn = resource.endsWith(QLatin1String(".png"))
+            ? pngOfSvg(resource.chopped(4) + QStringLiteral(".svg"))
+            : QByteArray();
+        if (!drawn.isEmpty())
+            return PortalReply::raw(drawn, contentTypeFor(resource));
         return PortalReply::raw("not found", "text/plain", 404);
+    }
     return PortalReply::raw(file.readAll(), contentTypeFor(resource));
 }
 

@@ -152,6 +152,26 @@ TEST_F(InAppPageTest, AddressIsLoadedEscapedWithTheSharedCookies)
     }
 }
 
+// The jump entry goes into the loaded page's own storage before its scripts run; an HTML text has
+// no storage of its own and gets none. Neither shows a script error on the way.
+TEST_F(InAppPageTest, TheJumpEntryIsInTheLoadedPagesStorageWithoutAScriptError)
+{
+    site.addPage("/site/reads-entry.html",
+                 webapptest::bridgePage("reads entry",
+                                        "<script>window.entryAtParse = localStorage.getItem('app-jump-url');</script>"));
+    webapptest::LogLines log;
+    QXOutLinkViewController *page = open("协议", QString(), site.url("/site/reads-entry.html"));
+    ASSERT_TRUE(webapptest::waitForTitle(page->webView(), "reads entry"));
+    EXPECT_EQ(evaluate(page->webView(), "window.entryAtParse").toString(), "/mine");
+    page->backItemClicked();
+    ASSERT_TRUE(waitForDismissal());
+
+    page = open("用户协议", "<title>text</title>", QString());
+    ASSERT_TRUE(webapptest::waitForTitle(page->webView(), "text"));
+    const QStringList errors = log.lines.filter(QStringLiteral("Page console (error)"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(InAppPageTest, ScrollingStaysOffUnlessAsked)
 {
     auto *page = new QXOutLinkViewController;

@@ -8,7 +8,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/web/LongPressRecognizer.h"
+#include "support/TestEnvironment.h"
 #include "tools/portal-sim/PortalSimulator.h"
+
+#include <QDir>
+#include <QImage>
 
 using webapptest::evaluate;
 using webapptest::waitFor;
@@ -95,5 +101,49 @@ TEST(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
     click(web, "#back");
     ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); })) << "a working school page again";
     EXPECT_EQ(web->url().toString(), portal.baseUrl() + "site/index.html?site=" + site);
+    window.setRootViewController(nullptr);
+}
+
+// The school page's picture is one that a long press saves: the road its buttons offer ends in a
+// picture in the Pictures folder.
+TEST(PortalSite, TheSchoolPagesPictureIsSavedByALongPress)
+{
+    portalsim::PortalSimulator portal;
+    ASSERT_NE(portal.start(), 0);
+    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
+    const QString picturesFolder = QDir(testsupport::currentHome()).absoluteFilePath("site-pictures");
+    platform::Configuration::instance().setValue("picturesFolder", picturesFolder);
+    const QString site = portalsim::PortalSimulator::demoSiteCode();
+    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
+    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
+    LoginModel::sharedInstance()->setIsLogin(true);
+    platform::Window window;
+    window.makeKeyAndVisible();
+    PHomeViewController home;
+    window.setRootViewController(&home);
+    platform::WebView *web = home.webView();
+    ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); }));
+
+    click(web, "button[data-handler=setLongClickSaveImg][data-data*='1']");
+    ASSERT_TRUE(waitFor([&] { return home.longClickSaveImgAble(); }));
+    const QVariantList centre = evaluate(web, "var img = document.querySelector('main img'); img.scrollIntoView();"
+                                              " var r = img.getBoundingClientRect(); [r.left + r.width / 2, r.top + r.height / 2]")
+                                    .toList();
+    ASSERT_EQ(centre.size(), 2);
+    ASSERT_TRUE(webapptest::waitForScript(web, "document.querySelector('main img').complete"));
+    home.longPress()->touchBegan(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()));
+    platform::Clock::advance(0.5);
+    home.longPress()->touchEnded();
+    ASSERT_TRUE(waitFor([&] {
+        platform::Clock::advance(0);
+        return qobject_cast<platform::AlertController *>(home.presentedViewController()) != nullptr;
+    }));
+    qobject_cast<platform::AlertController *>(home.presentedViewController())->tapAction(1);
+
+    ASSERT_TRUE(waitFor([&] { return QDir(picturesFolder).entryList(QDir::Files).size() == 1; }))
+        << "the picture was not saved";
+    const QString saved = QDir(picturesFolder).absoluteFilePath(QDir(picturesFolder).entryList(QDir::Files).first());
+    EXPECT_FALSE(QImage(saved).isNull());
+    platform::Clock::advance(1);
     window.setRootViewController(nullptr);
 }
