@@ -3,11 +3,17 @@
 //     against ICU's Han-Latin run once per distinct character, one collation key per name and a
 //     stable sort;
 //   one keystroke over N names: the program's filter run with the list's keys, against a plain
-//     scan of precomputed lower-case keys.
+//     scan of precomputed lower-case keys;
+//   one keystroke before the keys exist: the filter run that a keystroke makes while the list's
+//     keys are still being built, against the same scan;
+//   a keystroke right after the list arrives: the list screen's own road, from the keystroke to
+//     the result shown (the keys being built in the background meanwhile), against the same scan.
 // Several runs of each, alternating; prints minimum and median and the ratio program / floor.
 #include "app/signin/DataModel.h"
 #include "app/signin/SchoolGrouping.h"
+#include "app/signin/SchoolList.h"
 #include "app/signin/SchoolSearch.h"
+#include "platform/foundation/GlobalQueue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,6 +111,18 @@ int floorGrouping(const QStringList &names)
     return sections;
 }
 
+qsizetype floorKeys(const SchoolGrouping::Sections &sections)
+{
+    qsizetype size = 0;
+    for (const QList<DataModel> &section : sections) {
+        QString text;
+        for (const DataModel &record : section)
+            text += record.aName;
+        size += text.size();
+    }
+    return size;
+}
+
 int floorKeystroke(const std::vector<QString> &keys, const QString &text)
 {
     int found = 0;
@@ -133,12 +151,14 @@ Figure figureOf(std::vector<double> times)
     return {times.front(), times.at(times.size() / 2)};
 }
 
-void report(const char *name, int runs, const std::function<void()> &program, const std::function<void()> &floor)
+// The program's runs measure themselves (milliseconds), so that they can leave their set-up out.
+void reportMeasured(const char *name, int runs, const std::function<double()> &program,
+                    const std::function<void()> &floor)
 {
     std::vector<double> programTimes;
     std::vector<double> floorTimes;
     for (int run = 0; run < runs; ++run) {
-        programTimes.push_back(millisecondsOf(program));
+        programTimes.push_back(program());
         floorTimes.push_back(millisecondsOf(floor));
     }
     const Figure p = figureOf(programTimes);
@@ -146,6 +166,11 @@ void report(const char *name, int runs, const std::function<void()> &program, co
     std::printf("%-34s program min %9.3f ms median %9.3f ms | floor min %9.3f ms median %9.3f ms | ratio min %5.2f median %5.2f\n",
                 name, p.minimum, p.median, f.minimum, f.median, p.minimum / f.minimum, p.median / f.median);
     std::fflush(stdout);
+}
+
+void report(const char *name, int runs, const std::function<void()> &program, const std::function<void()> &floor)
+{
+    reportMeasured(name, runs, [&] { return millisecondsOf(program); }, floor);
 }
 
 } // namespace
@@ -181,15 +206,42 @@ int main(int argc, char **argv)
         QStringList titles;
         SchoolGrouping::Sections sections;
         SchoolGrouping::groupNow(schoolNames(count), &titles, &sections);
-        const QList<QStringList> keys = SchoolSearch::keysOf(sections);
+        const SchoolSearch::Keys keys = SchoolSearch::keysOf(sections);
+        // The floor's keys: one lower-case text per name, in the list's order.
         std::vector<QString> flat;
-        for (const QStringList &section : keys)
-            for (const QString &key : section)
-                flat.push_back(key);
+        for (int s = 0; s < sections.size(); ++s)
+            for (int row = 0; row < sections.at(s).size(); ++row)
+                flat.push_back(keys.key(s, row).toString());
+        // The keys, made once per list; the floor copies every name once into one text.
+        const QByteArray making = QStringLiteral("search keys of %1 names").arg(count).toUtf8();
+        report(making.constData(), runs,
+               [&] { SchoolSearch::keysOf(sections); },
+               [&] { floorKeys(sections); });
         const QByteArray name = QStringLiteral("one keystroke over %1 names").arg(count).toUtf8();
         report(name.constData(), runs * 3,
                [&] { SchoolSearch::filter(sections, titles, QStringLiteral("c"), &keys); },
                [&] { floorKeystroke(flat, QStringLiteral("c")); });
+        const QByteArray before = QStringLiteral("keystroke before keys, %1 names").arg(count).toUtf8();
+        report(before.constData(), runs * 3,
+               [&] { SchoolSearch::filter(sections, titles, QStringLiteral("c"), nullptr); },
+               [&] { floorKeystroke(flat, QStringLiteral("c")); });
+        // The list arrives, and at once a keystroke: the time until its result is shown. The list
+        // is handed over before the clock starts; each run waits for the background keys of the
+        // one before.
+        const QByteArray arrival = QStringLiteral("keystroke as list arrives, %1").arg(count).toUtf8();
+        reportMeasured(arrival.constData(), runs * 3,
+                       [&] {
+                           platform::GlobalQueue::waitForIdle();
+                           SchoolList list;
+                           list.setFullList(titles, sections);
+                           QElapsedTimer shown;
+                           shown.start();
+                           list.searchTextDidChange(QStringLiteral("c"));
+                           while (!list.searchActive())
+                               QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                           return double(shown.nsecsElapsed()) / 1e6;
+                       },
+                       [&] { floorKeystroke(flat, QStringLiteral("c")); });
     }
     return 0;
 }

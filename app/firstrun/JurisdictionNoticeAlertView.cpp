@@ -48,6 +48,7 @@ platform::LinkLabel *JurisdictionNoticeAlertView::protocolLabel()
         m_protocolLabel->setNumberOfLines(0);
         m_protocolLabel->setFont(platform::Font::systemFont(14));
         m_protocolLabel->setTextColor(colorWithHexString(QStringLiteral("#000000")));
+        m_protocolLabel->setHighlightedTextColor(colorWithHexString(QStringLiteral("#278BEA")));
         m_protocolLabel->setLineBreakMode(platform::LineBreakMode::WordWrapping);
         m_protocolLabel->setActiveLinkAttributes({colorWithHexString(QStringLiteral("#000000")), std::nullopt, std::nullopt});
         m_protocolLabel->setText(QStringLiteral("需同意《用户和隐私协议》后我们才能为您提供服务！"));

@@ -39,7 +39,7 @@ platform::Button *button(const QString &title, const QColor &titleColor)
 {
     auto *button = new platform::Button(platform::Button::Type::Custom);
     button->setTitle(title);
-    button->setTitleFont(platform::Font::systemFont(14));
+    button->setTitleFont(platform::Font::systemFont(scaledFontSize(14)));
     button->setTitleColor(titleColor);
     button->setCornerRadius(5);
     button->setClipsToBounds(true);
@@ -80,8 +80,11 @@ platform::Label *label(const QString &text, double fontSize, const QColor &color
 {
     auto *label = new platform::Label;
     label->setText(text);
-    label->setFont(platform::Font::systemFont(fontSize));
+    label->setFont(platform::Font::systemFont(scaledFontSize(fontSize)));
     label->setTextColor(color);
+    // Texts in boxes of a fixed size shrink further where the scaled-down font still needs more.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.5);
     return label;
 }
 

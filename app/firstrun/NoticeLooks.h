@@ -19,7 +19,8 @@ QString bodyText2();
 // The white panel of a notice, and the pale separator line on it.
 platform::View *panel();
 platform::View *separator();
-// A label with the text, a system font of the size and the colour.
+// A label with the text, the colour and a system font of the size (given for a 375-point-wide
+// screen: smaller on narrower ones), shrinking its font further when its bounds need it.
 platform::Label *label(const QString &text, double fontSize, const QColor &color);
 // The two body texts: any number of lines, spread apart, in the label's font and colour.
 platform::Label *body1();
@@ -27,7 +28,8 @@ platform::Label *body2();
 // The green dot in front of a collected item, and the item's name.
 platform::View *itemDot();
 platform::Label *itemName(const QString &name);
-// The grey outlined button (decline) and the green one (agree), both 14-point titles.
+// The grey outlined button (decline) and the green one (agree), both 14-point titles (smaller on
+// narrower screens).
 platform::Button *outlinedButton(const QString &title);
 platform::Button *agreeButton(const QString &title);
 

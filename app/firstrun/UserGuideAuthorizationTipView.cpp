@@ -74,8 +74,10 @@ platform::Label *UserGuideAuthorizationTipView::desLabel()
 
 platform::LinkLabel *UserGuideAuthorizationTipView::protocolLabel()
 {
-    if (!m_protocolLabel)
+    if (!m_protocolLabel) {
         m_protocolLabel = AgreementPage::linkLabel(kLinks, this);
+        m_protocolLabel->setHighlightedTextColor(colorWithHexString(QStringLiteral("#278BEA")));
+    }
     return m_protocolLabel;
 }
 

@@ -72,10 +72,11 @@ void AgreementPage::openLink(platform::ViewController *from, LoginViewModel *vie
     });
 }
 
-platform::LinkLabel *AgreementPage::linkLabel(const QString &text, platform::LinkLabelDelegate *delegate)
+platform::LinkLabel *AgreementPage::linkLabel(const QString &text, platform::LinkLabelDelegate *delegate,
+                                              double fontSize)
 {
     auto *label = new platform::LinkLabel;
-    label->setFont(platform::Font::systemFont(12));
+    label->setFont(platform::Font::systemFont(fontSize));
     label->setTextColor(colorWithHexString(QStringLiteral("#000000")));
     label->setNumberOfLines(0);
     label->setLineBreakMode(platform::LineBreakMode::WordWrapping);

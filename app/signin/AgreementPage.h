@@ -21,9 +21,10 @@ public:
     // A tapped agreement link: fetches its text through the view model, then presents it.
     static void openLink(platform::ViewController *from, LoginViewModel *viewModel, const QString &address);
 
-    // A 12-point black text whose "《用户协议》" and "《隐私政策》" are links in blue (black while
-    // pressed), wrapped by words over as many lines as it needs.
-    static platform::LinkLabel *linkLabel(const QString &text, platform::LinkLabelDelegate *delegate);
+    // A black text (12 points unless told) whose "《用户协议》" and "《隐私政策》" are links in blue
+    // (black while pressed), wrapped by words over as many lines as it needs.
+    static platform::LinkLabel *linkLabel(const QString &text, platform::LinkLabelDelegate *delegate,
+                                          double fontSize = 12);
 
     // The link addresses of the agreement texts and their page titles.
     static QString privacyAddress() { return QStringLiteral("privacy"); }

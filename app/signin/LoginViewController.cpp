@@ -39,6 +39,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewControllerClasses.h"
 
+#include <algorithm>
+
 using platform::ConstraintMaker;
 
 namespace {
@@ -92,12 +94,22 @@ platform::Button *layoutButton(const QString &name, const QString &title, const 
     return button;
 }
 
+// The scale of the layout's vertical gaps: that of the width, except on a screen narrower than
+// 375 points that is also shorter than the 812 points the layout is drawn for, where the gaps
+// follow the height, so that the WeChat row made in code stays on the screen.
+double layoutGapScale()
+{
+    const double w = screenScale();
+    return w < 1 ? std::min(w, keyWindowHeight() / 812) : w;
+}
+
 // The layout "LoginViewController": logo and title, the province and city rows side by side,
 // the school row, the account box with both fields, the consent box, the sign-in and activation
 // buttons and the hint above the WeChat row.
 QList<QObject *> buildLoginLayout()
 {
     const double w = screenScale();
+    const double g = layoutGapScale();
     auto *root = new platform::View;
     root->setBackgroundColor(Qt::white);
 
@@ -143,17 +155,17 @@ QList<QObject *> buildLoginLayout()
 
     logo->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(root).offset(80 * w);
+        make.top().equalTo(root).offset(80 * g);
         make.size().equalTo(QSizeF(38 * w, 42 * w));
     });
     title->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(logo->mas_bottom()).offset(12 * w);
+        make.top().equalTo(logo->mas_bottom()).offset(12 * g);
         make.width().equalTo(200 * w);
     });
     provinces->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(root).offset(37.5 * w);
-        make.top().equalTo(title->mas_bottom()).offset(40 * w);
+        make.top().equalTo(title->mas_bottom()).offset(40 * g);
         make.size().equalTo(QSizeF(145 * w, 40 * w));
     });
     city->makeConstraints([&](ConstraintMaker &make) {
@@ -163,12 +175,12 @@ QList<QObject *> buildLoginLayout()
     });
     school->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(provinces);
-        make.top().equalTo(provinces->mas_bottom()).offset(12 * w);
+        make.top().equalTo(provinces->mas_bottom()).offset(12 * g);
         make.size().equalTo(QSizeF(300 * w, 40 * w));
     });
     account->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(provinces);
-        make.top().equalTo(school->mas_bottom()).offset(12 * w);
+        make.top().equalTo(school->mas_bottom()).offset(12 * g);
         make.size().equalTo(QSizeF(300 * w, 81 * w));
     });
     username->makeConstraints([&](ConstraintMaker &make) {
@@ -189,7 +201,7 @@ QList<QObject *> buildLoginLayout()
     });
     consent->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(account);
-        make.top().equalTo(account->mas_bottom()).offset(12 * w);
+        make.top().equalTo(account->mas_bottom()).offset(12 * g);
         make.size().equalTo(QSizeF(20 * w, 20 * w));
     });
     consentText->makeConstraints([&](ConstraintMaker &make) {
@@ -199,17 +211,17 @@ QList<QObject *> buildLoginLayout()
     });
     login->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(consent->mas_bottom()).offset(24 * w);
+        make.top().equalTo(consent->mas_bottom()).offset(24 * g);
         make.size().equalTo(QSizeF(300 * w, 44 * w));
     });
     activate->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(login->mas_bottom()).offset(12 * w);
+        make.top().equalTo(login->mas_bottom()).offset(12 * g);
         make.size().equalTo(login);
     });
     tip->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(activate->mas_bottom()).offset(12 * w);
+        make.top().equalTo(activate->mas_bottom()).offset(12 * g);
         make.size().equalTo(QSizeF(300 * w, 14 * w));
     });
     return {root};
@@ -330,7 +342,7 @@ void LoginViewController::makeWechatRow()
     m_wechatRowLabel->setText(QStringLiteral("第三方账号登录"));
     m_wechatRowLabel->setTextAlignment(platform::TextAlignment::Center);
     m_wechatRowLabel->setTextColor(colorWithHexString(QStringLiteral("#999999")));
-    m_wechatRowLabel->setFont(platform::Font::systemFont(12));
+    m_wechatRowLabel->setFont(platform::Font::systemFont(scaledFontSize(12)));
     m_leftLine = SignInControls::line(colorWithHexString(QStringLiteral("#e4e4e4")));
     m_rightLine = SignInControls::line(colorWithHexString(QStringLiteral("#e4e4e4")));
     m_wechatButton = new platform::Button(platform::Button::Type::Custom);
@@ -370,7 +382,9 @@ platform::LinkLabel *LoginViewController::protocolLabel()
 {
     if (m_protocolLabel)
         return m_protocolLabel;
-    m_protocolLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this);
+    m_protocolLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this,
+                                               scaledFontSize(12));
+    m_protocolLabel->setHighlightedTextColor(colorWithHexString(QStringLiteral("#278BEA")));
     return m_protocolLabel;
 }
 

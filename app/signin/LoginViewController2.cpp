@@ -34,6 +34,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
+
 using platform::ConstraintMaker;
 
 namespace {
@@ -43,6 +45,27 @@ const QString kConsentText = QStringLiteral("登录即代表您已阅读同意�
 
 QColor rowColor() { return QColor(102, 102, 102); }
 QColor lineColor() { return QColor(228, 228, 228); }
+
+// The two large gaps of the layout (above the school row and above the sign-in button), as a
+// share of their scaled sizes. Below 375 points of width the fixed offsets and sizes at the top
+// take more of the screen than the scaled layout leaves, and on a short screen the sign-in and
+// forgot-password buttons would run into the picture and the third-party row at the bottom: the
+// gaps then give way, down to 40 %, until the forgot-password button ends one caption gap (20w)
+// above both. From 375 points on they are as given.
+double narrowGapShare(double width, double height, double titleHeight, double wechatBottom)
+{
+    if (width >= 375)
+        return 1;
+    const double w = width / 375;
+    const double gaps = (95 + 100) * w;
+    // Logo, title, the rows down to line 3, the sign-in button and the forgot-password button.
+    const double rest = 107 + 42 * w + 17 + titleHeight + 115 * w + 40 * w + LoginViewController2::forgetPasswordGap(width)
+                        + 12 * w;
+    const double pictureTop = height - 142 * w;
+    const double thirdRowTop = height - wechatBottom - (38 + 20 + 14) * w;
+    const double room = std::min(pictureTop, thirdRowTop) - 20 * w - rest;
+    return std::clamp(room / gaps, 0.4, 1.0);
+}
 
 } // namespace
 
@@ -127,9 +150,10 @@ void LoginViewController2::initSubviews()
     m_userInstructionsBtn->setImageEdgeInsets(platform::EdgeInsets{0, -5, 0, 5});
     m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
 
-    m_userInstructionsLabel = AgreementPage::linkLabel(kConsentText, this);
+    m_userInstructionsLabel = AgreementPage::linkLabel(kConsentText, this, scaledFontSize(12));
 
     auto *bottomPicture = SignInControls::imageView(QStringLiteral("icon_bg"));
+    bottomPicture->setObjectName(QStringLiteral("bottomPicture"));
 
     m_loginBtn = new platform::Button(platform::Button::Type::Custom);
     m_loginBtn->setTitle(QStringLiteral("登录"));
@@ -151,7 +175,7 @@ void LoginViewController2::initSubviews()
 
     m_thirdLoginLabel = new platform::Label;
     m_thirdLoginLabel->setText(QStringLiteral("第三方账号登录"));
-    m_thirdLoginLabel->setFont(platform::Font::systemFont(12));
+    m_thirdLoginLabel->setFont(platform::Font::systemFont(scaledFontSize(12)));
     m_thirdLoginLabel->setTextColor(colorWithHexString(QStringLiteral("#999999")));
     m_thirdLoginLabel->setTextAlignment(platform::TextAlignment::Center);
     m_leftlineView = SignInControls::line(colorWithHexString(QStringLiteral("#e4e4e4")));
@@ -166,6 +190,8 @@ void LoginViewController2::initSubviews()
 
     const double gap = forgetPasswordGap(keyWindowWidth());
     const double bottom = (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
+    const double gapShare = narrowGapShare(keyWindowWidth(), keyWindowHeight(),
+                                           m_titleLabel->sizeThatFits(QSizeF(200 * w, 0)).height(), bottom);
 
     m_logo->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
@@ -179,7 +205,7 @@ void LoginViewController2::initSubviews()
     });
     schoolIcon->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(root).offset(37.5 * w);
-        make.top().equalTo(m_titleLabel->mas_bottom()).offset(95 * w);
+        make.top().equalTo(m_titleLabel->mas_bottom()).offset(95 * w * gapShare);
         make.size().equalTo(QSizeF(16 * w, 14 * w));
     });
     m_chooseSchoolLabel->makeConstraints([&](ConstraintMaker &make) {
@@ -245,7 +271,7 @@ void LoginViewController2::initSubviews()
     });
     m_loginBtn->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
-        make.top().equalTo(line3->mas_bottom()).offset(100 * w);
+        make.top().equalTo(line3->mas_bottom()).offset(100 * w * gapShare);
         make.size().equalTo(QSizeF(224 * w, 40 * w));
     });
     m_forgetPwdBtn->makeConstraints([&](ConstraintMaker &make) {

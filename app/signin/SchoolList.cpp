@@ -6,6 +6,23 @@
 
 #include <QPointer>
 
+// The keys of one full list, made in the background as soon as the list arrives. A search run
+// uses them from the moment they are made; one that starts earlier does without them (which
+// costs it less than waiting for them).
+struct SchoolList::Keys
+{
+    void make(const Sections &sections)
+    {
+        keys = SchoolSearch::keysOf(sections);
+        ready.store(true, std::memory_order_release);
+    }
+    // Null while they are being made.
+    const SchoolSearch::Keys *made() const { return ready.load(std::memory_order_acquire) ? &keys : nullptr; }
+
+    SchoolSearch::Keys keys;
+    std::atomic<bool> ready = false;
+};
+
 SchoolList::SchoolList(QObject *parent)
     : QObject(parent)
 {
@@ -15,18 +32,8 @@ void SchoolList::setFullList(const QStringList &titles, const Sections &sections
 {
     m_firstLetterArray = titles;
     m_sortedModelArr = sections;
-    // Every record's search key, computed once per list in the background; searches that start
-    // before the keys are ready compute what they need themselves.
-    m_keys.reset();
-    const quint64 list = ++m_listGeneration;
-    QPointer<SchoolList> self(this);
-    platform::GlobalQueue::async([self, sections, list] {
-        auto keys = std::make_shared<const QList<QStringList>>(SchoolSearch::keysOf(sections));
-        platform::MainQueue::async([self, keys, list] {
-            if (self && self->m_listGeneration == list)
-                self->m_keys = keys;
-        });
-    });
+    m_keys = std::make_shared<Keys>();
+    platform::GlobalQueue::async([keys = m_keys, sections] { keys->make(sections); });
     emit changed();
 }
 
@@ -41,14 +48,14 @@ void SchoolList::searchTextDidChange(const QString &text)
     }
     const Sections sections = m_sortedModelArr;
     const QStringList titles = m_firstLetterArray;
-    const std::shared_ptr<const QList<QStringList>> keys = m_keys;
+    const std::shared_ptr<Keys> keys = m_keys;
     const std::shared_ptr<std::atomic<quint64>> current = m_searchGeneration;
     QPointer<SchoolList> self(this);
     platform::GlobalQueue::async([self, sections, titles, text, keys, current, search] {
         // A newer keystroke came while this run waited for a thread: its result would be dropped.
         if (current->load() != search)
             return;
-        const SchoolSearch::Result result = SchoolSearch::filter(sections, titles, text, keys.get());
+        const SchoolSearch::Result result = SchoolSearch::filter(sections, titles, text, keys ? keys->made() : nullptr);
         platform::MainQueue::async([self, result, text] {
             if (!self || self->m_searchText != text)
                 return;

@@ -11,7 +11,8 @@
 // current search text. Every non-empty text starts one filter run in the background over the
 // full list as it is at that moment; a run's result is installed on the main thread only when
 // its text is still the current one, so a slower run for an older text can never replace a
-// newer result or bring a cleared search back.
+// newer result or bring a cleared search back. The records' search keys are made once per full
+// list, in the background as soon as it arrives; runs before that match without them.
 class SchoolList : public QObject
 {
     Q_OBJECT
@@ -43,13 +44,14 @@ signals:
     void changed();
 
 private:
+    struct Keys; // the full list's search keys, made once
+
     QStringList m_firstLetterArray;
     Sections m_sortedModelArr;
     QString m_searchText;
     bool m_searchActive = false;
     Sections m_resultData;
     QStringList m_resultIndexData;
-    std::shared_ptr<const QList<QStringList>> m_keys;
-    quint64 m_listGeneration = 0;
+    std::shared_ptr<Keys> m_keys;
     std::shared_ptr<std::atomic<quint64>> m_searchGeneration = std::make_shared<std::atomic<quint64>>(0);
 };

@@ -4,6 +4,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 double keyWindowWidth()
 {
     return keyWindowSize().width();
@@ -24,4 +26,9 @@ double keyWindowHeight()
 double screenScale()
 {
     return keyWindowWidth() / 375.0;
+}
+
+double scaledFontSize(double size)
+{
+    return size * std::min(1.0, screenScale());
 }

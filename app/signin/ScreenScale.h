@@ -7,6 +7,9 @@
 double screenScale();
 // A length given for the 375-point-wide screen, scaled.
 inline double scaled(double length) { return length * screenScale(); }
+// A font size given for the 375-point-wide screen: as given on screens that wide or wider, and
+// smaller in proportion on narrower ones, where the rows it is written in are scaled down.
+double scaledFontSize(double size);
 // The key window's width (the main screen's when there is none).
 double keyWindowWidth();
 // The key window's height (the main screen's when there is none).

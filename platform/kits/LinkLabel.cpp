@@ -101,13 +101,15 @@ int LinkLabel::linkIndexAt(const QPointF &point) const
         else if (alignment == TextAlignment::Right)
             local.rx() -= area.width() - ideal;
     }
+    // Lines past the limit, or cut by the bottom edge, are not drawn.
+    const int drawn = drawnLineCount(*document, frame().height());
     int lineCount = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF blockRect = document->documentLayout()->blockBoundingRect(block);
         QTextLayout *layout = block.layout();
         for (int i = 0; i < layout->lineCount(); ++i) {
-            if (numberOfLines() > 0 && lineCount++ >= numberOfLines())
-                return -1; // lines past the limit are not drawn
+            if (lineCount++ >= drawn)
+                return -1;
             const QTextLine line = layout->lineAt(i);
             const QRectF glyphs = line.naturalTextRect().translated(blockRect.topLeft());
             if (!glyphs.contains(local))

@@ -155,7 +155,42 @@ public:
         return true;
     }
 
+    // The first character of the reading of `text` as readInto() makes it (null for an empty
+    // reading), without making the rest; false when the text needs the whole transform.
+    bool initialInto(const QString &text, QChar *initial)
+    {
+        if (!readsEveryCharacter(text))
+            return false;
+        if (text.isEmpty()) {
+            *initial = QChar();
+            return true;
+        }
+        const char16_t first = text.front().unicode();
+        if (!isCommonHan(first)) {
+            *initial = QChar(first); // Latin letters, digits and blanks read as themselves
+            return true;
+        }
+        const QString *reading = readingBefore(first, text, 0);
+        if (!reading || reading->isEmpty())
+            return false; // no reading, or one that leaves the first character to a later one
+        *initial = reading->front();
+        return true;
+    }
+
 private:
+    // Whether every character of a text is of a kind that readInto() reads itself.
+    bool readsEveryCharacter(const QString &text) const
+    {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            const bool own = isCommonHan(u) ? !m_wordCharacters[u - kFirstHan]
+                                            : (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ';
+            if (!own)
+                return false;
+        }
+        return true;
+    }
+
     static constexpr char16_t kFirstHan = 0x4E00;
     static constexpr char16_t kLastHan = 0x9FFF;
     static constexpr size_t kHanCount = kLastHan - kFirstHan + 1;
@@ -419,6 +454,19 @@ QString PinyinSorter::transliterate(const QString &text)
     if (!readInto(text, reading))
         return QString();
     return reading.empty() ? QString(QLatin1String("")) : toQString(reading); // empty is a reading, not a failure
+}
+
+QChar PinyinSorter::readingInitial(const QString &text)
+{
+    if (!icuTools().reading)
+        return QChar();
+    QChar initial;
+    if (ReadingCache::shared().initialInto(text, &initial))
+        return initial;
+    thread_local std::u16string reading;
+    if (!readInto(text, reading) || reading.empty())
+        return QChar();
+    return QChar(reading.front());
 }
 
 QString PinyinSorter::transliterateWhole(const QString &text)

@@ -48,6 +48,9 @@ public:
     // transliterateWhole(), which runs the transform over the whole text every time).
     static QString transliterate(const QString &text);
     static QString transliterateWhole(const QString &text);
+    // The first character of transliterate(text), mostly without reading the rest of the text;
+    // a null character when the reading is empty or ICU fails.
+    static QChar readingInitial(const QString &text);
     // Search keys of a name: the whole reading without blanks ("beijingyizhong") and the first
     // letter of each syllable ("bjyz"), both in lower case.
     static QString fullPinyin(const QString &name);

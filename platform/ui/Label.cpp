@@ -85,6 +85,32 @@ void Label::setPreferredMaxLayoutWidth(double width)
     textDidChange();
 }
 
+void Label::setHighlightedTextColor(const QColor &color)
+{
+    m_highlightedTextColor = color;
+    update();
+}
+
+void Label::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
+{
+    m_adjustsFontSizeToFitWidth = adjusts;
+    update();
+}
+
+void Label::setMinimumScaleFactor(double factor)
+{
+    m_minimumScaleFactor = qBound(0.0, factor, 1.0);
+    update();
+}
+
 void Label::textDidChange()
 {
     // Constraints that size the label by its text need a new layout of its superview.
@@ -100,9 +126,24 @@ bool Label::isPlainSingleLine() const
 
 std::unique_ptr<QTextDocument> Label::layoutDocument(double width) const
 {
+    return documentAt(width, fontScale());
+}
+
+QFont Label::scaledFont(const QFont &font, double scale)
+{
+    if (scale >= 1)
+        return font;
+    QFont scaled = font;
+    scaled.setPixelSize(qMax(1, qRound(Font::pointSize(font) * scale)));
+    return scaled;
+}
+
+std::unique_ptr<QTextDocument> Label::documentAt(double width, double scale) const
+{
     auto document = std::make_unique<QTextDocument>();
     document->setDocumentMargin(0);
-    document->setDefaultFont(m_font);
+    const QFont font = scaledFont(m_font, scale);
+    document->setDefaultFont(font);
     const TextAlignment alignment =
         m_attributed && m_attributed->alignment() ? *m_attributed->alignment() : m_alignment;
     QTextOption option;
@@ -122,9 +163,11 @@ std::unique_ptr<QTextDocument> Label::layoutDocument(double width) const
         block.setLineHeight(m_attributed->lineSpacing(), QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(block);
 
+    // While highlighted the highlighted colour replaces every colour of the text.
+    const bool highlighted = m_highlighted && m_highlightedTextColor.isValid();
     QTextCharFormat base;
-    base.setFont(m_font);
-    base.setForeground(m_textColor);
+    base.setFont(font);
+    base.setForeground(highlighted ? m_highlightedTextColor : m_textColor);
     const QString content = text();
     if (!m_attributed) {
         cursor.insertText(content, base);
@@ -143,8 +186,8 @@ std::unique_ptr<QTextDocument> Label::layoutDocument(double width) const
             }
             QTextCharFormat format = base;
             if (first.font)
-                format.setFont(*first.font);
-            if (first.foregroundColor.isValid())
+                format.setFont(scaledFont(*first.font, scale));
+            if (first.foregroundColor.isValid() && !highlighted)
                 format.setForeground(first.foregroundColor);
             if (first.underline)
                 format.setFontUnderline(*first.underline);
@@ -156,6 +199,24 @@ std::unique_ptr<QTextDocument> Label::layoutDocument(double width) const
     }
     document->setTextWidth(width);
     return document;
+}
+
+double Label::glyphBottomOfLines(QTextDocument &document, int lines)
+{
+    auto *layout = document.documentLayout();
+    double bottom = 0;
+    int counted = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const double top = layout->blockBoundingRect(block).top();
+        QTextLayout *textLayout = block.layout();
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            const QTextLine line = textLayout->lineAt(i);
+            bottom = top + line.y() + line.ascent() + line.descent();
+            if (++counted >= lines)
+                return bottom;
+        }
+    }
+    return bottom;
 }
 
 double Label::heightOfLines(QTextDocument &document, int lines) const
@@ -176,6 +237,61 @@ double Label::heightOfLines(QTextDocument &document, int lines) const
     return height;
 }
 
+int Label::lineCount(QTextDocument &document)
+{
+    document.size(); // lays the text out
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        count += block.layout()->lineCount();
+    return count;
+}
+
+int Label::drawnLineCount(QTextDocument &document, double height) const
+{
+    int lines = lineCount(document);
+    if (m_numberOfLines > 0)
+        lines = qMin(lines, m_numberOfLines);
+    // A line that would be cut by the bottom edge is left out, as the phone does; the first line
+    // always shows.
+    while (lines > 1 && glyphBottomOfLines(document, lines) > height + 0.01)
+        --lines;
+    return lines;
+}
+
+bool Label::fitsAt(double scale) const
+{
+    const QSizeF bounds = frame().size();
+    if (m_numberOfLines == 1) {
+        if (!m_attributed)
+            return QFontMetricsF(scaledFont(m_font, scale)).horizontalAdvance(m_text) <= bounds.width() + 0.01;
+        return documentAt(-1, scale)->idealWidth() <= bounds.width() + 0.01;
+    }
+    auto document = documentAt(bounds.width(), scale);
+    const int lines = lineCount(*document);
+    if (m_numberOfLines > 0 && lines > m_numberOfLines)
+        return false;
+    return lines <= 1 || glyphBottomOfLines(*document, lines) <= bounds.height() + 0.01;
+}
+
+double Label::fontScale() const
+{
+    if (!m_adjustsFontSizeToFitWidth || text().isEmpty() || frame().width() <= 0 || fitsAt(1))
+        return 1;
+    // Whole pixel sizes, from the largest down, as fonts are made in whole points.
+    const double size = Font::pointSize(m_font);
+    const int smallest = qMax(1, qCeil(size * m_minimumScaleFactor));
+    int pixels = qCeil(size) - 1;
+    while (pixels > smallest && !fitsAt(pixels / size))
+        --pixels;
+    return qMax(smallest, pixels) / size;
+}
+
+bool Label::showsWholeText() const
+{
+    // A single line taller than the label still shows whole, centred on it.
+    return text().isEmpty() || fitsAt(fontScale());
+}
+
 QSizeF Label::measure(double width) const
 {
     const QString content = text();
@@ -188,7 +304,7 @@ QSizeF Label::measure(double width) const
             w = qMax(w, metrics.horizontalAdvance(line));
         return QSizeF(qCeil(w), qCeil(metrics.height()));
     }
-    auto document = layoutDocument(m_numberOfLines == 1 ? -1 : width);
+    auto document = documentAt(m_numberOfLines == 1 ? -1 : width, 1);
     const double height = heightOfLines(*document, m_numberOfLines);
     return QSizeF(qCeil(document->idealWidth()), qCeil(height));
 }
@@ -217,10 +333,22 @@ QSizeF Label::intrinsicContentSize() const
 QRectF Label::textRect() const
 {
     const QRectF area(QPointF(0, 0), frame().size());
-    const QSizeF size = measure(area.width() > 0 ? area.width() : -1);
-    // A single line taller than the label stays centred on it, as its glyphs are; several
-    // lines show from the top what fits.
-    const double height = numberOfLines() == 1 ? size.height() : qMin(size.height(), area.height());
+    if (text().isEmpty())
+        return QRectF(0, area.height() / 2, area.width(), 0);
+    const double scale = fontScale();
+    double height = 0;
+    if (isPlainSingleLine()) {
+        // A single line taller than the label stays centred on it, as its glyphs are.
+        height = qCeil(QFontMetricsF(scaledFont(m_font, scale)).height());
+    } else {
+        // Of several lines, those that fit whole are centred.
+        auto document = documentAt(m_numberOfLines == 1 ? -1 : (area.width() > 0 ? area.width() : -1), scale);
+        const int total = lineCount(*document);
+        const int drawn = drawnLineCount(*document, area.height());
+        height = qCeil(heightOfLines(*document, drawn));
+        if (drawn == total && m_numberOfLines != 1)
+            height = qMin(height, area.height());
+    }
     return QRectF(0, (area.height() - height) / 2, area.width(), height);
 }
 
@@ -233,11 +361,12 @@ void Label::drawContent(QPainter &painter)
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     if (isPlainSingleLine()) {
-        painter.setFont(m_font);
-        painter.setPen(m_textColor);
+        const QFont font = scaledFont(m_font, fontScale());
+        painter.setFont(font);
+        painter.setPen(m_highlighted && m_highlightedTextColor.isValid() ? m_highlightedTextColor : m_textColor);
         QString line = content;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QFontMetricsF metrics(m_font);
+        const QFontMetricsF metrics(font);
         if (elideMode(m_lineBreakMode) != Qt::ElideNone)
             line = metrics.elidedText(line, elideMode(m_lineBreakMode), rect.width());
         painter.drawText(QRectF(rect.x(), rect.y(), rect.width(), qMax(rect.height(), metrics.height())),

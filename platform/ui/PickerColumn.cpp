@@ -39,7 +39,9 @@ void PickerColumn::touchesEnded(const QPointF &point)
 {
     // Rows lie above and below the middle band, one row height each.
     const double offset = (point.y() - bounds().height() / 2) / rowHeight();
-    chooseRow(m_selected + int(std::lround(offset)));
+    const int row = m_selected + int(std::lround(offset));
+    if (!rectForRow(row).isNull())
+        chooseRow(row);
 }
 
 bool PickerColumn::scrollWheel(const QPointF &delta)
@@ -48,6 +50,17 @@ bool PickerColumn::scrollWheel(const QPointF &delta)
         return false;
     chooseRow(m_selected + (delta.y() > 0 ? 1 : -1));
     return true;
+}
+
+QRectF PickerColumn::rectForRow(int row) const
+{
+    if (row < 0 || row >= m_items.size() || m_selected < 0)
+        return {};
+    const QRectF area = bounds();
+    const QRectF rect(area.left() + 4, area.height() / 2 - rowHeight() / 2 + (row - m_selected) * rowHeight(),
+                      area.width() - 8, rowHeight());
+    // A row cut by the wheel's edge would show halves of its glyphs.
+    return area.contains(rect) ? rect : QRectF();
 }
 
 void PickerColumn::drawContent(QPainter &painter)
@@ -60,9 +73,9 @@ void PickerColumn::drawContent(QPainter &painter)
     const int visible = int(area.height() / rowHeight()) / 2 + 1;
     for (int step = -visible; step <= visible; ++step) {
         const int row = m_selected + step;
-        if (row < 0 || row >= m_items.size())
+        const QRectF rect = rectForRow(row);
+        if (rect.isNull())
             continue;
-        const QRectF rect(area.left() + 4, middle - rowHeight() / 2 + step * rowHeight(), area.width() - 8, rowHeight());
         painter.setFont(Font::systemFont(step == 0 ? 18 : 16));
         painter.setPen(step == 0 ? QColor(Qt::black) : QColor(160, 160, 160));
         painter.drawText(rect, Qt::AlignCenter, painter.fontMetrics().elidedText(m_items[row], Qt::ElideRight, int(rect.width())));

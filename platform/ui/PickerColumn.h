@@ -26,6 +26,9 @@ public:
     void chooseRow(int row);
 
     static constexpr double rowHeight() { return 36; }
+    // Where a row is drawn in the bounds; a null rectangle for a row not shown. Only rows that
+    // fit the wheel whole are shown.
+    QRectF rectForRow(int row) const;
 
     bool handlesTouches() const override { return true; }
     void touchesEnded(const QPointF &point) override;

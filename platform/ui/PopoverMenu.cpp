@@ -7,11 +7,15 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
+#include <QPainter>
+
 namespace platform {
 
 namespace {
 constexpr double kArrowHeight = 8;
 constexpr double kScreenMargin = 8;
+constexpr double kCornerRadius = 6;
+constexpr int kShadowRadius = 6;
 } // namespace
 
 PopoverMenu::PopoverMenu(const QList<PopoverMenuItem> &items, double width, View *anchor)
@@ -21,7 +25,7 @@ PopoverMenu::PopoverMenu(const QList<PopoverMenuItem> &items, double width, View
     , m_menu(new ScrollView)
     , m_font(Font::systemFont(15))
 {
-    m_menu->setCornerRadius(6);
+    m_menu->setCornerRadius(kCornerRadius);
     m_menu->setClipsToBounds(true);
     addSubview(m_menu);
 }
@@ -81,6 +85,8 @@ void PopoverMenu::build()
     m_menu->setBackgroundColor(m_menuColor);
     for (int i = 0; i < m_items.size(); ++i) {
         auto *button = new Button;
+        // Each item is filled with the menu colour, whatever lies under the menu.
+        button->setBackgroundColor(m_menuColor);
         button->setTitle(m_items[i].title);
         button->setTitleColor(m_textColor);
         button->setTitleFont(m_font);
@@ -115,14 +121,39 @@ void PopoverMenu::layoutSubviews()
     double x = tip.x() - m_width / 2;
     x = qBound(kScreenMargin, x, qMax(kScreenMargin, area.width() - kScreenMargin - m_width));
     double y = tip.y() + m_offset + kArrowHeight;
-    if (y + height > area.bottom() - kScreenMargin)
+    const bool below = y + height <= area.bottom() - kScreenMargin;
+    if (!below)
         y = qMax(kScreenMargin, tip.y() - m_offset - kArrowHeight - height - (m_anchor ? m_anchor->frame().height() : 0));
     m_menu->setFrame(QRectF(x, y, m_width, height));
+    // The arrow stands on the menu's edge towards the anchor, clear of the rounded corners.
+    const double arrowX = qBound(x + kCornerRadius + kArrowHeight, tip.x(), x + m_width - kCornerRadius - kArrowHeight);
+    const double edge = below ? y : y + height;
+    const double point = below ? edge - kArrowHeight : edge + kArrowHeight;
+    // The base reaches half a point into the menu, so that no seam shows between them.
+    const double base = below ? edge + 0.5 : edge - 0.5;
+    m_arrow = QPolygonF({QPointF(arrowX - kArrowHeight, base), QPointF(arrowX, point), QPointF(arrowX + kArrowHeight, base)});
+    update();
     static_cast<ScrollView *>(m_menu)->setContentSize(QSizeF(m_width, m_items.size() * m_rowHeight));
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setFrame(QRectF(0, i * m_rowHeight, m_width, m_rowHeight));
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines[i]->setFrame(QRectF(10, (i + 1) * m_rowHeight, m_width - 20, 0.5));
+}
+
+void PopoverMenu::drawContent(QPainter &painter)
+{
+    if (m_arrow.isEmpty())
+        return;
+    // A soft shadow around the menu: rings of faint black, darker towards the menu, a little
+    // lower than the menu as light from above casts it.
+    const QRectF menu = m_menu->frame().translated(0, 1);
+    painter.setPen(Qt::NoPen);
+    for (int ring = kShadowRadius; ring > 0; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 5));
+        painter.drawRoundedRect(menu.adjusted(-ring, -ring, ring, ring), kCornerRadius + ring, kCornerRadius + ring);
+    }
+    painter.setBrush(m_menuColor);
+    painter.drawPolygon(m_arrow);
 }
 
 void PopoverMenu::touchesEnded(const QPointF &point)

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPolygonF>
 #include <QPointer>
 #include <functional>
 
@@ -20,9 +21,10 @@ struct PopoverMenuItem
 };
 
 // A menu of items that pops up in the window below an anchor view (or at a point), with a
-// small arrow towards it. It covers the window with a clear backdrop: a touch outside the
-// menu dismisses it when dismissOnTouchOutside is set. Choosing an item runs its handler
-// (after dismissing the menu when dismissOnSelected is set).
+// small arrow towards it. The items and the arrow take the menu colour, and a soft shadow
+// sets the menu apart from a page of the same colour. It covers the window with a clear
+// backdrop: a touch outside the menu dismisses it when dismissOnTouchOutside is set. Choosing
+// an item runs its handler (after dismissing the menu when dismissOnSelected is set).
 class PopoverMenu : public View
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     void selectItem(int index);
     Button *buttonAtIndex(int index) const { return m_buttons.value(index); }
     QRectF menuFrame() const;
+    // The arrow's triangle, pointing at the anchor (empty until the menu is laid out).
+    QPolygonF arrow() const { return m_arrow; }
 
     void layoutSubviews() override;
     void touchesEnded(const QPointF &point) override;
@@ -57,6 +61,9 @@ public:
 signals:
     void itemSelected(int index);
     void dismissed();
+
+protected:
+    void drawContent(QPainter &painter) override;
 
 private:
     void build();
@@ -68,6 +75,7 @@ private:
     View *m_menu;
     QList<Button *> m_buttons;
     QList<View *> m_lines;
+    QPolygonF m_arrow;
     QColor m_menuColor = Qt::white;
     QColor m_separatorColor = QColor(230, 230, 230);
     QColor m_textColor = Qt::black;

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 namespace platform {
 
@@ -18,7 +19,9 @@ constexpr double kDefaultHeaderHeight = 28;
 constexpr double kIndexWidth = 16;
 constexpr double kIndexLineHeight = 15;
 
-// The index of section titles along the right edge; a tap on a title reports its position.
+// The index of section titles along the right edge. A finger put on a title reports its
+// position, and a finger drawn along the index reports each title it passes, so the table jumps
+// section by section; the moving finger never scrolls the table.
 class SectionIndexView : public View
 {
 public:
@@ -28,12 +31,28 @@ public:
 
     double top() const { return (frame().height() - titles.size() * kIndexLineHeight) / 2; }
     bool handlesTouches() const override { return true; }
+    bool keepsMovingTouches() const override { return true; }
+    void touchesBegan(const QPointF &point) override
+    {
+        m_current = -1;
+        const int index = titleAt(point);
+        if (index >= 0 && index < titles.size())
+            choose(index);
+    }
+    void touchesMoved(const QPointF &point) override
+    {
+        // Above the first title or below the last, the finger stays on the nearest one.
+        if (!titles.isEmpty())
+            choose(qBound(0, titleAt(point), int(titles.size()) - 1));
+    }
     void touchesEnded(const QPointF &point) override
     {
-        const int index = int((point.y() - top()) / kIndexLineHeight);
-        if (index >= 0 && index < titles.size() && onTap)
-            onTap(index);
+        const int index = titleAt(point);
+        if (index >= 0 && index < titles.size())
+            choose(index);
+        m_current = -1;
     }
+    void touchesCancelled() override { m_current = -1; }
 
 protected:
     void drawContent(QPainter &painter) override
@@ -44,6 +63,20 @@ protected:
             painter.drawText(QRectF(0, top() + i * kIndexLineHeight, frame().width(), kIndexLineHeight),
                              Qt::AlignCenter, titles[i]);
     }
+
+private:
+    int titleAt(const QPointF &point) const { return int(std::floor((point.y() - top()) / kIndexLineHeight)); }
+    // Each title is reported once while the finger stays on it.
+    void choose(int index)
+    {
+        if (index == m_current)
+            return;
+        m_current = index;
+        if (onTap)
+            onTap(index);
+    }
+
+    int m_current = -1;
 };
 
 } // namespace

@@ -179,6 +179,8 @@ void TouchRouter::move(const QPointF &windowPoint)
     const QPointF travel = windowPoint - m_start;
     if (qMax(qAbs(travel.x()), qAbs(travel.y())) >= kDragThreshold) {
         for (View *v = m_target; v; v = v->superview()) {
+            if (v->keepsMovingTouches())
+                break;
             if (v->takesOverDrag()) {
                 m_dragger = v;
                 m_target->touchesCancelled();

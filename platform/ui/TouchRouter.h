@@ -17,8 +17,9 @@ class Window;
 // and transparent views never take touches and touch margins grow a view's area. Views that
 // host Qt input widgets get the real presses and wheels that the hit test gives them, also when
 // the widget of an unclipped view reaches over the spot. A touch that moves far enough is
-// handed to the nearest scrolling ancestor; a tap ends in the hit view, or in the tap gestures
-// of the nearest ancestor when no control lies between.
+// handed to the nearest scrolling ancestor, unless a view on the way keeps its moving touches;
+// a tap ends in the hit view, or in the tap gestures of the nearest ancestor when no control
+// lies between.
 class TouchRouter : public QObject
 {
     Q_OBJECT

@@ -175,6 +175,9 @@ public:
     void runTapGestures();
     // The nearest scrolling ancestor takes over a touch that moves; the base answers no.
     virtual bool takesOverDrag() const { return false; }
+    // A view that follows a moving touch itself (a section index) keeps it: the touch is never
+    // handed to a scrolling ancestor and goes on as touchesMoved().
+    virtual bool keepsMovingTouches() const { return false; }
     virtual void dragBy(const QPointF &delta) { Q_UNUSED(delta); }
     virtual void dragEnded(const QPointF &velocity) { Q_UNUSED(velocity); }
     virtual bool scrollWheel(const QPointF &delta) { Q_UNUSED(delta); return false; }

@@ -1,7 +1,10 @@
 // Renders registered screens to PNG files: every screen, or those named in $ZANQ_SCREENS
 // (comma separated), into $ZANQ_SCREENS_DIR (default: "screens" beside the tests folder of
 // the build). $ZANQ_SCREENS_CONFIG may name a JSON file of configuration values (such as
-// "screen") to render with. Also checks that every screen renders.
+// "screen") to render with, and $ZANQ_SCREENS_SIZE a screen size ("320x568@2": points and
+// scale) that replaces the configured one. A screen rendered at another size than the default
+// one keeps that size in its file name ("sign-in@320x568.png"), so that the renderings of both
+// sizes stay side by side. Also checks that every screen renders.
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/ui/Screen.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -40,9 +44,34 @@ void applyConfiguration()
     Configuration::instance().setOverrides(values.toMap());
 }
 
+void applyScreenSize()
+{
+    const QString size = qEnvironmentVariable("ZANQ_SCREENS_SIZE");
+    if (size.isEmpty())
+        return;
+    static const QRegularExpression form(QStringLiteral("^(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)(?:@(\\d+(?:\\.\\d+)?))?$"));
+    const QRegularExpressionMatch match = form.match(size);
+    ASSERT_TRUE(match.hasMatch()) << "not a screen size (WIDTHxHEIGHT@SCALE): " << size.toStdString();
+    const double scale = match.captured(3).isEmpty() ? Configuration::instance().screenScale() : match.captured(3).toDouble();
+    Configuration::instance().setValue(QStringLiteral("screen"),
+                                       QVariantMap{{QStringLiteral("width"), match.captured(1).toDouble()},
+                                                   {QStringLiteral("height"), match.captured(2).toDouble()},
+                                                   {QStringLiteral("scale"), scale}});
+}
+
+QString fileName(const QString &screen, const QSizeF &size, const QSizeF &defaultSize)
+{
+    if (size == defaultSize)
+        return screen + QStringLiteral(".png");
+    return QStringLiteral("%1@%2x%3.png").arg(screen).arg(size.width()).arg(size.height());
+}
+
 TEST(Screens, RenderEveryChosenScreen)
 {
+    const QSizeF defaultSize = Configuration::instance().screenSize();
     applyConfiguration();
+    applyScreenSize();
+    const QSizeF size = Configuration::instance().screenSize();
     QStringList chosen = qEnvironmentVariable("ZANQ_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (chosen.isEmpty())
         chosen = ScreenRegistry::names();
@@ -54,7 +83,7 @@ TEST(Screens, RenderEveryChosenScreen)
         const QImage image = ScreenRegistry::render(name);
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_EQ(image.size(), expected) << name.toStdString();
-        const QString file = QDir(folder).absoluteFilePath(name + QStringLiteral(".png"));
+        const QString file = QDir(folder).absoluteFilePath(fileName(name, size, defaultSize));
         EXPECT_TRUE(image.save(file)) << file.toStdString();
         std::printf("screen %s -> %s\n", qPrintable(name), qPrintable(file));
     }

@@ -1,13 +1,16 @@
-// Screens of the web pages: the web home showing the local portal's school page, and the in-app
-// page showing an agreement text the way the sign-in screens open it.
+// Screens of the web pages: the web home showing the local portal's school page, the in-app
+// page showing an agreement text the way the sign-in screens open it, and the mini-program page
+// with its menu open.
 #include "ScreenPortal.h"
 #include "support/Wait.h"
 #include "app/session/LoginModel.h"
+#include "app/web/OLMiniProgramStyleViewController.h"
 #include "app/web/PHomeViewController.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationBarAppearance.h"
+#include "platform/ui/ModalPresentationStyle.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
@@ -68,6 +71,20 @@ const bool g_inAppPage = ScreenRegistry::add(QStringLiteral("in-app-page"), [](W
     navigation->navigationBar()->setScrollEdgeAppearance(appearance);
     window->setRootViewController(navigation);
     waitForPage(page->webView());
+});
+
+const bool g_miniProgramMenu = ScreenRegistry::add(QStringLiteral("mini-program-menu"), [](Window *window) {
+    auto *portal = new portalsim::PortalSimulator(window);
+    portal->start();
+    auto *root = new ViewController(window);
+    window->setRootViewController(root);
+    auto *page = new OLMiniProgramStyleViewController(window);
+    page->setUrlStr(portal->baseUrl() + QStringLiteral("site/mini.html"));
+    page->setTitleStr(QStringLiteral("课外活动"));
+    page->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->present(page, false);
+    waitForPage(page->webView());
+    page->showMenu();
 });
 
 } // namespace

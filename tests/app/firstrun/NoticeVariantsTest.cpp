@@ -124,6 +124,9 @@ TEST_F(NoticeVariantsTest, OnlyTheAgreementWordsOpenThePrivacyPage)
     ASSERT_EQ(label->links().size(), 1);
     const QString text = label->text();
     EXPECT_EQ(text.mid(label->links()[0].start, label->links()[0].length), "用户和隐私协议") << "not the marks";
+    EXPECT_EQ(label->highlightedTextColor(), QColor("#278BEA"));
+    EXPECT_EQ(label->linkAttributes().color, QColor("#278BEA"));
+    EXPECT_EQ(label->activeLinkAttributes().color, QColor("#000000"));
     alert->didSelectLink(label, "protocol");
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     alert->didSelectLink(label, "privacy");

@@ -150,6 +150,7 @@ TEST_F(UserGuideTest, FirstStartShowsTheGuideWithThePopUpOverIt)
     EXPECT_NEAR(agree.top() - tip()->protocolLabel()->frame().bottom(), 22, 0.01);
     EXPECT_GT(tip()->desLabel()->frame().height(), 3 * 12) << "the permissions text takes its three lines";
     EXPECT_EQ(tip()->protocolLabel()->links().size(), 2);
+    EXPECT_EQ(tip()->protocolLabel()->highlightedTextColor(), QColor("#278BEA"));
 
     EXPECT_FALSE(tap(button("跳过"))) << "the skip button is out of reach until the pop-up is answered";
     platform::Clock::advance(1);

@@ -139,6 +139,7 @@ TEST_F(OlderSignInTest, TheRegionTreeBecomesThePickersRecords)
     EXPECT_EQ(records[guangdong].children[2].index, "2");
     EXPECT_EQ(screen->totalDataArr().size(), records.size());
     EXPECT_TRUE(qobject_cast<platform::LinkLabel *>(screen->protocolLabel()));
+    EXPECT_EQ(screen->protocolLabel()->highlightedTextColor(), QColor("#278BEA"));
     EXPECT_TRUE(screen->activateBtn()->isHidden());
     EXPECT_TRUE(screen->userInstructionsLabel()->isHidden());
     EXPECT_DOUBLE_EQ(screen->schoolBg()->borderWidth(), 0.5);

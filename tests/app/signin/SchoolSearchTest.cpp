@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/PinyinSorter.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -151,7 +152,7 @@ TEST_F(SchoolSearchTest, FilterMatchesInitialOrPartOfTheName)
         EXPECT_EQ(result.sections.size(), sections.size());
     }
     // Keys computed once per list give the same results as keys computed on every run.
-    const QList<QStringList> keys = SchoolSearch::keysOf(sections);
+    const SchoolSearch::Keys keys = SchoolSearch::keysOf(sections);
     for (const Case &c : cases) {
         const SchoolSearch::Result cached = SchoolSearch::filter(sections, titles, c.text, &keys);
         EXPECT_EQ(cached.titles, c.titles) << c.text;
@@ -159,6 +160,50 @@ TEST_F(SchoolSearchTest, FilterMatchesInitialOrPartOfTheName)
         for (const QList<DataModel> &section : cached.sections)
             names += namesOf(section);
         EXPECT_EQ(names, c.names) << c.text;
+    }
+}
+
+// Before a list's keys are made, each keystroke matches the keys without making them; whatever
+// the names and the text, it finds what the keys themselves would find.
+TEST_F(SchoolSearchTest, MatchingWithoutKeysFindsWhatTheKeysFind)
+{
+    QList<DataModel> list = records();
+    for (const char *name : {"北京第一中学（分校）", "北京，中学", "〇中", "École 北京", "ＡＢ中学", "K\u212A中学",
+                             "ſ中学", "Straße小学", "𠀀中", "12北京", "a 中", "北京#,中学", "#,北京", "c,#中"})
+        list.append(school(QString::fromUtf8(name)));
+    QStringList titles;
+    SchoolGrouping::Sections sections;
+    ASSERT_TRUE(SchoolGrouping::groupNow(list, &titles, &sections));
+    const SchoolSearch::Keys keys = SchoolSearch::keysOf(sections);
+    // The key as defined: "#", the first letter of the whole transform's reading (c for 长, x for
+    // 厦), ",#" and the name.
+    const auto definedKey = [](const QString &name) {
+        const QString reading = platform::PinyinSorter::transliterateWhole(name);
+        QString initial = reading.left(1);
+        if (!reading.isEmpty() && name.startsWith(QStringLiteral("长")))
+            initial = QStringLiteral("c");
+        else if (!reading.isEmpty() && name.startsWith(QStringLiteral("厦")))
+            initial = QStringLiteral("x");
+        return QStringLiteral("#") + initial + QStringLiteral(",#") + name;
+    };
+    const char *texts[] = {"b", "B", "c", "C", "x", "k", "K", "s", "S", "ss", "é", "É", "bj", "北京", "一中", "中学",
+                           "#", ",", "#,", "#b", "#B", "#b,", "#b,#", "#b,#北", "b,", "b,#北京", "b,#北京一中x",
+                           ",#", ",#北", "#北", "#,#", "#c,#中", ",#c", "q", "（", "12", "2北", " ", "ab", "a 中", "e"};
+    for (const char *text : texts) {
+        const QString typed = QString::fromUtf8(text);
+        // Every record whose whole key contains the text.
+        QStringList expected;
+        for (const QList<DataModel> &section : sections)
+            for (const DataModel &record : section)
+                if (definedKey(record.aName).contains(typed, Qt::CaseInsensitive))
+                    expected.append(record.aName);
+        for (const bool withKeys : {false, true}) {
+            const SchoolSearch::Result result = SchoolSearch::filter(sections, titles, typed, withKeys ? &keys : nullptr);
+            QStringList found;
+            for (const QList<DataModel> &section : result.sections)
+                found += namesOf(section);
+            EXPECT_EQ(found, expected) << text << (withKeys ? " with keys" : " without keys");
+        }
     }
 }
 

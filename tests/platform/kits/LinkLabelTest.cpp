@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -117,6 +118,33 @@ TEST_F(LinkLabelTest, TapsOnLinkGlyphsReachTheDelegateAndOthersPassThrough)
     window->tapAt(QPointF(lastLineEnd + 10, lastOfPrivacy.y()));
     EXPECT_EQ(delegate.addresses.size(), 3);
     EXPECT_EQ(backgroundTaps, 2) << "touches off the links reach the views beneath";
+}
+
+TEST_F(LinkLabelTest, PressingALinkLeavesTheLabelUnhighlighted)
+{
+    // The highlighted colour is the label's (a highlighted cell's, say), not the pressed link's.
+    label->setTextColor(QColor("#000000"));
+    label->setHighlightedTextColor(QColor("#278BEA"));
+    const int start = int(kText.indexOf("《用户协议》"));
+    TouchRouter::pressAt(window.get(), glyphCentre(start + 1));
+    EXPECT_FALSE(label->isHighlighted());
+    EXPECT_EQ(label->attributedText()->attributesAt(start).foregroundColor, QColor("#000000"));
+    TouchRouter::releaseAt(window.get(), glyphCentre(start + 1));
+    EXPECT_EQ(delegate.addresses, QStringList({"protocol"}));
+
+    // Highlighted, links and plain text alike are drawn in the highlighted colour.
+    const auto pixelsOf = [this](const QColor &color) {
+        const QImage image = label->renderImage(2).convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == color.rgba() ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(pixelsOf(QColor("#000000")), 0);
+    label->setHighlighted(true);
+    EXPECT_EQ(pixelsOf(QColor("#000000")), 0);
+    EXPECT_GT(pixelsOf(QColor("#278BEA")), 0);
 }
 
 TEST_F(LinkLabelTest, APressedLinkIsDrawnWithTheActiveAttributesUntilReleased)

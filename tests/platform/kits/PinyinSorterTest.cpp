@@ -133,18 +133,24 @@ TEST_F(PinyinSorterTest, NoReportAfterTheContextIsGone)
     EXPECT_FALSE(called);
 }
 
-// Readings are put together from remembered single-character readings; they must equal the
-// transform run over the whole text, whatever the text holds.
+// Readings are put together from remembered single-character readings; they, and their first
+// characters read alone, must equal the transform run over the whole text, whatever it holds.
 TEST(PinyinSorterReading, EqualsTheWholeTransform)
 {
+    const auto initialOfWhole = [](const QString &text) {
+        const QString whole = PinyinSorter::transliterateWhole(text);
+        return whole.isEmpty() ? QChar() : whole.at(0);
+    };
     const QStringList names = {
         "重 庆", "重  庆", "重庆重庆", "藏文", "藏 文", "沈阳", "秘鲁", "北京一中", "北京2中", "北京A中", "A北", "ab北cd", "北 京", "  北京  ", "长沙", "厦门", "重庆", "重庆一中",
         "重要", "藏文学校", "西藏", "沈阳", "秘鲁", "银行", "番禺", "铅山", "枞阳", "乐清", "单县", "绿地小学",
         "北京(一)中", "北京，中学", "北京第一中学（分校）", "〇中", "北京—中", "ＡＢ中学", "École 北京", "北京12",
         "12北京", "", "abc", "中2a", "a2中", "a 中", "中 a", "㐀中", "𠀀中", "北京一中\n",
     };
-    for (const QString &name : names)
+    for (const QString &name : names) {
         EXPECT_EQ(PinyinSorter::transliterate(name), PinyinSorter::transliterateWhole(name)) << name.toStdString();
+        EXPECT_EQ(PinyinSorter::readingInitial(name), initialOfWhole(name)) << name.toStdString();
+    }
 
     // Many names of the common shape: city, two characters, kind and a number.
     const QString pool = QStringLiteral("北京上海天津重庆广州深圳杭州南京苏州成都长沙厦门沈阳安博城德恩方光海华嘉江金景"
@@ -165,5 +171,6 @@ TEST(PinyinSorterReading, EqualsTheWholeTransform)
         if (next() % 7 == 0)
             name.insert(int(next() % name.size()), QStringLiteral("Ab"));
         ASSERT_EQ(PinyinSorter::transliterate(name), PinyinSorter::transliterateWhole(name)) << name.toStdString();
+        ASSERT_EQ(PinyinSorter::readingInitial(name), initialOfWhole(name)) << name.toStdString();
     }
 }

@@ -87,6 +87,60 @@ TEST(TableViewTest, ShowsOnlyTheRowsInSightAndReusesCells)
     EXPECT_EQ(table->contentOffset().y(), table->maximumOffset().y());
 }
 
+TEST(TableViewTest, DraggingAlongTheIndexJumpsSectionBySection)
+{
+    Window window;
+    window.makeKeyAndVisible();
+    auto *table = new TableView(QRectF(0, 0, 375, 440));
+    window.addSubview(table);
+    Schools schools;
+    schools.titles = QStringList{"#", "A", "B", "C", "D", "E", "F", "G"};
+    table->setDataSource(&schools);
+    table->setDelegate(&schools);
+    table->reloadData();
+    int drags = 0;
+    QObject::connect(table, &ScrollView::willBeginDragging, [&] { ++drags; });
+    const auto titleCentre = [&](int index) {
+        return table->convertRectToView(table->rectForSectionIndexTitle(index), nullptr).center();
+    };
+    const auto shownSection = [&] {
+        for (int s = 0; s < table->numberOfSections(); ++s) {
+            if (table->contentOffset().y() == table->rectForHeaderInSection(s).top())
+                return s;
+        }
+        return -1;
+    };
+
+    // The finger goes down on "A" and the list is there at once.
+    TouchRouter::pressAt(&window, titleCentre(1));
+    EXPECT_EQ(shownSection(), 1);
+    // Drawn down the index, it brings up each section it passes, in steps smaller than a title.
+    QList<int> passed;
+    const QPointF from = titleCentre(1), to = titleCentre(5);
+    for (double y = from.y(); y <= to.y(); y += 4) {
+        TouchRouter::moveTo(&window, QPointF(from.x(), y));
+        if (passed.isEmpty() || passed.last() != shownSection())
+            passed.append(shownSection());
+    }
+    EXPECT_EQ(passed, QList<int>({1, 2, 3, 4, 5}));
+    // Off to the side and past the last title, it keeps to the index: the last section.
+    TouchRouter::moveTo(&window, QPointF(from.x() - 60, titleCentre(7).y() + 40));
+    EXPECT_EQ(shownSection(), 7);
+    TouchRouter::moveTo(&window, titleCentre(6));
+    TouchRouter::releaseAt(&window, titleCentre(6));
+    EXPECT_EQ(shownSection(), 6);
+    EXPECT_EQ(drags, 0) << "the list was scrolled by the finger";
+    EXPECT_TRUE(schools.selected.isEmpty());
+
+    // A drag on the rows still scrolls them.
+    const double offset = table->contentOffset().y();
+    TouchRouter::pressAt(&window, {100, 300});
+    TouchRouter::moveTo(&window, {100, 360});
+    TouchRouter::releaseAt(&window, {100, 360});
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(table->contentOffset().y(), offset - 60);
+}
+
 TEST(ScrollViewTest, PagingEndsOnAPage)
 {
     Window window;

@@ -1,6 +1,7 @@
 // The progress overlay, the pop-over menu and drawn fills.
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/GradientView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -85,6 +86,44 @@ TEST(PopoverMenuTest, ChoosesAnItemOrClosesOnATouchOutside)
     window.tapAt({20, 700});
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(window.subviews().size(), 1);
+}
+
+TEST(PopoverMenuTest, TheMenuStandsOutFromAPageOfItsOwnColour)
+{
+    Window window;
+    window.setBackgroundColor(Qt::white);
+    window.makeKeyAndVisible();
+    // A white page with black text where the menu opens, as a web page under the menu.
+    auto *text = new Label(QRectF(0, 90, 375, 60));
+    text->setFont(Font::systemFont(24));
+    text->setText(QStringLiteral("本页以小程序样式打开，右上角菜单可刷新本页。"));
+    window.addSubview(text);
+    auto *anchor = new View(QRectF(280, 50, 44, 32));
+    window.addSubview(anchor);
+    for (const QColor &colour : {QColor(Qt::white), QColor(40, 120, 200)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        auto *menu = new PopoverMenu({{QStringLiteral("   刷新"), QImage(), [] {}}}, 80, anchor);
+        menu->setMenuColor(colour);
+        menu->setTextColor(QColor(128, 128, 128));
+        menu->setOffset(10);
+        menu->show();
+        window.layoutIfNeeded();
+        EXPECT_EQ(menu->buttonAtIndex(0)->backgroundColor(), colour) << "the item has the menu's colour";
+        const QImage image = window.renderImage(1);
+        const QRectF frame = menu->menuFrame();
+        // The item covers the page: none of the page's black text shows through.
+        int black = 0;
+        for (int y = int(frame.top()) + 1; y < int(frame.bottom()) - 1; ++y)
+            for (int x = int(frame.left()) + 1; x < int(frame.right()) - 1; ++x)
+                black += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
+        EXPECT_EQ(black, 0);
+        // Its edge shows on the white page, and the arrow in the menu colour points at the anchor.
+        EXPECT_LT(qGray(image.pixel(int(frame.center().x()), int(frame.bottom()) + 2)), 250) << "no shadow below";
+        EXPECT_LT(qGray(image.pixel(int(frame.left()) - 2, int(frame.center().y()))), 252) << "no shadow beside";
+        const QPointF arrow(anchor->frame().center().x(), frame.top() - 3);
+        EXPECT_EQ(image.pixelColor(arrow.toPoint()), colour) << "no arrow";
+        menu->dismiss();
+    }
 }
 
 TEST(DrawnFills, GradientsAndMasksShowInRenderings)
