@@ -340,6 +340,11 @@ void QXUploadFileManager::checkChunkHasUploadWithIndex(qint64 index, const QStri
 void QXUploadFileManager::uploadData(const QByteArray &data, qint64 index, const QString &mineType,
                                      const QString &authorization, const QString &date, Answer completion)
 {
+    if (!UploadStorageAddress::isAcceptable(m_host, m_config.siteURl)) {
+        log(QStringLiteral("上传==存储地址不可用（须为 https）：%1").arg(UploadStorageAddress::origin(m_host)));
+        platform::MainQueue::after(0, this, [completion] { completion(false); });
+        return;
+    }
     auto *client = new platform::HttpClient(this);
     client->setTimeoutInterval(kPartTimeout);
     client->setValue(mineType, QStringLiteral("Content-Type"));

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <optional>
 
 using testsupport::CannedReply;
 using testsupport::ReceivedRequest;
@@ -141,6 +142,17 @@ TEST_F(ChunkedUploadStorageTest, PartsGoNowhereButToASafeStorageAddress)
         EXPECT_EQ(reports, QList<bool>{false});
         EXPECT_EQ(service.requests().size(), before + 1) << "only the file check";
     }
+
+    // Asked for directly, a part does not go there either.
+    storageHost = elsewhere.baseUrl() + "oss/key.jpg";
+    bool checked = false;
+    manager.checkFileServceWithHash(QString(32, 'a'), "jpg", [&](bool, bool) { checked = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return checked; }));
+    ASSERT_EQ(manager.host(), storageHost);
+    std::optional<bool> stored;
+    manager.uploadData("part", 1, "image/jpeg", "OSS sig", "d", [&](bool ok) { stored = ok; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stored.has_value(); }));
+    EXPECT_FALSE(*stored);
     QCoreApplication::processEvents();
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
