@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMiPushUsingCookie = QStringLiteral("MiPushUsingCookie");
@@ -23,9 +25,19 @@ bool isSecretKey(const QString &key)
            || key == QLatin1String("sign") || key == QLatin1String("card_no");
 }
 
+bool needsEscape(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20;
+}
+
 void appendJsonText(QString &out, const QString &text)
 {
     out += QLatin1Char('"');
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape)) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
+    }
     for (const QChar c : text) {
         if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
             out += QLatin1Char('\\');
@@ -41,7 +53,9 @@ void appendJsonText(QString &out, const QString &text)
 // booleans plain, values of secret keys at any depth replaced by the mask.
 void appendMasked(QString &out, const QVariant &value)
 {
-    if (platform::isDictionary(value)) {
+    if (value.typeId() == QMetaType::QString) {   // most parameters
+        appendJsonText(out, value.toString());
+    } else if (platform::isDictionary(value)) {
         const QVariantMap map = value.toMap();
         out += QLatin1Char('{');
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -203,7 +217,7 @@ void RequestItem::sendGet(const QVariantMap &parameters)
     std::shared_ptr<RequestItem> self = shared_from_this();
     m_task->GET(address, parameters,
                 [self, address, parameters](const platform::HttpResponse &response, const platform::HttpError &error) {
-        QString line = QStringLiteral("GET %1 params:%2").arg(address, maskedParameters(parameters));
+        QString line = QStringLiteral("GET ") + address + QStringLiteral(" params:") + maskedParameters(parameters);
         if (error.isError()) {
             platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
             self->finish(error);
@@ -213,7 +227,8 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         // here, masked, and never kept elsewhere.
         const QVariant cookieText = response.hasHeader("Set-Cookie")
             ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
-        line += QStringLiteral(" -> HTTP %1 cookieStr:%2").arg(response.statusCode).arg(maskedCookieText(cookieText));
+        line += QStringLiteral(" -> HTTP ") + QString::number(response.statusCode) + QStringLiteral(" cookieStr:")
+                + maskedCookieText(cookieText);
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

@@ -438,8 +438,9 @@ QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
             error.error = QJsonParseError::IllegalValue;
     } else {
         const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+        // Qt's own conversion gives the same values (integers as qint64, null as nullptr) faster.
         if (error.error == QJsonParseError::NoError)
-            result = doc.isObject() ? fromJsonValue(doc.object()) : fromJsonValue(doc.array());
+            result = doc.toVariant();
     }
     if (ok)
         *ok = error.error == QJsonParseError::NoError;
