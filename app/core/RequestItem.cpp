@@ -227,8 +227,9 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         // here, masked, and never kept elsewhere.
         const QVariant cookieText = response.hasHeader("Set-Cookie")
             ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
+        // Several cookies come one a line: kept on the request's one line.
         line += QStringLiteral(" -> HTTP ") + QString::number(response.statusCode) + QStringLiteral(" cookieStr:")
-                + maskedCookieText(cookieText);
+                + maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace platform {
@@ -78,8 +79,8 @@ struct Line
     QByteArray logFile;  // the diagnostic file of the container the line was written in
 };
 
-// "yyyy-MM-dd HH:mm:ss.zzz name[pid] text\n" in local time, by plain arithmetic.
-QByteArray stampedLine(const Line &line, const QByteArray &pid)
+// Appends "yyyy-MM-dd HH:mm:ss.zzz name[pid] text\n" in local time, by plain arithmetic.
+void appendStamped(QByteArray &bytes, const Line &line, const QByteArray &pid)
 {
     using namespace std::chrono;
     const milliseconds local(line.msecsSinceEpoch + qint64(line.utcOffsetSeconds) * 1000);
@@ -91,14 +92,13 @@ QByteArray stampedLine(const Line &line, const QByteArray &pid)
                                      unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
                                      int(time.minutes().count()), int(time.seconds().count()),
                                      int(time.subseconds().count()));
-    QByteArray bytes(stamp, qMin(length, int(sizeof stamp) - 1));
+    bytes.append(stamp, qMin(length, int(sizeof stamp) - 1));
     bytes += line.name.toUtf8();
     bytes += '[';
     bytes += pid;
     bytes += "] ";
     bytes += line.text.toUtf8();
     bytes += '\n';
-    return bytes;
 }
 
 // Writes the lines on a thread of its own, through one open file: the callers (the request road
@@ -211,42 +211,43 @@ private:
         }
     }
 
+    // One write to standard error (unbuffered) for the whole batch, and one to each log file.
     void writeBatch(const std::deque<Line> &batch)
     {
-        QByteArray toFile;
-        const QByteArray *logFile = nullptr;
+        QByteArray bytes;
+        struct Run { const QByteArray *logFile; qsizetype from; };
+        std::vector<Run> runs;
         for (const Line &line : batch) {
-            const QByteArray bytes = stampedLine(line, m_pid);
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-            if (logFile && line.logFile != *logFile && !toFile.isEmpty()) {
-                appendToFile(*logFile, toFile);
-                toFile.clear();
-            }
-            logFile = &line.logFile;
-            toFile += bytes;
+            if (runs.empty() || line.logFile != *runs.back().logFile)
+                runs.push_back({&line.logFile, bytes.size()});
+            appendStamped(bytes, line, m_pid);
         }
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
-        if (logFile && !toFile.isEmpty())
-            appendToFile(*logFile, toFile);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const qsizetype to = i + 1 < runs.size() ? runs[i + 1].from : bytes.size();
+            appendToFile(*runs[i].logFile, QByteArrayView(bytes).sliced(runs[i].from, to - runs[i].from));
+        }
     }
 
     // After the writer thread has ended (late lines at exit): written at once by the caller.
     void writeNow(const Line &line)
     {
-        const QByteArray bytes = stampedLine(line, m_pid);
+        QByteArray bytes;
+        appendStamped(bytes, line, m_pid);
         std::lock_guard lock(m_fileMutex);
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
         appendToFileLocked(line.logFile, bytes);
     }
 
-    void appendToFile(const QByteArray &logFile, const QByteArray &bytes)
+    void appendToFile(const QByteArray &logFile, QByteArrayView bytes)
     {
         std::lock_guard lock(m_fileMutex);
         appendToFileLocked(logFile, bytes);
     }
 
-    void appendToFileLocked(const QByteArray &logFile, const QByteArray &bytes)
+    void appendToFileLocked(const QByteArray &logFile, QByteArrayView bytes)
     {
         if (logFile != m_openFile || m_fd < 0) {
             if (m_fd >= 0)

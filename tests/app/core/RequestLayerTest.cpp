@@ -169,7 +169,8 @@ TEST_F(RequestLayerTest, SecretsNeverReachTheLog)
 TEST_F(RequestLayerTest, OneLogLinePerRequestSaysWhatWasAskedAndHowItEnded)
 {
     platform::UserDefaults::standard()->setObject(QString("tza=KEPT; Path=/"), "MiPushUsingCookie");
-    server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", "za=FRESH; Path=/"}}, false});
+    server.setReply({200, "application/json", R"({"code":200})",
+                     {{"Set-Cookie", "za=FRESH; Path=/"}, {"Set-Cookie", "tza=FRESH2; Path=/"}}, false});
     const auto ask = [this](const QVariantMap &params) {
         logLines.clear();
         await([&](ResponseBlock block) {
@@ -184,7 +185,7 @@ TEST_F(RequestLayerTest, OneLogLinePerRequestSaysWhatWasAskedAndHowItEnded)
     EXPECT_EQ(lines[0], "mipushCookie:tza=***; Path=/");
     EXPECT_EQ(lines[1], "GET " + server.baseUrl()
                             + R"(gp/do? params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},)"
-                              R"("start":"cndSite","user_pwd":"***"} -> HTTP 200 cookieStr:za=***; Path=/)");
+                              R"("start":"cndSite","user_pwd":"***"} -> HTTP 200 cookieStr:za=***; Path=/\ntza=***; Path=/)");
 
     server.setReply({500, "text/plain", "down", {}, false});
     lines = ask({});
