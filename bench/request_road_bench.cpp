@@ -3,7 +3,7 @@
 // to the same address in the same process: Qt's own (the same GETs straight through the shared
 // network manager, no layer), which shows what the layer adds to what Qt itself costs, and
 // libcurl's (one easy handle, so one kept-alive connection), the floor of a plain HTTP client.
-// After a warm-up run of each, the roads take turns run after run; prints each road's minimum
+// After a warm-up run of each, the roads take turns run after run, each going first in turn; prints each road's minimum
 // and median, and for each pair of roads the ratio of the minima and the median of the
 // run-by-run ratios (a machine busy with other work moves single runs, not these).
 #include "app/core/RequestInterface.h"
@@ -195,10 +195,13 @@ int main(int argc, char **argv)
     libcurlRun(address);
     qtRun(url);
     std::vector<double> program, qt, curl;
+    // Each road goes first in turn, so that none always follows the same one.
     for (int run = 0; run < runs; ++run) {
-        program.push_back(programRun());
-        qt.push_back(qtRun(url));
-        curl.push_back(libcurlRun(address));
+        const std::function<void()> roads[] = {[&] { program.push_back(programRun()); },
+                                               [&] { qt.push_back(qtRun(url)); },
+                                               [&] { curl.push_back(libcurlRun(address)); }};
+        for (int road = 0; road < 3; ++road)
+            roads[(run + road) % 3]();
     }
     curl_global_cleanup();
     std::printf("1,000 sequential GETs, %d runs:\n", runs);
