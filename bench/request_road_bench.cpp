@@ -1,11 +1,11 @@
 // 1,000 sequential portal GETs through the program's request layer (each waits for its reply,
-// as the program's calls do) against curl fetching the same address 1,000 times in one process,
-// both from the same small keep-alive HTTP server on loopback, in the same run. A third road,
-// Qt's own (the same 1,000 GETs straight through the shared network manager, no layer), shows
-// what the layer adds to what Qt itself costs. After a warm-up run of each, the roads take turns
-// run after run; prints each road's minimum and median, and the ratio to curl of the minima and
-// the median of the run-by-run ratios (a machine busy with other work moves single runs, not
-// these).
+// as the program's calls do), from a small keep-alive HTTP server on loopback, against two roads
+// to the same address in the same process: Qt's own (the same GETs straight through the shared
+// network manager, no layer), which shows what the layer adds to what Qt itself costs, and
+// libcurl's (one easy handle, so one kept-alive connection), the floor of a plain HTTP client.
+// After a warm-up run of each, the roads take turns run after run, each going first in turn; prints each road's minimum
+// and median, and for each pair of roads the ratio of the minima and the median of the
+// run-by-run ratios (a machine busy with other work moves single runs, not these).
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"
@@ -17,11 +17,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,7 +107,10 @@ double programRun()
 double qtRun(const QUrl &url)
 {
     return sequentialRun([url](const std::function<void()> &handled) {
-        QNetworkReply *reply = platform::NetworkAccess::manager()->get(QNetworkRequest(url));
+        // The same request as the layer's: its address and its one header.
+        QNetworkRequest request(url);
+        request.setRawHeader("User-Agent", "kova-ios;client-parent;");
+        QNetworkReply *reply = platform::NetworkAccess::manager()->get(request);
         QObject::connect(reply, &QNetworkReply::finished, [handled, reply] {
             reply->readAll();
             reply->deleteLater();
@@ -115,30 +119,45 @@ double qtRun(const QUrl &url)
     });
 }
 
-double curlRun(const QString &configFile)
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+double libcurlRun(const QByteArray &url)
 {
     QElapsedTimer timer;
     timer.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-K"), configFile});
-    curl.waitForFinished(-1);
-    if (curl.exitCode() != 0)
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+    CURL *handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "kova-ios;client-parent;");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard);
+    for (int i = 0; i < kRequests; ++i) {
+        if (const CURLcode code = curl_easy_perform(handle); code != CURLE_OK)
+            std::fprintf(stderr, "libcurl failed: %s\n", curl_easy_strerror(code));
+    }
+    curl_easy_cleanup(handle);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void print(const char *name, std::vector<double> road, std::vector<double> curl)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void printRoad(const char *name, const std::vector<double> &runs)
+{
+    std::printf("%-30s min %7.1f ms  median %7.1f ms\n", name, *std::min_element(runs.begin(), runs.end()), median(runs));
+}
+
+void printRatio(const char *name, const std::vector<double> &road, const std::vector<double> &base)
 {
     std::vector<double> ratios;
     for (size_t run = 0; run < road.size(); ++run)
-        ratios.push_back(road[run] / curl[run]);
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(road.begin(), road.end());
-    std::sort(curl.begin(), curl.end());
-    const auto median = [](const std::vector<double> &sorted) { return sorted.at(sorted.size() / 2); };
-    std::printf("%-26s min %7.1f ms median %7.1f ms | curl min %7.1f ms median %7.1f ms | ratio of minima %4.2f, median ratio %4.2f\n",
-                name, road.front(), median(road), curl.front(), median(curl), road.front() / curl.front(), median(ratios));
-    std::fflush(stdout);
+        ratios.push_back(road[run] / base[run]);
+    std::printf("%-30s ratio of minima %4.2f  median ratio %4.2f\n", name,
+                *std::min_element(road.begin(), road.end()) / *std::min_element(base.begin(), base.end()), median(ratios));
 }
 
 } // namespace
@@ -167,30 +186,31 @@ int main(int argc, char **argv)
         overrides.insert(QString::fromLatin1(key), base);
     platform::Configuration::instance().setOverrides(overrides);
 
-    // The address the program sends, fetched by curl as often in one process (one connection).
-    // This first run also warms the program's road up.
+    // The address the program sends, fetched as often by the other roads. This first run also
+    // warms the program's road up.
     programRun();
-    const QByteArray target = server.lastTarget();
-    QTemporaryDir scratch;
-    const QString configFile = scratch.filePath(QStringLiteral("curl.config"));
-    {
-        QFile config(configFile);
-        config.open(QIODevice::WriteOnly);
-        for (int i = 0; i < kRequests; ++i)
-            config.write("url = \"http://127.0.0.1:" + QByteArray::number(port.load()) + target + "\"\noutput = \"/dev/null\"\n");
-    }
-
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(port.load()) + QString::fromLatin1(target));
-    curlRun(configFile);
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port.load()) + server.lastTarget();
+    const QUrl url(QString::fromLatin1(address));
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    libcurlRun(address);
     qtRun(url);
-    std::vector<double> program, curl, qt;
+    std::vector<double> program, qt, curl;
+    // Each road goes first in turn, so that none always follows the same one.
     for (int run = 0; run < runs; ++run) {
-        program.push_back(programRun());
-        curl.push_back(curlRun(configFile));
-        qt.push_back(qtRun(url));
+        const std::function<void()> roads[] = {[&] { program.push_back(programRun()); },
+                                               [&] { qt.push_back(qtRun(url)); },
+                                               [&] { curl.push_back(libcurlRun(address)); }};
+        for (int road = 0; road < 3; ++road)
+            roads[(run + road) % 3]();
     }
-    print("request layer, 1,000 GETs", program, curl);
-    print("Qt alone, 1,000 GETs", qt, curl);
+    curl_global_cleanup();
+    std::printf("1,000 sequential GETs, %d runs:\n", runs);
+    printRoad("request layer", program);
+    printRoad("Qt alone", qt);
+    printRoad("libcurl (the floor)", curl);
+    printRatio("request layer / Qt alone", program, qt);
+    printRatio("request layer / libcurl", program, curl);
+    printRatio("Qt alone / libcurl", qt, curl);
 
     QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();

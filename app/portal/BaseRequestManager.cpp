@@ -1,5 +1,6 @@
 #include "app/portal/BaseRequestManager.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/ValueHelpers.h"
 
@@ -34,6 +35,13 @@ Envelope decode(const QVariant &object, const platform::HttpError &error)
 BaseRequestManager *BaseRequestManager::sharedInstance()
 {
     return platform::sharedInstance<BaseRequestManager>([]() { return new BaseRequestManager; });
+}
+
+// Every request logs the "Set-Cookie" header of its reply; the text kept from earlier runs is
+// logged once, when the road opens.
+BaseRequestManager::BaseRequestManager()
+{
+    platform::log(RequestItem::storedCookieLine());
 }
 
 BaseRequestManager::~BaseRequestManager()

@@ -36,7 +36,7 @@ public:
     void handelRequestDidFinish(const std::shared_ptr<RequestItem> &item, const platform::HttpError &error);
 
 private:
-    BaseRequestManager() = default;
+    BaseRequestManager();
     ~BaseRequestManager() override;
 
     QString m_organization;

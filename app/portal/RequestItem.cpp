@@ -12,24 +12,81 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString kMiPushUsingCookie = QStringLiteral("MiPushUsingCookie");
 const QString kMask = QStringLiteral("***");
 
-QVariantMap maskSecrets(const QVariantMap &parameters)
+bool isSecretKey(const QString &key)
 {
-    static const QSet<QString> secretKeys{QStringLiteral("user_pwd"), QStringLiteral("login_token"),
-                                          QStringLiteral("code"), QStringLiteral("sign"),
-                                          QStringLiteral("card_no")};
-    QVariantMap masked = parameters;
-    for (auto it = masked.begin(); it != masked.end(); ++it) {
-        if (secretKeys.contains(it.key()))
-            it.value() = kMask;
-        else if (platform::isDictionary(it.value()))
-            it.value() = maskSecrets(it.value().toMap());
+    return key == QLatin1String("user_pwd") || key == QLatin1String("login_token") || key == QLatin1String("code")
+           || key == QLatin1String("sign") || key == QLatin1String("card_no");
+}
+
+bool needsEscape(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20;
+}
+
+void appendJsonText(QString &out, const QString &text)
+{
+    out += QLatin1Char('"');
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape)) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
     }
-    return masked;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+// Compact JSON written by hand (it is logged for every request): texts quoted, numbers and
+// booleans plain, values of secret keys at any depth replaced by the mask.
+void appendMasked(QString &out, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {   // most parameters
+        appendJsonText(out, value.toString());
+    } else if (platform::isDictionary(value)) {
+        const QVariantMap map = value.toMap();
+        out += QLatin1Char('{');
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it != map.cbegin())
+                out += QLatin1Char(',');
+            appendJsonText(out, it.key());
+            out += QLatin1Char(':');
+            if (isSecretKey(it.key()))
+                appendJsonText(out, kMask);
+            else
+                appendMasked(out, it.value());
+        }
+        out += QLatin1Char('}');
+    } else if (platform::isArray(value)) {
+        const QVariantList list = value.toList();
+        out += QLatin1Char('[');
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i)
+                out += QLatin1Char(',');
+            appendMasked(out, list.at(i));
+        }
+        out += QLatin1Char(']');
+    } else if (platform::isNil(value) || platform::isNull(value)) {
+        out += QLatin1String("null");
+    } else if (value.typeId() == QMetaType::Bool) {
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+    } else if (platform::isNumber(value)) {
+        out += platform::describe(value);
+    } else {
+        appendJsonText(out, platform::describe(value));
+    }
 }
 
 } // namespace
@@ -60,7 +117,10 @@ RequestItem::~RequestItem() = default;
 
 QString RequestItem::maskedParameters(const QVariantMap &parameters)
 {
-    return platform::describe(maskSecrets(parameters));
+    QString out;
+    out.reserve(256);
+    appendMasked(out, parameters);
+    return out;
 }
 
 QString RequestItem::maskedCookieText(const QVariant &cookieText)
@@ -143,16 +203,23 @@ void RequestItem::request()
     }
 }
 
+QString RequestItem::storedCookieLine()
+{
+    return QStringLiteral("mipushCookie:%1")
+        .arg(maskedCookieText(platform::UserDefaults::standard()->objectForKey(kMiPushUsingCookie)));
+}
+
+// One log line per request, written when it ends: what was asked (secrets masked) and how it
+// ended, with the masked "Set-Cookie" header of a reply.
 void RequestItem::sendGet(const QVariantMap &parameters)
 {
-    platform::log(QStringLiteral("params:%1").arg(maskedParameters(parameters)));
-    platform::log(QStringLiteral("mipushCookie:%1")
-                      .arg(maskedCookieText(platform::UserDefaults::standard()->objectForKey(kMiPushUsingCookie))));
-
+    const QString address = requestAddress();
     std::shared_ptr<RequestItem> self = shared_from_this();
-    m_task->GET(requestAddress(), parameters,
-                [self](const platform::HttpResponse &response, const platform::HttpError &error) {
+    m_task->GET(address, parameters,
+                [self, address, parameters](const platform::HttpResponse &response, const platform::HttpError &error) {
+        QString line = QStringLiteral("GET ") + address + QStringLiteral(" params:") + maskedParameters(parameters);
         if (error.isError()) {
+            platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
             self->finish(error);
             return;
         }
@@ -160,14 +227,17 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         // here, masked, and never kept elsewhere.
         const QVariant cookieText = response.hasHeader("Set-Cookie")
             ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
-        platform::log(QStringLiteral("cookieStr:%1").arg(maskedCookieText(cookieText)));
+        // Several cookies come one a line: kept on the request's one line.
+        line += QStringLiteral(" -> HTTP ") + QString::number(response.statusCode) + QStringLiteral(" cookieStr:")
+                + maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;
             object = platform::jsonToVariant(response.body, &json, /*allowFragments=*/true);
             if (!json || !platform::isDictionary(object))
-                platform::log(QStringLiteral("reply of %1 is not a JSON object (%2 bytes); refused").arg(self->start()).arg(response.body.size()));
+                line += QStringLiteral(" (the reply is not a JSON object, %1 bytes; refused)").arg(response.body.size());
         }
+        platform::log(line);
         self->setResponseObject(object);
         self->finish(platform::HttpError{});
     });

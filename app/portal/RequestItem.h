@@ -48,9 +48,12 @@ public:
     quintptr hash() const { return reinterpret_cast<quintptr>(this); }
 
     // Log forms with the secrets replaced by "***": parameter values of passwords, tokens,
-    // codes, signatures and identity-card numbers, and every cookie value of a cookie header.
+    // codes, signatures and identity-card numbers (one line of JSON), and every cookie value of a
+    // cookie header.
     static QString maskedParameters(const QVariantMap &parameters);
     static QString maskedCookieText(const QVariant &cookieText);
+    // The log line of the kept "MiPushUsingCookie" text, masked.
+    static QString storedCookieLine();
 
 private:
     RequestItem() = default;

@@ -1,5 +1,8 @@
 #include "app/web/QXUploadFileManager.h"
 
+#include "app/web/UploadServiceReply.h"
+#include "app/web/UploadStorageAddress.h"
+
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -18,17 +21,14 @@ using platform::log;
 namespace {
 
 constexpr double kRequestTimeout = 5.0;
+// One part is 512 KiB: a minute lets it through a line of about 70 kbit/s, and ends the wait on a
+// storage host that never answers.
+constexpr double kPartTimeout = 60.0;
 constexpr int kMaxExtensionLength = 8;
 
 bool isReachable()
 {
     return platform::Reachability::shared()->isReachable();
-}
-
-QString textMember(const QVariantMap &reply, const QString &key)
-{
-    const QVariant value = reply.value(key);
-    return platform::isString(value) ? value.toString() : QString();
 }
 
 void insertPresent(QVariantMap &fields, const QString &key, const QString &value)
@@ -40,13 +40,13 @@ void insertPresent(QVariantMap &fields, const QString &key, const QString &value
 } // namespace
 
 // One walk over the parts. The serial queue's step for a part waits on `settled` until the
-// part's replies, handled on the main thread, have settled it.
+// part's replies, handled on the main thread, have settled it. The first failed part stops the
+// walk: the steps still queued send nothing.
 struct QXUploadFileManager::Walk
 {
     QSemaphore settled;
     std::atomic<bool> stopped{false};
     qint64 parts = 0;
-    bool failed = false;     // main thread only
     bool completed = false;  // main thread only
     Answer completion;
 };
@@ -129,6 +129,10 @@ void QXUploadFileManager::startExeUploadWithData(const QByteArray &data, bool is
         } else if (isUploaded) {
             log(QStringLiteral("上传==上传过直接回调"));
             finish(true, result);
+        } else if (!UploadStorageAddress::isAcceptable(m_host, m_config.siteURl)) {
+            // The parts carry the service's signature: they go nowhere but to a safe address.
+            log(QStringLiteral("上传==存储地址不可用（须为 https）：%1").arg(UploadStorageAddress::origin(m_host)));
+            finish(false, result);
         } else if (!isReachable()) {
             finish(false, result);
         } else {
@@ -189,9 +193,19 @@ void QXUploadFileManager::uploadWithCompletion(Answer completion)
             return;
         platform::MainQueue::async([walk] {
             if (!walk->stopped && walk->completion)
-                walk->completion(!walk->failed && walk->completed);
+                walk->completion(walk->completed);
         });
     });
+}
+
+// A part failed: the walk stops there and reports at once; the parts after it are not sent.
+void QXUploadFileManager::failWalk(const std::shared_ptr<Walk> &walk, qint64 number)
+{
+    log(QStringLiteral("上传==第%1块失败，停止上传").arg(number));
+    walk->stopped = true;
+    walk->settled.release();
+    if (walk->completion)
+        walk->completion(false);
 }
 
 // On the serial queue: reads the part, hands it to the main thread and waits until it settles.
@@ -212,8 +226,7 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
     const bool last = number == walk->parts;
     const auto settle = [walk] { walk->settled.release(); };
     if (!isReachable()) {
-        walk->failed = true;
-        settle();
+        failWalk(walk, number);
         return;
     }
     log(QStringLiteral("上传==检测文件块是否上传过"));
@@ -231,22 +244,19 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
             return;
         }
         if (!isReachable()) {
-            walk->failed = true;
             log(QStringLiteral("上传无网-> 信号+1"));
-            settle();
+            failWalk(walk, number);
             return;
         }
         log(QStringLiteral("未上传==上传块"));
         uploadData(bytes, number, m_mineType, authorization, date, [=, this](bool stored) {
             if (!isReachable()) {
-                walk->failed = true;
                 log(QStringLiteral("上传回调无网-> 信号+1"));
-                settle();
+                failWalk(walk, number);
                 return;
             }
             if (!stored) {
-                walk->failed = true;
-                settle();
+                failWalk(walk, number);
                 return;
             }
             log(QStringLiteral("上传==上传块成功，调用完成块接口"));
@@ -262,15 +272,9 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
     });
 }
 
-// The last part is on the server: asks for completion, unless an earlier part failed, in which
-// case the server would be asked to join a file with a part missing.
+// The last part is on the server (the walk stops at a failed one, so every earlier part is too).
 void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk)
 {
-    if (walk->failed) {
-        log(QStringLiteral("上传==有块未上传，不调用完成接口"));
-        walk->settled.release();
-        return;
-    }
     completeUpload([walk](bool completed) {
         walk->completed = completed;
         log(QStringLiteral("全部完成回调-> 信号+1"));
@@ -279,7 +283,7 @@ void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk)
 }
 
 void QXUploadFileManager::post(const QString &path, const QVariantMap &fields,
-                               std::function<void(bool ok, const QVariantMap &reply)> answer)
+                               std::function<void(bool ok, const UploadServiceReply &reply)> answer)
 {
     auto *client = new platform::HttpClient(this);
     client->setTimeoutInterval(kRequestTimeout);
@@ -293,9 +297,8 @@ void QXUploadFileManager::post(const QString &path, const QVariantMap &fields,
                          answer(false, {});
                          return;
                      }
-                     const QVariant reply = platform::jsonToVariant(response.body, nullptr, true);
-                     log(platform::describe(reply));
-                     answer(true, reply.toMap());
+                     log(platform::describe(platform::jsonToVariant(response.body, nullptr, true)));
+                     answer(true, UploadServiceReply::decode(response.body));
                  });
 }
 
@@ -307,13 +310,13 @@ void QXUploadFileManager::checkFileServceWithHash(const QString &hash, const QSt
     insertPresent(fields, QStringLiteral("ext"), ext);
     insertPresent(fields, QStringLiteral("column_key"), m_config.column_key);
     insertPresent(fields, QStringLiteral("uploadType"), m_config.uploadType);
-    post(m_config.checkFile_server, fields, [this, completion](bool ok, const QVariantMap &reply) {
+    post(m_config.checkFile_server, fields, [this, completion](bool ok, const UploadServiceReply &reply) {
         if (ok) {
-            m_host = textMember(reply, QStringLiteral("host"));
-            m_uploadId = textMember(reply, QStringLiteral("uploadId"));
-            m_filePath = textMember(reply, QStringLiteral("filePath"));
+            m_host = reply.host;
+            m_uploadId = reply.uploadId;
+            m_filePath = reply.filePath;
         }
-        completion(ok && platform::boolValue(reply.value(QStringLiteral("isUploaded"))), ok);
+        completion(ok && reply.isUploaded, ok);
     });
 }
 
@@ -325,28 +328,31 @@ void QXUploadFileManager::checkChunkHasUploadWithIndex(qint64 index, const QStri
     fields.insert(QStringLiteral("chunk"), QString::number(index));
     insertPresent(fields, QStringLiteral("type"), mineType);
     insertPresent(fields, QStringLiteral("uploadId"), m_uploadId);
-    post(m_config.checkChunk_server, fields, [completion](bool ok, const QVariantMap &reply) {
+    post(m_config.checkChunk_server, fields, [completion](bool ok, const UploadServiceReply &reply) {
         if (!ok) {
             completion(false, QString(), QString());
             return;
         }
-        completion(platform::boolValue(reply.value(QStringLiteral("isUploaded"))),
-                   textMember(reply, QStringLiteral("authorization")), textMember(reply, QStringLiteral("date")));
+        completion(reply.isUploaded, reply.authorization, reply.date);
     });
 }
 
 void QXUploadFileManager::uploadData(const QByteArray &data, qint64 index, const QString &mineType,
                                      const QString &authorization, const QString &date, Answer completion)
 {
-    // No timeout of its own: a part may take long on a slow line.
+    if (!UploadStorageAddress::isAcceptable(m_host, m_config.siteURl)) {
+        log(QStringLiteral("上传==存储地址不可用（须为 https）：%1").arg(UploadStorageAddress::origin(m_host)));
+        platform::MainQueue::after(0, this, [completion] { completion(false); });
+        return;
+    }
     auto *client = new platform::HttpClient(this);
+    client->setTimeoutInterval(kPartTimeout);
     client->setValue(mineType, QStringLiteral("Content-Type"));
     if (!date.isNull())
         client->setValue(date, QStringLiteral("x-oss-date"));
     if (!authorization.isNull())
         client->setValue(authorization, QStringLiteral("Authorization"));
-    const QString address = QStringLiteral("%1?partNumber=%2&uploadId=%3").arg(m_host, QString::number(index), m_uploadId);
-    client->PUT(address, data, [client, completion](const platform::HttpResponse &response, const platform::HttpError &) {
+    client->PUT(UploadStorageAddress::partAddress(m_host, index, m_uploadId), data, [client, completion](const platform::HttpResponse &response, const platform::HttpError &) {
         client->deleteLater();
         completion(response.statusCode == 200);
     });
@@ -359,8 +365,8 @@ void QXUploadFileManager::finishChuckWithIndex(qint64 index, const QString &, co
     insertPresent(fields, QStringLiteral("hashKey"), m_hashKey);
     insertPresent(fields, QStringLiteral("mainKey"), m_filePath);
     fields.insert(QStringLiteral("chunk"), QString::number(index - 1));
-    post(m_config.upload_server, fields, [completion](bool ok, const QVariantMap &reply) {
-        completion(ok && !platform::boolValue(reply.value(QStringLiteral("isError"))));
+    post(m_config.upload_server, fields, [completion](bool ok, const UploadServiceReply &reply) {
+        completion(ok && !reply.isError);
     });
 }
 
@@ -370,7 +376,7 @@ void QXUploadFileManager::completeUpload(Answer completion)
     insertPresent(fields, QStringLiteral("hashKey"), m_hashKey);
     insertPresent(fields, QStringLiteral("mainKey"), m_filePath);
     fields.insert(QStringLiteral("chunks"), QString::number(m_fileStreamer ? m_fileStreamer->streamFragments().size() : 0));
-    post(m_config.complete_upload_server, fields, [completion](bool ok, const QVariantMap &reply) {
-        completion(ok && !platform::boolValue(reply.value(QStringLiteral("isError"))));
+    post(m_config.complete_upload_server, fields, [completion](bool ok, const UploadServiceReply &reply) {
+        completion(ok && !reply.isError);
     });
 }

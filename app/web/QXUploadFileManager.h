@@ -11,12 +11,15 @@
 namespace platform {
 class SerialQueue;
 }
+struct UploadServiceReply;
 
 // Uploads one image or video to a file service in 524288-byte parts, skipping what the server
 // already holds: checks the whole file, then for each part in turn checks it, PUTs it to the
 // signed object-storage address the service names and reports it finished; after the last part
 // it asks the service to complete the upload. The parts are walked on a private serial queue
-// that waits for each part's replies, which arrive on the main thread.
+// that waits for each part's replies, which arrive on the main thread. The first part that
+// fails (or times out) ends the upload with its report; later parts are not sent. Parts go only
+// to an address that UploadStorageAddress accepts.
 //
 // One upload at a time: a start while one runs is refused. Every upload reports exactly once.
 class QXUploadFileManager : public QObject
@@ -71,7 +74,8 @@ private:
     void walkPart(const std::shared_ptr<Walk> &walk, int index);
     void settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes);
     void completeWalk(const std::shared_ptr<Walk> &walk);
-    void post(const QString &path, const QVariantMap &fields, std::function<void(bool ok, const QVariantMap &reply)> answer);
+    void failWalk(const std::shared_ptr<Walk> &walk, qint64 number);
+    void post(const QString &path, const QVariantMap &fields, std::function<void(bool ok, const UploadServiceReply &reply)> answer);
     QVariant resultRecord(bool isUploaded) const;
     void finish(bool success, const QVariant &result);
     void stopWalk();

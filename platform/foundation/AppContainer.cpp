@@ -85,11 +85,13 @@ QString AppContainer::homePath()
 {
     QString path;
     {
+        // Kept clean and absolute by setHome(): every log line asks for it.
         QMutexLocker lock(&homeMutex());
         path = homeOverride();
     }
-    if (path.isEmpty())
-        path = qEnvironmentVariable("ZANQ_HOME");
+    if (!path.isEmpty())
+        return path;
+    path = qEnvironmentVariable("ZANQ_HOME");
     if (path.isEmpty()) {
         // The same folder whatever name the running process gave its application object, so
         // that every program of the system shares one container.
@@ -101,8 +103,9 @@ QString AppContainer::homePath()
 
 void AppContainer::setHome(const QString &path)
 {
+    const QString clean = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
     QMutexLocker lock(&homeMutex());
-    homeOverride() = path;
+    homeOverride() = clean;
 }
 
 QString AppContainer::directory(const QString &relative)

@@ -6,15 +6,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
+#include <QTimeZone>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace platform {
@@ -34,29 +38,75 @@ SinkState &sinkState()
     return s;
 }
 
-// What a caller hands over: the line as written and when. The local time (which reads the time
-// zone file), the formatting and the encoding are left to the writer thread.
+// The local time's distance from UTC, taken from the system's zone once and kept until the
+// zone's next change of offset (summer time). Asking the zone for every line would read the zone
+// file's status each time.
+class ZoneOffset
+{
+public:
+    int secondsAt(qint64 msecsSinceEpoch)
+    {
+        if (msecsSinceEpoch < m_validFrom || msecsSinceEpoch >= m_validUntil)
+            take(msecsSinceEpoch);
+        return m_seconds;
+    }
+
+private:
+    void take(qint64 msecsSinceEpoch)
+    {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC);
+        m_seconds = zone.offsetFromUtc(at);
+        const QTimeZone::OffsetData previous = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData next = zone.nextTransition(at);
+        m_validFrom = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        m_validUntil = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    }
+
+    int m_seconds = 0;
+    qint64 m_validFrom = 0;
+    qint64 m_validUntil = 0;
+};
+
+// What a caller hands over: everything the line needs, owned by the line, so that the writer
+// thread reads nothing shared (at exit, other objects' statics go while it still writes).
 struct Line
 {
     qint64 msecsSinceEpoch = 0;
+    int utcOffsetSeconds = 0;
     QString name;
     QString text;
-    QString home;
+    QByteArray logFile;  // the diagnostic file of the container the line was written in
 };
 
-QByteArray stampedLine(const Line &line)
+// Appends "yyyy-MM-dd HH:mm:ss.zzz name[pid] text\n" in local time, by plain arithmetic.
+void appendStamped(QByteArray &bytes, const Line &line, const QByteArray &pid)
 {
-    static const QString pid = QString::number(::getpid());
-    return (QDateTime::fromMSecsSinceEpoch(line.msecsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-            + QLatin1Char(' ') + line.name + QLatin1Char('[') + pid + QStringLiteral("] ") + line.text
-            + QLatin1Char('\n'))
-        .toUtf8();
+    using namespace std::chrono;
+    const milliseconds local(line.msecsSinceEpoch + qint64(line.utcOffsetSeconds) * 1000);
+    const sys_days day = floor<days>(sys_time<milliseconds>(local));
+    const year_month_day date(day);
+    const hh_mm_ss<milliseconds> time(local - day.time_since_epoch());
+    char stamp[48];
+    const int length = std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02d:%02d:%02d.%03d ", int(date.year()),
+                                     unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                                     int(time.minutes().count()), int(time.seconds().count()),
+                                     int(time.subseconds().count()));
+    bytes.append(stamp, qMin(length, int(sizeof stamp) - 1));
+    bytes += line.name.toUtf8();
+    bytes += '[';
+    bytes += pid;
+    bytes += "] ";
+    bytes += line.text.toUtf8();
+    bytes += '\n';
 }
 
 // Writes the lines on a thread of its own, through one open file: the callers (the request road
 // logs several lines per request) never wait for the disk or the terminal. Lines keep their
 // order; each carries the log file of the container it was written in, so a change of container
-// (tests) opens the new file. At exit, everything queued is written before the process ends.
+// (tests) opens the new file. When the application object goes (before any static object is
+// destroyed), or at exit without one, everything queued is written and the thread ends; later
+// lines are written at once by their callers.
 class LogWriter
 {
 public:
@@ -65,6 +115,7 @@ public:
         // Never destroyed: lines may still come from other objects' destructors at exit.
         static LogWriter *writer = [] {
             auto *made = new LogWriter;
+            qAddPostRoutine([] { shared().stop(); });
             std::atexit([] { shared().stop(); });
             return made;
         }();
@@ -73,10 +124,11 @@ public:
 
     void enqueue(const QString &text)
     {
-        Line line{QDateTime::currentMSecsSinceEpoch(),
+        Line line{QDateTime::currentMSecsSinceEpoch(), 0,
                   QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("Zanq_p"),
-                  text, AppContainer::homePath()};
+                  text, logFileOf(AppContainer::homePath())};
         std::unique_lock lock(m_mutex);
+        line.utcOffsetSeconds = m_zoneOffset.secondsAt(line.msecsSinceEpoch);
         if (m_stopped) {
             lock.unlock();
             writeNow(line);
@@ -94,20 +146,36 @@ public:
     void flush()
     {
         std::unique_lock lock(m_mutex);
+        ++m_flushers;
+        m_wake.notify_one();
         m_drained.wait(lock, [this] { return m_stopped || (m_queue.empty() && !m_busy); });
+        --m_flushers;
     }
 
 private:
     LogWriter()
-        : m_thread([this] { run(); })
+        : m_pid(QByteArray::number(qint64(::getpid())))
+        , m_thread([this] { run(); })
     {
+    }
+
+    // The container's diagnostic file, its folder made when the container is first seen.
+    QByteArray logFileOf(const QString &home)
+    {
+        std::lock_guard lock(m_homeMutex);
+        if (home != m_lastHome) {
+            m_lastHome = home;
+            const QString path = AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log"));
+            m_lastLogFile = path.startsWith(home) ? QFile::encodeName(path) : QByteArray();
+        }
+        return m_lastLogFile;
     }
 
     void stop()
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopped)
+            if (m_stopped || m_stopping)
                 return;
             m_stopping = true;
             m_wake.notify_one();
@@ -125,6 +193,9 @@ private:
             m_waiting = true;
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             m_waiting = false;
+            // Lines come in bursts: a short pause gathers a burst into one write, and spares
+            // the callers that log meanwhile a wake-up each. A flush or the stop cuts it short.
+            m_wake.wait_for(lock, kGather, [this] { return m_stopping || m_flushers > 0; });
             if (m_queue.empty() && m_stopping)
                 return;
             std::deque<Line> batch;
@@ -132,6 +203,7 @@ private:
             m_busy = true;
             lock.unlock();
             writeBatch(batch);
+            batch.clear();
             lock.lock();
             m_busy = false;
             if (m_queue.empty())
@@ -139,51 +211,52 @@ private:
         }
     }
 
+    // One write to standard error (unbuffered) for the whole batch, and one to each log file.
     void writeBatch(const std::deque<Line> &batch)
     {
-        QByteArray toFile;
-        QString home;
+        QByteArray bytes;
+        struct Run { const QByteArray *logFile; qsizetype from; };
+        std::vector<Run> runs;
         for (const Line &line : batch) {
-            const QByteArray bytes = stampedLine(line);
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-            if (line.home != home && !toFile.isEmpty()) {
-                appendToFile(home, toFile);
-                toFile.clear();
-            }
-            home = line.home;
-            toFile += bytes;
+            if (runs.empty() || line.logFile != *runs.back().logFile)
+                runs.push_back({&line.logFile, bytes.size()});
+            appendStamped(bytes, line, m_pid);
         }
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fflush(stderr);
-        if (!toFile.isEmpty())
-            appendToFile(home, toFile);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const qsizetype to = i + 1 < runs.size() ? runs[i + 1].from : bytes.size();
+            appendToFile(*runs[i].logFile, QByteArrayView(bytes).sliced(runs[i].from, to - runs[i].from));
+        }
     }
 
     // After the writer thread has ended (late lines at exit): written at once by the caller.
     void writeNow(const Line &line)
     {
-        const QByteArray bytes = stampedLine(line);
+        QByteArray bytes;
+        appendStamped(bytes, line, m_pid);
         std::lock_guard lock(m_fileMutex);
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        appendToFileLocked(line.home, bytes);
+        std::fflush(stderr);
+        appendToFileLocked(line.logFile, bytes);
     }
 
-    void appendToFile(const QString &home, const QByteArray &bytes)
+    void appendToFile(const QByteArray &logFile, QByteArrayView bytes)
     {
         std::lock_guard lock(m_fileMutex);
-        appendToFileLocked(home, bytes);
+        appendToFileLocked(logFile, bytes);
     }
 
-    void appendToFileLocked(const QString &home, const QByteArray &bytes)
+    void appendToFileLocked(const QByteArray &logFile, QByteArrayView bytes)
     {
-        if (home != m_openHome || m_fd < 0) {
+        if (logFile != m_openFile || m_fd < 0) {
             if (m_fd >= 0)
                 ::close(m_fd);
             m_fd = -1;
-            m_openHome = home;
-            const QString path = AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log"));
-            if (path.isEmpty() || !path.startsWith(home))
+            m_openFile = logFile;
+            if (logFile.isEmpty())
                 return;
-            m_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            m_fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
             if (m_fd < 0)
                 return;
         }
@@ -191,18 +264,27 @@ private:
         Q_UNUSED(ignored);
     }
 
+    const QByteArray m_pid;
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;
     std::deque<Line> m_queue;
+    ZoneOffset m_zoneOffset;
+    static constexpr std::chrono::milliseconds kGather{2};
+    int m_flushers = 0;
     bool m_busy = false;
     bool m_waiting = false;
     bool m_stopping = false;
     bool m_stopped = false;
     std::thread m_thread;
 
+    std::mutex m_homeMutex;
+    QString m_lastHome;
+    QByteArray m_lastLogFile;
+
     std::mutex m_fileMutex;
-    QString m_openHome;
+    QByteArray m_openFile;
     int m_fd = -1;
 };
 

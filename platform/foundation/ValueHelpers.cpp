@@ -208,6 +208,16 @@ void appendNested(QString &out, const QVariant &value, int depth)
 }
 
 // How deep arrays and objects nest in a JSON text, read in one pass without parsing it.
+// An object or array needs no wrapping to be read as a fragment.
+bool startsWithContainer(const QByteArray &json)
+{
+    for (const char c : json) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c == '{' || c == '[';
+    }
+    return false;
+}
+
 int nestingDepth(const QByteArray &json)
 {
     int depth = 0;
@@ -245,15 +255,18 @@ QVariant fromJsonValue(const QJsonValue &value)
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Array: {
+        // Read through const iterators: the others would copy the parsed document first.
+        const QJsonArray array = value.toArray();
         QVariantList list;
-        for (const QJsonValue &item : value.toArray())
-            list.append(fromJsonValue(item));
+        list.reserve(array.size());
+        for (auto it = array.constBegin(); it != array.constEnd(); ++it)
+            list.append(fromJsonValue(*it));
         return list;
     }
     case QJsonValue::Object: {
         QVariantMap map;
         const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
             map.insert(it.key(), fromJsonValue(it.value()));
         return map;
     }
@@ -416,7 +429,7 @@ QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
     }
     QJsonParseError error;
     QVariant result;
-    if (allowFragments) {
+    if (allowFragments && !startsWithContainer(json)) {
         // Wrapping a lone value in an array lets the parser read it.
         const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "\n]", &error);
         if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
@@ -425,8 +438,9 @@ QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
             error.error = QJsonParseError::IllegalValue;
     } else {
         const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+        // Qt's own conversion gives the same values (integers as qint64, null as nullptr) faster.
         if (error.error == QJsonParseError::NoError)
-            result = doc.isObject() ? fromJsonValue(doc.object()) : fromJsonValue(doc.array());
+            result = doc.toVariant();
     }
     if (ok)
         *ok = error.error == QJsonParseError::NoError;

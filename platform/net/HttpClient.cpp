@@ -66,31 +66,47 @@ qint64 transportErrorCode(QNetworkReply::NetworkError error)
     return code;
 }
 
-QByteArray percentEscaped(const QString &text)
+// Percent-encodes the UTF-8 form of the text, leaving unreserved characters, '/' and '?'.
+// Written out by hand: every request's query goes through here.
+void appendEscaped(QByteArray &out, const QString &text)
 {
-    return QUrl::toPercentEncoding(text, QByteArrayLiteral("/?"));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const uchar c = uchar(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                           || c == '.' || c == '_' || c == '~' || c == '/' || c == '?';
+        if (plain) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
 }
 
-void appendPairs(QList<QByteArray> &pairs, const QString &field, const QVariant &value)
+// Appends the pairs of one value; a QVariantMap walks its keys in ascending order already.
+void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value)
 {
     if (isDictionary(value)) {
         const QVariantMap map = value.toMap();
-        QStringList keys = map.keys();
-        std::sort(keys.begin(), keys.end());
-        for (const QString &key : keys)
-            appendPairs(pairs, field.isEmpty() ? key : field + '[' + key + ']', map.value(key));
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            appendPairs(out, pairs, field.isEmpty() ? it.key() : field + '[' + it.key() + ']', it.value());
         return;
     }
     if (isArray(value)) {
         for (const QVariant &item : value.toList())
-            appendPairs(pairs, field + QStringLiteral("[]"), item);
+            appendPairs(out, pairs, field + QStringLiteral("[]"), item);
         return;
     }
-    if (isNil(value) || isNull(value)) {
-        pairs.append(percentEscaped(field));
+    if (pairs++)
+        out += '&';
+    appendEscaped(out, field);
+    if (isNil(value) || isNull(value))
         return;
-    }
-    pairs.append(percentEscaped(field) + '=' + percentEscaped(describe(value)));
+    out += '=';
+    appendEscaped(out, describe(value));
 }
 
 bool isMainThread()
@@ -165,9 +181,11 @@ QUrl HttpClient::requestURL() const { return d->url; }
 
 QByteArray HttpClient::queryString(const QVariantMap &parameters)
 {
-    QList<QByteArray> pairs;
-    appendPairs(pairs, QString(), parameters);
-    return pairs.join('&');
+    QByteArray out;
+    out.reserve(256);
+    qsizetype pairs = 0;
+    appendPairs(out, pairs, QString(), parameters);
+    return out;
 }
 
 QString HttpClient::addressWithQuery(const QString &address, const QByteArray &query)

@@ -4,12 +4,17 @@ namespace platform {
 
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
-    QList<QByteArray> values;
+    QByteArray joined;
+    bool found = false;
     for (const auto &field : headers) {
-        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
-            values.append(field.second);
+        if (field.first.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            joined += ", ";
+        joined += field.second;
+        found = true;
     }
-    return values.join(", ");
+    return joined;
 }
 
 bool HttpResponse::hasHeader(const QByteArray &name) const

@@ -5,6 +5,8 @@
 #include "app/portal/ResponseErrorInfo.h"
 #include "app/web/BridgeLogMasker.h"
 #include "app/web/LocationAnswer.h"
+#include "app/web/UploadServiceReply.h"
+#include "app/web/UploadStorageAddress.h"
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
@@ -28,6 +30,7 @@
 #include "platform/web/JavascriptBridge.h"
 #include "platform/web/WebView.h"
 
+#include <QUrlQuery>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,6 +63,28 @@ void portalReply(const QByteArray &input)
         BaseRequestManager::sharedInstance()->handelRequestDidFinish(item, platform::HttpError{});
         require(delivered);
     }
+}
+
+// A reply of the chunked upload's file service (every request reads its reply the same way): the
+// texts it yields are fit for a header, and a storage address taken from it gives a part address
+// whose query is exactly the part's own.
+void uploadReply(const QByteArray &input)
+{
+    const UploadServiceReply reply = UploadServiceReply::decode(input);
+    for (const QString &text : {reply.host, reply.uploadId, reply.filePath, reply.authorization, reply.date}) {
+        require(text.isValidUtf16());
+        for (const QChar c : text)
+            require(c.unicode() >= 0x20 && c.unicode() != 0x7f);
+    }
+    if (!UploadStorageAddress::isAcceptable(reply.host, QStringLiteral("http://127.0.0.1:8080/files/")))
+        return;
+    const QUrl part(UploadStorageAddress::partAddress(reply.host, 2048, reply.uploadId), QUrl::StrictMode);
+    require(part.isValid() && !part.hasFragment() && part.userInfo().isEmpty());
+    require(part.scheme() == QLatin1String("https") || part.host() == QLatin1String("127.0.0.1"));
+    const QUrlQuery query(part);
+    require(query.allQueryItemValues(QStringLiteral("partNumber")) == QStringList{QStringLiteral("2048")});
+    require(query.allQueryItemValues(QStringLiteral("uploadId"), QUrl::FullyDecoded) == QStringList{reply.uploadId});
+    require(query.queryItems().size() == 2);
 }
 
 void userDefaultsFile(const QByteArray &input)
@@ -249,6 +274,7 @@ const QList<FuzzTarget> &fuzzTargets()
 {
     static const QList<FuzzTarget> targets{
         {"portal_reply", &portalReply},
+        {"upload_reply", &uploadReply},
         {"user_defaults", &userDefaultsFile},
         {"cookie_file", &cookieFile},
         {"keychain_file", &keychainFile},

@@ -164,6 +164,41 @@ TEST_F(RequestLayerTest, SecretsNeverReachTheLog)
     EXPECT_FALSE(platform::UserDefaults::standard()->contains("MiPushUsingCookie"));
 }
 
+// Each request writes one line, when it ends: where it went, what it asked (masked) and how it
+// ended. The cookie text kept from earlier runs is logged once, when the road opens.
+TEST_F(RequestLayerTest, OneLogLinePerRequestSaysWhatWasAskedAndHowItEnded)
+{
+    platform::UserDefaults::standard()->setObject(QString("tza=KEPT; Path=/"), "MiPushUsingCookie");
+    server.setReply({200, "application/json", R"({"code":200})",
+                     {{"Set-Cookie", "za=FRESH; Path=/"}, {"Set-Cookie", "tza=FRESH2; Path=/"}}, false});
+    const auto ask = [this](const QVariantMap &params) {
+        logLines.clear();
+        await([&](ResponseBlock block) {
+            BaseRequestManager::sharedInstance()->connectWithAction("cz/platform/site", "cndSite", 0, params, block);
+        });
+        platform::Log::flush();
+        return logLines;
+    };
+
+    QStringList lines = ask({{"k", "v 1"}, {"user_pwd", "PASSWORD-2"}, {"nested", QVariantMap{{"sign", "SIG"}}}});
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "mipushCookie:tza=***; Path=/");
+    EXPECT_EQ(lines[1], "GET " + server.baseUrl()
+                            + R"(gp/do? params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},)"
+                              R"("start":"cndSite","user_pwd":"***"} -> HTTP 200 cookieStr:za=***; Path=/\ntza=***; Path=/)");
+
+    server.setReply({500, "text/plain", "down", {}, false});
+    lines = ask({});
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" -> error -1011: Request failed: (500)")) << lines[0].toStdString();
+
+    server.setReply(CannedReply::json("[1,2]"));
+    lines = ask({});
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith("-> HTTP 200 cookieStr:(null) (the reply is not a JSON object, 5 bytes; refused)"))
+        << lines[0].toStdString();
+}
+
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)
 {
     EXPECT_EQ(RequestItem::maskedCookieText(QString("za=abc; Path=/; HttpOnly\ntza=def; Expires=Thu, 01 Jan 2099 00:00:00 GMT")),

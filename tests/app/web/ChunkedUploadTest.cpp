@@ -152,17 +152,23 @@ TEST_F(ChunkedUploadTest, AnUploadedFileIsOnlyCheckedAndReportedOnce)
     EXPECT_EQ(reports.last().result.toList().value(0).toMap().value("isUploaded"), true);
 }
 
-TEST_F(ChunkedUploadTest, AFailedPartIsReportedOnceAndARetrySkipsWhatTheServerHolds)
+TEST_F(ChunkedUploadTest, TheFirstFailedPartEndsTheUploadAndARetrySkipsWhatTheServerHolds)
 {
-    const QByteArray data = patternBytes(kPart + 300);
+    // Part 1 fails: nothing after it is sent, and the one report says so.
+    const QByteArray data = patternBytes(2 * kPart + 300);
     portal.fileService()->failNextPut(1);
-    // Part 2 is still sent; the upload is not completed with part 1 missing.
-    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "checkChunk 2", "PUT 2", "finishChunk 1"}));
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1"}));
     EXPECT_FALSE(reports.last().success);
     EXPECT_TRUE(stored(data).isEmpty());
 
-    // The last part is on the server already: the completion follows its check at once.
-    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "complete 2"}));
+    // Part 2 fails on the retry, after part 1 went through.
+    portal.fileService()->failNextPut(2);
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "PUT 2"}));
+    EXPECT_FALSE(reports.last().success);
+
+    // The next retry skips part 1, which the server holds, and completes.
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "checkChunk 2", "PUT 2", "finishChunk 1",
+                                         "checkChunk 3", "PUT 3", "finishChunk 2", "complete 3"}));
     EXPECT_TRUE(reports.last().success);
     EXPECT_EQ(stored(data), data);
 }
@@ -222,9 +228,10 @@ TEST_F(ChunkedUploadTest, AnUnansweredCheckTimesOutAfterFiveSecondsOnThePlatform
 TEST_F(ChunkedUploadTest, AManagerDestroyedWhileAPartWaitsEndsWithoutAReport)
 {
     testsupport::TestHttpServer service;
-    service.setHandler([](const testsupport::ReceivedRequest &request) {
+    const QByteArray checked = R"({"isUploaded": false, "host": ")" + service.baseUrl().toLatin1() + R"(x", "uploadId": "u", "filePath": "f"})";
+    service.setHandler([checked](const testsupport::ReceivedRequest &request) {
         if (request.path().endsWith(QLatin1String("checkFile")))
-            return testsupport::CannedReply::json(R"({"isUploaded": false, "host": "http://127.0.0.1:9/x", "uploadId": "u", "filePath": "f"})");
+            return testsupport::CannedReply::json(checked);
         return testsupport::CannedReply::held();
     });
     config.siteURl = service.baseUrl();
