@@ -172,10 +172,12 @@ std::optional<QVariant> decode(const QJsonValue &json)
     return std::nullopt;
 }
 
+// Never destroyed: the post routine that flushes the store runs when the application object goes,
+// which may be after static destruction when the application object is itself a static.
 QPointer<UserDefaults> &standardInstance()
 {
-    static QPointer<UserDefaults> instance;
-    return instance;
+    static auto *instance = new QPointer<UserDefaults>;
+    return *instance;
 }
 
 } // namespace
