@@ -6,6 +6,7 @@
 // processes of their own on the offscreen platform against one portal process, alternating,
 // several runs (the optional argument, default 7); minimum, median and their ratios are printed.
 // A second argument names another build of the program to measure (to compare two builds).
+#include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tools/portal-sim/PortalSimulator.h"
@@ -70,26 +71,6 @@ double timeToLine(const QString &program, const QStringList &arguments, const QP
     return milliseconds;
 }
 
-// A container of a program that signed in before and finished the first-launch guide.
-void prepareSignedInContainer(const QString &home)
-{
-    platform::AppContainer::setHome(home);
-    platform::UserDefaults::resetStandard();
-    platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
-    platform::UserDefaults::standard()->synchronize();
-    platform::UserDefaults::resetStandard();
-}
-
-void print(const char *name, std::vector<double> program, std::vector<double> floor)
-{
-    std::sort(program.begin(), program.end());
-    std::sort(floor.begin(), floor.end());
-    const double pMin = program.front(), pMed = program.at(program.size() / 2);
-    const double fMin = floor.front(), fMed = floor.at(floor.size() / 2);
-    std::printf("%-30s program min %8.1f ms median %8.1f ms | floor min %8.1f ms median %8.1f ms | ratio min %5.2f median %5.2f\n",
-                name, pMin, pMed, fMin, fMed, pMin / fMin, pMed / fMed);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,7 +114,7 @@ int main(int argc, char **argv)
     std::vector<double> programTimes, floorTimes;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        prepareSignedInContainer(home.path());
+        benchfigures::prepareLaterStart(home.path());
         QProcessEnvironment environment = offscreenEnvironment();
         environment.insert(QStringLiteral("ZANQ_HOME"), home.path());
         environment.insert(QStringLiteral("ZANQ_CONFIG"), configuration);
@@ -151,6 +132,6 @@ int main(int argc, char **argv)
     portal.kill();
     portal.waitForFinished();
     std::printf("a signed-in start, %d runs:\n", runs);
-    print("  start to start page painted", programTimes, floorTimes);
+    benchfigures::print("  start to start page painted", programTimes, floorTimes);
     return 0;
 }

@@ -6,6 +6,7 @@
 // first start (which also draws the first-launch guide) are measured. A second floor, the same
 // window linked to every shared library the program loads at start, splits the program's figure
 // into the cost of loading those libraries (the web engine's above all) and its own work.
+#include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -40,21 +41,11 @@ double peakResidentMiB(qint64 pid)
     return -1;
 }
 
-// A container of a later start: the first-launch guide was finished before.
-void prepareLaterStart(const QString &home)
-{
-    platform::AppContainer::setHome(home);
-    platform::UserDefaults::resetStandard();
-    platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
-    platform::UserDefaults::standard()->synchronize();
-    platform::UserDefaults::resetStandard();
-}
-
 Sample startOnce(const QString &program, const QStringList &arguments, bool laterStart)
 {
     QTemporaryDir home;
     if (laterStart)
-        prepareLaterStart(home.path());
+        benchfigures::prepareLaterStart(home.path());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -82,16 +73,6 @@ Sample startOnce(const QString &program, const QStringList &arguments, bool late
     process.kill();
     process.waitForFinished();
     return sample;
-}
-
-void print(const char *name, std::vector<double> program, std::vector<double> floor, const char *unit)
-{
-    std::sort(program.begin(), program.end());
-    std::sort(floor.begin(), floor.end());
-    const double pMin = program.front(), pMed = program.at(program.size() / 2);
-    const double fMin = floor.front(), fMed = floor.at(floor.size() / 2);
-    std::printf("%-30s program min %8.1f %s median %8.1f %s | floor min %8.1f %s median %8.1f %s | ratio min %5.2f median %5.2f\n",
-                name, pMin, unit, pMed, unit, fMin, unit, fMed, unit, pMin / fMin, pMed / fMed);
 }
 
 } // namespace
@@ -123,16 +104,16 @@ int main(int argc, char **argv)
             librariesMemory.push_back(l.peakMiB);
         }
         std::printf("%s\n", laterStart ? "a later start (sign-in screen):" : "a first start (guide and consent over the sign-in screen):");
-        print("  start to first frame", programTime, floorTime, "ms");
-        print("  peak memory at first frame", programMemory, floorMemory, "MiB");
+        benchfigures::print("  start to first frame", programTime, floorTime, "ms");
+        benchfigures::print("  peak memory at first frame", programMemory, floorMemory, "MiB");
         if (laterStart) {
             // How much of it is loading the program's libraries, and how much its own work.
             std::printf("the floor with the program's shared libraries loaded, as \"program\" above:\n");
-            print("  start to first frame", librariesTime, floorTime, "ms");
-            print("  peak memory at first frame", librariesMemory, floorMemory, "MiB");
+            benchfigures::print("  start to first frame", librariesTime, floorTime, "ms");
+            benchfigures::print("  peak memory at first frame", librariesMemory, floorMemory, "MiB");
             std::printf("the program against that floor:\n");
-            print("  start to first frame", programTime, librariesTime, "ms");
-            print("  peak memory at first frame", programMemory, librariesMemory, "MiB");
+            benchfigures::print("  start to first frame", programTime, librariesTime, "ms");
+            benchfigures::print("  peak memory at first frame", programMemory, librariesMemory, "MiB");
         }
     }
     return 0;
