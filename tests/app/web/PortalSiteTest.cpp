@@ -31,18 +31,36 @@ void click(platform::WebView *web, const QString &selector)
     evaluate(web, QStringLiteral("document.querySelector(\"%1\").click(); true").arg(selector));
 }
 
+// The local portal running, the program configured for it and signed in to its demo school,
+// whose start page the web home opens.
+class PortalSite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(portal.start(), 0);
+        platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
+    }
+
+    void signIn()
+    {
+        platform::UserDefaults::standard()->setObject(startPage(), "redirect_url");
+        LoginModel::sharedInstance()->setSiteCode(site);
+        LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
+        LoginModel::sharedInstance()->setIsLogin(true);
+    }
+
+    QString startPage() const { return portal.baseUrl() + "site/index.html?site=" + site; }
+
+    portalsim::PortalSimulator portal;
+    const QString site = portalsim::PortalSimulator::demoSiteCode();
+};
+
 } // namespace
 
-TEST(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
+TEST_F(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
 {
-    portalsim::PortalSimulator portal;
-    ASSERT_NE(portal.start(), 0);
-    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
-    const QString site = portalsim::PortalSimulator::demoSiteCode();
-    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
-    LoginModel::sharedInstance()->setSiteCode(site);
-    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
-    LoginModel::sharedInstance()->setIsLogin(true);
+    signIn();
 
     platform::Window window;
     window.makeKeyAndVisible();
@@ -77,15 +95,9 @@ TEST(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
 }
 
 // The page of the push example replaces the school page in the web home; its link leads back.
-TEST(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
+TEST_F(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
 {
-    portalsim::PortalSimulator portal;
-    ASSERT_NE(portal.start(), 0);
-    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
-    const QString site = portalsim::PortalSimulator::demoSiteCode();
-    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
-    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
-    LoginModel::sharedInstance()->setIsLogin(true);
+    signIn();
     platform::Window window;
     window.makeKeyAndVisible();
     PHomeViewController home;
@@ -100,23 +112,17 @@ TEST(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
 
     click(web, "#back");
     ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); })) << "a working school page again";
-    EXPECT_EQ(web->url().toString(), portal.baseUrl() + "site/index.html?site=" + site);
+    EXPECT_EQ(web->url().toString(), startPage());
     window.setRootViewController(nullptr);
 }
 
 // The school page's picture is one that a long press saves: the road its buttons offer ends in a
 // picture in the Pictures folder.
-TEST(PortalSite, TheSchoolPagesPictureIsSavedByALongPress)
+TEST_F(PortalSite, TheSchoolPagesPictureIsSavedByALongPress)
 {
-    portalsim::PortalSimulator portal;
-    ASSERT_NE(portal.start(), 0);
-    platform::Configuration::instance().setOverrides(portalsim::PortalSimulator::configuration(portal.port()));
     const QString picturesFolder = QDir(testsupport::currentHome()).absoluteFilePath("site-pictures");
     platform::Configuration::instance().setValue("picturesFolder", picturesFolder);
-    const QString site = portalsim::PortalSimulator::demoSiteCode();
-    platform::UserDefaults::standard()->setObject(portal.baseUrl() + "site/index.html?site=" + site, "redirect_url");
-    LoginModel::sharedInstance()->setLogin_token(portalsim::PortalSimulator::demoToken());
-    LoginModel::sharedInstance()->setIsLogin(true);
+    signIn();
     platform::Window window;
     window.makeKeyAndVisible();
     PHomeViewController home;
