@@ -4,7 +4,10 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
+#include <functional>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -19,6 +22,34 @@ inline void prepareLaterStart(const QString &home)
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
     platform::UserDefaults::standard()->synchronize();
     platform::UserDefaults::resetStandard();
+}
+
+// Starts the program and reads its output until a line holds `mark`: the milliseconds from the
+// start to that line, or -1 when it never came (what the program said then goes to standard
+// error). `atMark` runs while the process still lives, for what is measured at that moment.
+inline double timeToLine(QProcess &process, const QString &program, const QStringList &arguments, const QByteArray &mark,
+                         const std::function<void()> &atMark = {})
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    double milliseconds = -1;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray seen;
+    while (process.waitForReadyRead(30000)) {
+        seen += process.readAll();
+        if (seen.contains(mark)) {
+            milliseconds = double(timer.nsecsElapsed()) / 1e6;
+            if (atMark)
+                atMark();
+            break;
+        }
+    }
+    if (milliseconds < 0)
+        std::fprintf(stderr, "%s (%s) said:\n%s\n", qPrintable(program), qPrintable(process.errorString()), seen.right(3000).constData());
+    process.kill();
+    process.waitForFinished();
+    return milliseconds;
 }
 
 // Minimum and median of the program's and the floor's runs, and their ratios.

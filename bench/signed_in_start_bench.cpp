@@ -5,7 +5,8 @@
 // a web channel loading the same page from the same portal ("start page painted"). Both run as
 // processes of their own on the offscreen platform against one portal process, alternating,
 // several runs (the optional argument, default 7); minimum, median and their ratios are printed.
-// A second argument names another build of the program to measure (to compare two builds).
+// The program measured is the demonstration build (the program plus the seed that stores the
+// demo login named by ZANQ_DEMO_LOGIN); a second argument names another build to measure.
 #include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -51,24 +52,7 @@ double timeToLine(const QString &program, const QStringList &arguments, const QP
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    double milliseconds = -1;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    QByteArray seen;
-    while (process.waitForReadyRead(30000)) {
-        seen += process.readAll();
-        if (seen.contains(mark)) {
-            milliseconds = double(timer.nsecsElapsed()) / 1e6;
-            break;
-        }
-    }
-    if (milliseconds < 0)
-        std::fprintf(stderr, "%s said:\n%s\n", qPrintable(program), seen.right(3000).constData());
-    process.kill();
-    process.waitForFinished();
-    return milliseconds;
+    return benchfigures::timeToLine(process, program, arguments, mark);
 }
 
 } // namespace
@@ -78,7 +62,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
-    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : build.absoluteFilePath(QStringLiteral("app/Zanq_p_demo"));
     const QString floor = build.absoluteFilePath(QStringLiteral("bench/signed_in_start_floor"));
 
     QTemporaryDir scratch;

@@ -54,24 +54,9 @@ Sample startOnce(const QString &program, const QStringList &arguments, bool late
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
     environment.remove(QStringLiteral("ZANQ_CONFIG"));
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
     Sample sample;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    QByteArray seen;
-    while (process.waitForReadyRead(30000)) {
-        seen += process.readAll();
-        if (seen.contains("first frame painted")) {
-            sample.milliseconds = double(timer.nsecsElapsed()) / 1e6;
-            sample.peakMiB = peakResidentMiB(process.processId());
-            break;
-        }
-    }
-    if (sample.milliseconds < 0)
-        std::fprintf(stderr, "%s (%s) said:\n%s\n", qPrintable(program), qPrintable(process.errorString()), seen.right(2000).constData());
-    process.kill();
-    process.waitForFinished();
+    sample.milliseconds = benchfigures::timeToLine(process, program, arguments, "first frame painted",
+                                                   [&] { sample.peakMiB = peakResidentMiB(process.processId()); });
     return sample;
 }
 
