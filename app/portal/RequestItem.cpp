@@ -49,26 +49,34 @@ void appendJsonText(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
+void appendMasked(QString &out, const QVariant &value);
+
+void appendMaskedMap(QString &out, const QVariantMap &map)
+{
+    out += QLatin1Char('{');
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            out += QLatin1Char(',');
+        appendJsonText(out, it.key());
+        out += QLatin1Char(':');
+        if (isSecretKey(it.key()))
+            appendJsonText(out, kMask);
+        else
+            appendMasked(out, it.value());
+    }
+    out += QLatin1Char('}');
+}
+
 // Compact JSON written by hand (it is logged for every request): texts quoted, numbers and
 // booleans plain, values of secret keys at any depth replaced by the mask.
 void appendMasked(QString &out, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {   // most parameters
-        appendJsonText(out, value.toString());
+        appendJsonText(out, *static_cast<const QString *>(value.constData()));
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        appendMaskedMap(out, *static_cast<const QVariantMap *>(value.constData()));
     } else if (platform::isDictionary(value)) {
-        const QVariantMap map = value.toMap();
-        out += QLatin1Char('{');
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (it != map.cbegin())
-                out += QLatin1Char(',');
-            appendJsonText(out, it.key());
-            out += QLatin1Char(':');
-            if (isSecretKey(it.key()))
-                appendJsonText(out, kMask);
-            else
-                appendMasked(out, it.value());
-        }
-        out += QLatin1Char('}');
+        appendMaskedMap(out, value.toMap());
     } else if (platform::isArray(value)) {
         const QVariantList list = value.toList();
         out += QLatin1Char('[');
@@ -119,7 +127,7 @@ QString RequestItem::maskedParameters(const QVariantMap &parameters)
 {
     QString out;
     out.reserve(256);
-    appendMasked(out, parameters);
+    appendMaskedMap(out, parameters);
     return out;
 }
 
@@ -224,7 +232,7 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         line += QLatin1String("GET ");
         line += address;
         line += QLatin1String(" params:");
-        appendMasked(line, parameters);
+        appendMaskedMap(line, parameters);
         if (error.isError()) {
             platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
             self->finish(error);
