@@ -282,7 +282,9 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
-    d->timeoutToken = MainQueue::after(d->timeout, this, [this] { abortWith(HttpError::TimedOut); });
+    // No context object to watch: every end of the request, the destructor included, cancels
+    // the token, and watching one costs a connection per request.
+    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
 }
 
 void HttpClient::cancel()
