@@ -49,26 +49,34 @@ void appendJsonText(QString &out, const QString &text)
     out += QLatin1Char('"');
 }
 
+void appendMasked(QString &out, const QVariant &value);
+
+void appendMaskedMap(QString &out, const QVariantMap &map)
+{
+    out += QLatin1Char('{');
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            out += QLatin1Char(',');
+        appendJsonText(out, it.key());
+        out += QLatin1Char(':');
+        if (isSecretKey(it.key()))
+            appendJsonText(out, kMask);
+        else
+            appendMasked(out, it.value());
+    }
+    out += QLatin1Char('}');
+}
+
 // Compact JSON written by hand (it is logged for every request): texts quoted, numbers and
 // booleans plain, values of secret keys at any depth replaced by the mask.
 void appendMasked(QString &out, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {   // most parameters
-        appendJsonText(out, value.toString());
+        appendJsonText(out, *static_cast<const QString *>(value.constData()));
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        appendMaskedMap(out, *static_cast<const QVariantMap *>(value.constData()));
     } else if (platform::isDictionary(value)) {
-        const QVariantMap map = value.toMap();
-        out += QLatin1Char('{');
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (it != map.cbegin())
-                out += QLatin1Char(',');
-            appendJsonText(out, it.key());
-            out += QLatin1Char(':');
-            if (isSecretKey(it.key()))
-                appendJsonText(out, kMask);
-            else
-                appendMasked(out, it.value());
-        }
-        out += QLatin1Char('}');
+        appendMaskedMap(out, value.toMap());
     } else if (platform::isArray(value)) {
         const QVariantList list = value.toList();
         out += QLatin1Char('[');
@@ -119,7 +127,7 @@ QString RequestItem::maskedParameters(const QVariantMap &parameters)
 {
     QString out;
     out.reserve(256);
-    appendMasked(out, parameters);
+    appendMaskedMap(out, parameters);
     return out;
 }
 
@@ -160,28 +168,29 @@ QString RequestItem::requestAddress() const
 
     LoginModel *login = LoginModel::sharedInstance();
     const bool local = login->isLocal();
-    const QString growth = AppConfig::growthPortalBaseURL();
-    const QString evaluation = AppConfig::evaluationPlatformBaseURL();
+    // Each host is looked up only when the action needs it: this runs for every request.
+    const auto growth = [] { return AppConfig::growthPortalBaseURL(); };
+    const auto evaluation = [] { return AppConfig::evaluationPlatformBaseURL(); };
     const QString &org = m_organization;
     const QString &a = m_action;
 
     if (a == QLatin1String("cz/platform/site") || a == QLatin1String("gpl/platform/portal"))
-        return growth + QStringLiteral("do?");
+        return growth() + QStringLiteral("do?");
     if (a == QLatin1String("kp/platform/regions"))
-        return evaluation + QStringLiteral("do?");
+        return evaluation() + QStringLiteral("do?");
     if (a == QLatin1String("base/platform/portal"))
         return AppConfig::basePlatformBaseURL() + QStringLiteral("do?");
     if (a == QLatin1String("api/public_all"))
         return AppConfig::mainSiteBaseURL() + QStringLiteral("do?");
     if (a == QLatin1String("gpl/portal") || a == QLatin1String("cz/h5/login"))
-        return local ? login->localUrl() + QStringLiteral("/do?") : growth + org + QStringLiteral("/do");
+        return local ? login->localUrl() + QStringLiteral("/do?") : growth() + org + QStringLiteral("/do");
     if (a == QLatin1String("gpl/common/hv/bind"))
-        return local ? login->localUrlKp() + QStringLiteral("/do?") : growth + org + QStringLiteral("/do?");
+        return local ? login->localUrlKp() + QStringLiteral("/do?") : growth() + org + QStringLiteral("/do?");
     if (a == QLatin1String("kp/h5/third"))
-        return local ? login->localUrlKp() + QStringLiteral("/do?") : evaluation + org + QStringLiteral("/do?");
+        return local ? login->localUrlKp() + QStringLiteral("/do?") : evaluation() + org + QStringLiteral("/do?");
     if (a == QLatin1String("kp/h5/login")) {
         if (!local)
-            return evaluation + org + QStringLiteral("/do?");
+            return evaluation() + org + QStringLiteral("/do?");
         return QString(login->localUrlKp() + QStringLiteral("/do?")).replace(QStringLiteral("cz"), QStringLiteral("kp"));
     }
     return AssistTools::localBaseUrl();
@@ -189,9 +198,10 @@ QString RequestItem::requestAddress() const
 
 void RequestItem::request()
 {
+    static const QStringList contentTypes{QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                          QStringLiteral("text/plain"), QStringLiteral("text/html")};
     m_task.reset(new platform::HttpClient);
-    m_task->setAcceptableContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
-                                       QStringLiteral("text/plain"), QStringLiteral("text/html")});
+    m_task->setAcceptableContentTypes(contentTypes);
     m_task->setTimeoutInterval(30.0);
     m_task->setValue(QStringLiteral("kova-ios;client-parent;"), QStringLiteral("User-Agent"));
 
@@ -217,7 +227,12 @@ void RequestItem::sendGet(const QVariantMap &parameters)
     std::shared_ptr<RequestItem> self = shared_from_this();
     m_task->GET(address, parameters,
                 [self, address, parameters](const platform::HttpResponse &response, const platform::HttpError &error) {
-        QString line = QStringLiteral("GET ") + address + QStringLiteral(" params:") + maskedParameters(parameters);
+        QString line;
+        line.reserve(address.size() + 256);
+        line += QLatin1String("GET ");
+        line += address;
+        line += QLatin1String(" params:");
+        appendMaskedMap(line, parameters);
         if (error.isError()) {
             platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
             self->finish(error);
@@ -228,8 +243,10 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         const QVariant cookieText = response.hasHeader("Set-Cookie")
             ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
         // Several cookies come one a line: kept on the request's one line.
-        line += QStringLiteral(" -> HTTP ") + QString::number(response.statusCode) + QStringLiteral(" cookieStr:")
-                + maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        line += QLatin1String(" -> HTTP ");
+        line += QString::number(response.statusCode);
+        line += QLatin1String(" cookieStr:");
+        line += maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

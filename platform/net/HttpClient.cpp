@@ -66,29 +66,55 @@ qint64 transportErrorCode(QNetworkReply::NetworkError error)
     return code;
 }
 
-// Percent-encodes the UTF-8 form of the text, leaving unreserved characters, '/' and '?'.
-// Written out by hand: every request's query goes through here.
-void appendEscaped(QByteArray &out, const QString &text)
+// Percent-encodes the units (UTF-8 bytes, or UTF-16 units all below 0x80), leaving unreserved
+// characters, '/' and '?'. Written straight into the output: every request's query goes through
+// here.
+template<typename Unit>
+void appendEscapedUnits(QByteArray &out, const Unit *begin, const Unit *end)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    for (const char ch : utf8) {
-        const uchar c = uchar(ch);
+    const qsizetype start = out.size();
+    out.resize(start + 3 * (end - begin));
+    char *next = out.data() + start;
+    for (const Unit *unit = begin; unit != end; ++unit) {
+        const uchar c = uchar(*unit);
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
                            || c == '.' || c == '_' || c == '~' || c == '/' || c == '?';
         if (plain) {
-            out += char(c);
+            *next++ = char(c);
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xf];
+            *next++ = '%';
+            *next++ = kHex[c >> 4];
+            *next++ = kHex[c & 0xf];
         }
     }
+    out.resize(next - out.constData());
+}
+
+// Percent-encodes the UTF-8 form of the text; ASCII text (the usual) needs no conversion.
+void appendEscaped(QByteArray &out, QStringView text)
+{
+    const char16_t *begin = text.utf16();
+    const char16_t *end = begin + text.size();
+    if (std::all_of(begin, end, [](char16_t unit) { return unit < 0x80; })) {
+        appendEscapedUnits(out, begin, end);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendEscapedUnits(out, utf8.constData(), utf8.constData() + utf8.size());
 }
 
 // Appends the pairs of one value; a QVariantMap walks its keys in ascending order already.
 void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value)
 {
+    if (value.typeId() == QMetaType::QString) {   // most parameters
+        if (pairs++)
+            out += '&';
+        appendEscaped(out, field);
+        out += '=';
+        appendEscaped(out, *static_cast<const QString *>(value.constData()));
+        return;
+    }
     if (isDictionary(value)) {
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -256,7 +282,9 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
-    d->timeoutToken = MainQueue::after(d->timeout, this, [this] { abortWith(HttpError::TimedOut); });
+    // No context object to watch: every end of the request, the destructor included, cancels
+    // the token, and watching one costs a connection per request.
+    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
 }
 
 void HttpClient::cancel()
