@@ -50,8 +50,31 @@ protected:
         LoginModel::sharedInstance()->setIsLogin(true);
     }
 
+    // Signs in and shows the web home in a window until its school page has its bridge.
+    void openHome()
+    {
+        signIn();
+        window = std::make_unique<platform::Window>();
+        window->makeKeyAndVisible();
+        home = std::make_unique<PHomeViewController>();
+        window->setRootViewController(home.get());
+        web = home->webView();
+        ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); }));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->setRootViewController(nullptr);
+        home.reset();
+        window.reset();
+    }
+
     QString startPage() const { return portal.baseUrl() + "site/index.html?site=" + site; }
 
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<PHomeViewController> home;
+    platform::WebView *web = nullptr;
     portalsim::PortalSimulator portal;
     const QString site = portalsim::PortalSimulator::demoSiteCode();
 };
@@ -60,26 +83,19 @@ protected:
 
 TEST_F(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
 {
-    signIn();
-
-    platform::Window window;
-    window.makeKeyAndVisible();
-    PHomeViewController home;
-    window.setRootViewController(&home);
-    platform::WebView *web = home.webView();
-    ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); }));
+    openHome();
 
     click(web, "button[data-handler=getRequestUrl]");
     EXPECT_TRUE(waitFor([&] {
         return siteLog(web).contains(QStringLiteral(R"(getRequestUrl ← {"result":"%1kp/%2"})").arg(portal.baseUrl(), site));
     })) << siteLog(web).toStdString();
     click(web, "button[data-handler=changeStatusColor]");
-    EXPECT_TRUE(waitFor([&] { return home.statusColor() == "#1f6fd1"; }));
+    EXPECT_TRUE(waitFor([&] { return home->statusColor() == "#1f6fd1"; }));
 
     // The outside page opens in the mini-program style page, whose own buttons reach its bridge.
     click(web, "#outlink");
-    ASSERT_TRUE(waitFor([&] { return home.presentedViewController() != nullptr; }));
-    auto *mini = qobject_cast<OLMiniProgramStyleViewController *>(home.presentedViewController());
+    ASSERT_TRUE(waitFor([&] { return home->presentedViewController() != nullptr; }));
+    auto *mini = qobject_cast<OLMiniProgramStyleViewController *>(home->presentedViewController());
     ASSERT_NE(mini, nullptr);
     ASSERT_TRUE(webapptest::waitForTitle(mini->webView(), "课外活动"));
     ASSERT_TRUE(waitFor([&] {
@@ -89,20 +105,14 @@ TEST_F(PortalSite, ButtonsOfTheSchoolPagesReachTheNativeHandlers)
     click(mini->webView(), "#close");
     EXPECT_TRUE(waitFor([&] {
         platform::Clock::advance(0.5);
-        return home.presentedViewController() == nullptr;
+        return home->presentedViewController() == nullptr;
     }));
-    window.setRootViewController(nullptr);
 }
 
 // The page of the push example replaces the school page in the web home; its link leads back.
 TEST_F(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
 {
-    signIn();
-    platform::Window window;
-    window.makeKeyAndVisible();
-    PHomeViewController home;
-    window.setRootViewController(&home);
-    platform::WebView *web = home.webView();
+    openHome();
     ASSERT_TRUE(webapptest::waitForTitle(web, QStringLiteral("成长记录")));
 
     platform::NotificationCenter::defaultCenter()->post(
@@ -113,7 +123,6 @@ TEST_F(PortalSite, PushedNoticePageLeadsBackToTheStartPage)
     click(web, "#back");
     ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); })) << "a working school page again";
     EXPECT_EQ(web->url().toString(), startPage());
-    window.setRootViewController(nullptr);
 }
 
 // The school page's picture is one that a long press saves: the road its buttons offer ends in a
@@ -122,34 +131,27 @@ TEST_F(PortalSite, TheSchoolPagesPictureIsSavedByALongPress)
 {
     const QString picturesFolder = QDir(testsupport::currentHome()).absoluteFilePath("site-pictures");
     platform::Configuration::instance().setValue("picturesFolder", picturesFolder);
-    signIn();
-    platform::Window window;
-    window.makeKeyAndVisible();
-    PHomeViewController home;
-    window.setRootViewController(&home);
-    platform::WebView *web = home.webView();
-    ASSERT_TRUE(waitFor([&] { return siteLog(web).contains("原生桥已就绪"); }));
+    openHome();
 
     click(web, "button[data-handler=setLongClickSaveImg][data-data*='1']");
-    ASSERT_TRUE(waitFor([&] { return home.longClickSaveImgAble(); }));
+    ASSERT_TRUE(waitFor([&] { return home->longClickSaveImgAble(); }));
     const QVariantList centre = evaluate(web, "var img = document.querySelector('main img'); img.scrollIntoView();"
                                               " var r = img.getBoundingClientRect(); [r.left + r.width / 2, r.top + r.height / 2]")
                                     .toList();
     ASSERT_EQ(centre.size(), 2);
     ASSERT_TRUE(webapptest::waitForScript(web, "document.querySelector('main img').complete"));
-    home.longPress()->touchBegan(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()));
+    home->longPress()->touchBegan(QPointF(centre.at(0).toDouble(), centre.at(1).toDouble()));
     platform::Clock::advance(0.5);
-    home.longPress()->touchEnded();
+    home->longPress()->touchEnded();
     ASSERT_TRUE(waitFor([&] {
         platform::Clock::advance(0);
-        return qobject_cast<platform::AlertController *>(home.presentedViewController()) != nullptr;
+        return qobject_cast<platform::AlertController *>(home->presentedViewController()) != nullptr;
     }));
-    qobject_cast<platform::AlertController *>(home.presentedViewController())->tapAction(1);
+    qobject_cast<platform::AlertController *>(home->presentedViewController())->tapAction(1);
 
     ASSERT_TRUE(waitFor([&] { return QDir(picturesFolder).entryList(QDir::Files).size() == 1; }))
         << "the picture was not saved";
     const QString saved = QDir(picturesFolder).absoluteFilePath(QDir(picturesFolder).entryList(QDir::Files).first());
     EXPECT_FALSE(QImage(saved).isNull());
     platform::Clock::advance(1);
-    window.setRootViewController(nullptr);
 }

@@ -55,8 +55,14 @@ protected:
                 return CannedReply{200, "image/png", png(QSize(1500, 3000)), {}, false};
             return CannedReply{404, "text/plain", "missing", {}, false};
         });
+        startRun();
+    }
+    // A new run of the program: a fresh window, the advert waiting for its data again.
+    void startRun()
+    {
         window = std::make_unique<Window>();
         window->makeKeyAndVisible();
+        recorder.finishes = 0;
         LaunchAd::setDelegate(&recorder);
         LaunchAd::setWaitDataDuration(2);
     }
@@ -112,11 +118,7 @@ TEST_F(LaunchAdTest, WithoutAdvertTheWaitingBackgroundGoesAfterTheDataWait)
         EXPECT_EQ(recorder.finishes, 1);
         // The next run.
         testsupport::restart();
-        window = std::make_unique<Window>();
-        window->makeKeyAndVisible();
-        recorder.finishes = 0;
-        LaunchAd::setDelegate(&recorder);
-        LaunchAd::setWaitDataDuration(2);
+        startRun();
     }
 }
 
@@ -207,11 +209,7 @@ TEST_F(LaunchAdTest, AResourcePictureShowsAtOnceAndFades)
 
     // A name that names no picture shows nothing: the wait ends as without an advert.
     testsupport::restart();
-    window = std::make_unique<Window>();
-    window->makeKeyAndVisible();
-    recorder.finishes = 0;
-    LaunchAd::setDelegate(&recorder);
-    LaunchAd::setWaitDataDuration(2);
+    startRun();
     configuration.imageName = QStringLiteral("NoSuchPicture");
     LaunchAd::imageAdWithConfiguration(configuration, &recorder);
     EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Waiting);
