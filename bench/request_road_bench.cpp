@@ -6,6 +6,8 @@
 // After a warm-up run of each, the roads take turns run after run, each going first in turn; prints each road's minimum
 // and median, and for each pair of roads the ratio of the minima and the median of the
 // run-by-run ratios (a machine busy with other work moves single runs, not these).
+// `request_road_bench [RUNS] [--road layer|qt|libcurl]`: with --road, only that road runs (after
+// the same warm-ups), RUNS times, and only its figures are printed: for profiling one road alone.
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"
@@ -168,7 +170,19 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     platform::AppContainer::setHome(home.path());
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    int runs = 15;
+    QString onlyRoad;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--road") == 0 && i + 1 < argc)
+            onlyRoad = QString::fromLatin1(argv[++i]);
+        else
+            runs = std::max(1, atoi(argv[i]));
+    }
+    const QStringList roadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
+    if (!onlyRoad.isEmpty() && !roadNames.contains(onlyRoad)) {
+        std::fprintf(stderr, "usage: request_road_bench [RUNS] [--road layer|qt|libcurl]\n");
+        return 2;
+    }
 
     QThread serverThread;
     EnvelopeServer server;
@@ -195,22 +209,32 @@ int main(int argc, char **argv)
     libcurlRun(address);
     qtRun(url);
     std::vector<double> program, qt, curl;
-    // Each road goes first in turn, so that none always follows the same one.
-    for (int run = 0; run < runs; ++run) {
-        const std::function<void()> roads[] = {[&] { program.push_back(programRun()); },
-                                               [&] { qt.push_back(qtRun(url)); },
-                                               [&] { curl.push_back(libcurlRun(address)); }};
-        for (int road = 0; road < 3; ++road)
-            roads[(run + road) % 3]();
+    const std::function<void()> roads[] = {[&] { program.push_back(programRun()); },
+                                           [&] { qt.push_back(qtRun(url)); },
+                                           [&] { curl.push_back(libcurlRun(address)); }};
+    if (const qsizetype only = roadNames.indexOf(onlyRoad); only >= 0) {
+        for (int run = 0; run < runs; ++run)
+            roads[only]();
+    } else {
+        // Each road goes first in turn, so that none always follows the same one.
+        for (int run = 0; run < runs; ++run) {
+            for (int road = 0; road < 3; ++road)
+                roads[(run + road) % 3]();
+        }
     }
     curl_global_cleanup();
     std::printf("1,000 sequential GETs, %d runs:\n", runs);
-    printRoad("request layer", program);
-    printRoad("Qt alone", qt);
-    printRoad("libcurl (the floor)", curl);
-    printRatio("request layer / Qt alone", program, qt);
-    printRatio("request layer / libcurl", program, curl);
-    printRatio("Qt alone / libcurl", qt, curl);
+    if (!program.empty())
+        printRoad("request layer", program);
+    if (!qt.empty())
+        printRoad("Qt alone", qt);
+    if (!curl.empty())
+        printRoad("libcurl (the floor)", curl);
+    if (onlyRoad.isEmpty()) {
+        printRatio("request layer / Qt alone", program, qt);
+        printRatio("request layer / libcurl", program, curl);
+        printRatio("Qt alone / libcurl", qt, curl);
+    }
 
     QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();
