@@ -8,6 +8,7 @@
 #include "platform/net/Reachability.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -135,6 +136,20 @@ void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const 
     appendEscaped(out, describe(value));
 }
 
+// Requests go to a handful of addresses, each with a fresh query: an address is read once and
+// kept, and a request only reads its query on top. Only an address with no query of its own and
+// no fragment takes this road, so the result is exactly what reading the whole text gives.
+QUrl parsedAddress(const QString &address)
+{
+    constexpr qsizetype kKeptAddresses = 32;
+    static QHash<QString, QUrl> kept;
+    if (const auto found = kept.constFind(address); found != kept.cend())
+        return found.value();
+    if (kept.size() >= kKeptAddresses)
+        kept.clear();
+    return kept.insert(address, QUrl(address, QUrl::TolerantMode)).value();
+}
+
 bool isMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -225,28 +240,40 @@ QString HttpClient::addressWithQuery(const QString &address, const QByteArray &q
     return address + (emptyQuery ? QString() : QStringLiteral("&")) + QString::fromLatin1(query);
 }
 
+QUrl HttpClient::requestUrl(const QString &address, const QByteArray &query)
+{
+    const qsizetype mark = address.indexOf(QLatin1Char('?'));
+    const bool ownQuery = mark >= 0 && mark < address.size() - 1;
+    if (ownQuery || address.contains(QLatin1Char('#')) || query.contains('#'))
+        return QUrl(addressWithQuery(address, query), QUrl::TolerantMode);
+    QUrl url = parsedAddress(address);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
+    return url;
+}
+
 void HttpClient::GET(const QString &address, const QVariantMap &parameters, Completion completion)
 {
-    start(QByteArrayLiteral("GET"), addressWithQuery(address, queryString(parameters)), {}, {}, std::move(completion));
+    start(QByteArrayLiteral("GET"), address, queryString(parameters), {}, {}, std::move(completion));
 }
 
 void HttpClient::POST(const QString &address, const QVariantMap &parameters, Completion completion)
 {
-    start(QByteArrayLiteral("POST"), address, queryString(parameters),
+    start(QByteArrayLiteral("POST"), address, {}, queryString(parameters),
           QByteArrayLiteral("application/x-www-form-urlencoded"), std::move(completion));
 }
 
 void HttpClient::PUT(const QString &address, const QByteArray &body, Completion completion)
 {
-    start(QByteArrayLiteral("PUT"), address, body, {}, std::move(completion));
+    start(QByteArrayLiteral("PUT"), address, {}, body, {}, std::move(completion));
 }
 
-void HttpClient::start(const QByteArray &method, const QString &address, const QByteArray &body,
-                       const QByteArray &defaultContentType, Completion completion)
+void HttpClient::start(const QByteArray &method, const QString &address, const QByteArray &query,
+                       const QByteArray &body, const QByteArray &defaultContentType, Completion completion)
 {
     if (!isMainThread()) {
         QMetaObject::invokeMethod(this, [=, this]() mutable {
-            start(method, address, body, defaultContentType, std::move(completion));
+            start(method, address, query, body, defaultContentType, std::move(completion));
         }, Qt::QueuedConnection);
         return;
     }
@@ -254,7 +281,7 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         cancel();
     d->completion = std::move(completion);
     d->running = true;
-    d->url = QUrl(address, QUrl::TolerantMode);
+    d->url = requestUrl(address, query);
 
     const QString scheme = d->url.scheme().toLower();
     if (!d->url.isValid() || d->url.host().isEmpty()) {

@@ -59,12 +59,14 @@ public:
     static QByteArray queryString(const QVariantMap &parameters);
     // The address with the query appended ('?', or '&' after a non-empty query).
     static QString addressWithQuery(const QString &address, const QByteArray &query);
+    // What is requested: addressWithQuery() read tolerantly as an address. Main thread only.
+    static QUrl requestUrl(const QString &address, const QByteArray &query);
 
 signals:
     void finished();
 
 private:
-    void start(const QByteArray &method, const QString &address, const QByteArray &body,
+    void start(const QByteArray &method, const QString &address, const QByteArray &query, const QByteArray &body,
                const QByteArray &defaultContentType, Completion completion);
     void abortWith(qint64 code, bool later = false);
     void replyFinished();
