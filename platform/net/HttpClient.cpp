@@ -386,7 +386,9 @@ HttpError HttpClient::validate(const HttpResponse &response) const
     HttpError error;
     const QString mime = response.mimeType();
     const bool noContent = mime.isEmpty() && response.body.isEmpty();
-    if (!d->contentTypes.isEmpty() && !noContent && !d->contentTypes.contains(mime, Qt::CaseInsensitive)) {
+    // The type is in lower case, as the listed ones usually are: an exact match is found cheaply.
+    const bool listed = d->contentTypes.contains(mime) || d->contentTypes.contains(mime, Qt::CaseInsensitive);
+    if (!d->contentTypes.isEmpty() && !noContent && !listed) {
         error = makeError(HttpError::CannotDecodeContentData,
                           QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime));
     }

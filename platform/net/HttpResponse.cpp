@@ -28,9 +28,20 @@ bool HttpResponse::hasHeader(const QByteArray &name) const
 
 QString HttpResponse::mimeType() const
 {
-    const QByteArray type = header("Content-Type");
-    const int semicolon = type.indexOf(';');
-    return QString::fromLatin1(semicolon < 0 ? type : type.left(semicolon)).trimmed().toLower();
+    // Read in place when the field comes once (every reply checks it); repeated fields are joined.
+    const QByteArray *field = nullptr;
+    int count = 0;
+    for (const auto &header : headers) {
+        if (header.first.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+            field = &header.second;
+            ++count;
+        }
+    }
+    const QByteArray joined = count > 1 ? header("Content-Type") : QByteArray();
+    QByteArrayView type = count > 1 ? QByteArrayView(joined) : field ? QByteArrayView(*field) : QByteArrayView();
+    if (const qsizetype semicolon = type.indexOf(';'); semicolon >= 0)
+        type = type.first(semicolon);
+    return QString::fromLatin1(type.trimmed()).toLower();
 }
 
 } // namespace platform

@@ -103,6 +103,8 @@ TEST_F(HttpClientTest, StatusAndContentTypeDecideTheError)
         {500, "application/json", "{}", portalTypes, HttpError::BadServerResponse},
         {200, "image/png", "png", portalTypes, HttpError::CannotDecodeContentData},
         {200, "image/png", "png", {}, HttpError::None},           // no list: any type
+        {200, " Text/JSON ;charset=gbk", "{}", portalTypes, HttpError::None},
+        {200, "application/json", "{}", {"Application/JSON"}, HttpError::None},   // listed in any case
         {500, "image/png", "png", portalTypes, HttpError::BadServerResponse},
     };
     for (const Case &c : cases) {
@@ -153,6 +155,24 @@ TEST_F(HttpClientTest, ReturnsHeadersAndRawBody)
     EXPECT_EQ(outcome.response.header("x-one"), "1");
     EXPECT_EQ(outcome.response.header("X-Two"), "2");
     EXPECT_EQ(outcome.response.mimeType(), "text/plain");
+}
+
+TEST(HttpResponseTest, MimeTypeIsTheTypeWithoutParametersInLowerCase)
+{
+    using Fields = QList<QPair<QByteArray, QByteArray>>;
+    const struct { Fields headers; QString mime; } cases[] = {
+        {{}, ""},
+        {{{"Content-Type", "application/json"}}, "application/json"},
+        {{{"content-TYPE", " Text/HTML ; charset=utf-8"}}, "text/html"},
+        {{{"X-Other", "a/b"}, {"Content-Type", "text/plain;"}}, "text/plain"},
+        {{{"Content-Type", ""}}, ""},
+        {{{"Content-Type", "text/plain"}, {"Content-Type", "text/html"}}, "text/plain, text/html"},   // joined, as read
+    };
+    for (const auto &c : cases) {
+        HttpResponse response;
+        response.headers = c.headers;
+        EXPECT_EQ(response.mimeType(), c.mime);
+    }
 }
 
 TEST_F(HttpClientTest, ABodyOverTheLimitEndsTheRequest)
