@@ -225,14 +225,8 @@ void RequestItem::sendGet(const QVariantMap &parameters)
 {
     const QString address = requestAddress();
     std::shared_ptr<RequestItem> self = shared_from_this();
-    m_task->GET(address, parameters,
-                [self, address, parameters](const platform::HttpResponse &response, const platform::HttpError &error) {
-        QString line;
-        line.reserve(address.size() + 256);
-        line += QLatin1String("GET ");
-        line += address;
-        line += QLatin1String(" params:");
-        appendMaskedMap(line, parameters);
+    m_task->GET(address, parameters, [self](const platform::HttpResponse &response, const platform::HttpError &error) {
+        QString line = std::move(self->m_logLine);
         if (error.isError()) {
             platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
             self->finish(error);
@@ -258,6 +252,13 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         self->setResponseObject(object);
         self->finish(platform::HttpError{});
     });
+    // Written while the request is on its way rather than when its reply is waited for: the
+    // completion never runs before GET() has returned.
+    m_logLine.reserve(address.size() + 256);
+    m_logLine += QLatin1String("GET ");
+    m_logLine += address;
+    m_logLine += QLatin1String(" params:");
+    appendMaskedMap(m_logLine, parameters);
 }
 
 void RequestItem::sendPost(const QVariantMap &parameters)
