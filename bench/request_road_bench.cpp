@@ -3,9 +3,11 @@
 // to the same address in the same process: Qt's own (the same GETs straight through the shared
 // network manager, no layer), which shows what the layer adds to what Qt itself costs, and
 // libcurl's (one easy handle, so one kept-alive connection), the floor of a plain HTTP client.
-// After a warm-up run of each, the roads take turns run after run, each going first in turn; prints each road's minimum
-// and median, and for each pair of roads the ratio of the minima and the median of the
-// run-by-run ratios (a machine busy with other work moves single runs, not these).
+// After a warm-up run of each, every run gives each road 1,000 requests in blocks of 50, the
+// roads taking turns block by block (each going first in turn, run by run), so that all three
+// meet the same moments of a machine busy with other work; prints each road's minimum and
+// median, and for each pair of roads the ratio of the minima and the median of the run-by-run
+// ratios.
 // `request_road_bench [RUNS] [--road layer|qt|libcurl]`: with --road, only that road runs (after
 // the same warm-ups), RUNS times, and only its figures are printed: for profiling one road alone.
 #include "app/portal/RequestInterface.h"
@@ -27,13 +29,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int kRequests = 1000;   // per road and run
+constexpr int kBlock = 50;        // requests a road makes before the next road's turn
 
 // Answers every GET with one small portal envelope, keeping connections open.
 class EnvelopeServer : public QTcpServer
@@ -76,14 +80,14 @@ private:
     QByteArray m_lastTarget;
 };
 
-// kRequests requests one after the other: `send` starts one and calls its argument when the
-// reply has been handled.
-double sequentialRun(const std::function<void(const std::function<void()> &handled)> &send)
+// `count` requests one after the other: `send` starts one and calls its argument when the reply
+// has been handled.
+double sequentialRun(int count, const std::function<void(const std::function<void()> &handled)> &send)
 {
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
-    int remaining = kRequests;
+    int remaining = count;
     std::function<void()> handled;
     handled = [&] {
         if (--remaining == 0)
@@ -96,9 +100,9 @@ double sequentialRun(const std::function<void(const std::function<void()> &handl
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double programRun()
+double programRun(int count)
 {
-    return sequentialRun([](const std::function<void()> &handled) {
+    return sequentialRun(count, [](const std::function<void()> &handled) {
         RequestInterface::checkAppUpdateWithCurNo(QStringLiteral("1"), QStringLiteral("kova_zanq_p"),
                                                   [handled](qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>) {
                                                       handled();
@@ -106,9 +110,9 @@ double programRun()
     });
 }
 
-double qtRun(const QUrl &url)
+double qtRun(int count, const QUrl &url)
 {
-    return sequentialRun([url](const std::function<void()> &handled) {
+    return sequentialRun(count, [url](const std::function<void()> &handled) {
         // The same request as the layer's: its address and its one header.
         QNetworkRequest request(url);
         request.setRawHeader("User-Agent", "kova-ios;client-parent;");
@@ -126,21 +130,35 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-double libcurlRun(const QByteArray &url)
+// One easy handle for the whole benchmark, so that its connection is kept alive as the others'.
+class LibcurlRoad
 {
-    QElapsedTimer timer;
-    timer.start();
-    CURL *handle = curl_easy_init();
-    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, "kova-ios;client-parent;");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard);
-    for (int i = 0; i < kRequests; ++i) {
-        if (const CURLcode code = curl_easy_perform(handle); code != CURLE_OK)
-            std::fprintf(stderr, "libcurl failed: %s\n", curl_easy_strerror(code));
+public:
+    explicit LibcurlRoad(const QByteArray &url)
+        : m_handle(curl_easy_init())
+    {
+        curl_easy_setopt(m_handle, CURLOPT_URL, url.constData());
+        curl_easy_setopt(m_handle, CURLOPT_USERAGENT, "kova-ios;client-parent;");
+        curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &discard);
     }
-    curl_easy_cleanup(handle);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+    ~LibcurlRoad() { curl_easy_cleanup(m_handle); }
+    LibcurlRoad(const LibcurlRoad &) = delete;
+    LibcurlRoad &operator=(const LibcurlRoad &) = delete;
+
+    double run(int count)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i) {
+            if (const CURLcode code = curl_easy_perform(m_handle); code != CURLE_OK)
+                std::fprintf(stderr, "libcurl failed: %s\n", curl_easy_strerror(code));
+        }
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    CURL *m_handle;
+};
 
 double median(std::vector<double> values)
 {
@@ -170,6 +188,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     platform::AppContainer::setHome(home.path());
     QApplication app(argc, argv);
+    const QStringList roadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
     int runs = 15;
     QString onlyRoad;
     for (int i = 1; i < argc; ++i) {
@@ -178,7 +197,6 @@ int main(int argc, char **argv)
         else
             runs = std::max(1, atoi(argv[i]));
     }
-    const QStringList roadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
     if (!onlyRoad.isEmpty() && !roadNames.contains(onlyRoad)) {
         std::fprintf(stderr, "usage: request_road_bench [RUNS] [--road layer|qt|libcurl]\n");
         return 2;
@@ -202,26 +220,34 @@ int main(int argc, char **argv)
 
     // The address the program sends, fetched as often by the other roads. This first run also
     // warms the program's road up.
-    programRun();
+    programRun(kRequests);
     const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port.load()) + server.lastTarget();
     const QUrl url(QString::fromLatin1(address));
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    libcurlRun(address);
-    qtRun(url);
-    std::vector<double> program, qt, curl;
-    const std::function<void()> roads[] = {[&] { program.push_back(programRun()); },
-                                           [&] { qt.push_back(qtRun(url)); },
-                                           [&] { curl.push_back(libcurlRun(address)); }};
-    if (const qsizetype only = roadNames.indexOf(onlyRoad); only >= 0) {
-        for (int run = 0; run < runs; ++run)
-            roads[only]();
-    } else {
-        // Each road goes first in turn, so that none always follows the same one.
-        for (int run = 0; run < runs; ++run) {
-            for (int road = 0; road < 3; ++road)
-                roads[(run + road) % 3]();
+    std::optional<LibcurlRoad> libcurl(std::in_place, address);
+    libcurl->run(kRequests);
+    qtRun(kRequests, url);
+    const std::function<double(int)> roads[] = {[](int count) { return programRun(count); },
+                                                [&](int count) { return qtRun(count, url); },
+                                                [&](int count) { return libcurl->run(count); }};
+    const qsizetype only = roadNames.indexOf(onlyRoad);
+    std::vector<double> times[3];
+    for (int run = 0; run < runs; ++run) {
+        double total[3] = {0, 0, 0};
+        for (int block = 0; block < kRequests / kBlock; ++block) {
+            for (int turn = 0; turn < 3; ++turn) {
+                const int road = (run + turn) % 3;
+                if (only < 0 || road == only)
+                    total[road] += roads[road](kBlock);
+            }
+        }
+        for (int road = 0; road < 3; ++road) {
+            if (only < 0 || road == only)
+                times[road].push_back(total[road]);
         }
     }
+    const std::vector<double> &program = times[0], &qt = times[1], &curl = times[2];
+    libcurl.reset();
     curl_global_cleanup();
     std::printf("1,000 sequential GETs, %d runs:\n", runs);
     if (!program.empty())
