@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -70,70 +71,107 @@ qint64 transportErrorCode(QNetworkReply::NetworkError error)
 // Percent-encodes the units (UTF-8 bytes, or UTF-16 units all below 0x80), leaving unreserved
 // characters, '/' and '?'. Written straight into the output: every request's query goes through
 // here.
-template<typename Unit>
-void appendEscapedUnits(QByteArray &out, const Unit *begin, const Unit *end)
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) {
+        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+                   || c == '_' || c == '~' || c == '/' || c == '?';
+    }
+    return plain;
+}();
+
+char *writeEscapedByte(char *next, uchar c)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    if (kPlainBytes[c]) {
+        *next++ = char(c);
+    } else {
+        *next++ = '%';
+        *next++ = kHex[c >> 4];
+        *next++ = kHex[c & 0xf];
+    }
+    return next;
+}
+
+// Percent-encodes the text into `next`, which has room for three bytes a unit, leaving
+// unreserved characters, '/' and '?'; returns the new end, or nullptr at the first unit that is
+// not ASCII (such a text is encoded from its UTF-8 form instead).
+char *writeEscapedAscii(char *next, QStringView text)
+{
+    for (const QChar unit : text) {
+        if (unit.unicode() >= 0x80)
+            return nullptr;
+        next = writeEscapedByte(next, uchar(unit.unicode()));
+    }
+    return next;
+}
+
+char *writeEscapedUtf8(char *next, const QByteArray &utf8)
+{
+    for (const char byte : utf8)
+        next = writeEscapedByte(next, uchar(byte));
+    return next;
+}
+
+// Appends "&field=value" ("field=value" for the first pair, "field" alone without a value), each
+// side the percent-encoded UTF-8 of its text. Every request's query goes through here: ASCII
+// texts (the usual) are written straight into the output, grown once.
+void appendPair(QByteArray &out, qsizetype &pairs, QStringView field, const QString *value)
+{
     const qsizetype start = out.size();
-    out.resize(start + 3 * (end - begin));
+    out.resize(start + 2 + 3 * (field.size() + (value ? value->size() : 0)));
     char *next = out.data() + start;
-    for (const Unit *unit = begin; unit != end; ++unit) {
-        const uchar c = uchar(*unit);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                           || c == '.' || c == '_' || c == '~' || c == '/' || c == '?';
-        if (plain) {
-            *next++ = char(c);
-        } else {
-            *next++ = '%';
-            *next++ = kHex[c >> 4];
-            *next++ = kHex[c & 0xf];
+    if (pairs)
+        *next++ = '&';
+    next = writeEscapedAscii(next, field);
+    if (next && value) {
+        *next++ = '=';
+        next = writeEscapedAscii(next, *value);
+    }
+    if (!next) {
+        const QByteArray utf8Field = field.toUtf8();
+        const QByteArray utf8Value = value ? value->toUtf8() : QByteArray();
+        out.resize(start + 2 + 3 * (utf8Field.size() + utf8Value.size()));
+        next = out.data() + start;
+        if (pairs)
+            *next++ = '&';
+        next = writeEscapedUtf8(next, utf8Field);
+        if (value) {
+            *next++ = '=';
+            next = writeEscapedUtf8(next, utf8Value);
         }
     }
-    out.resize(next - out.constData());
+    ++pairs;
+    out.truncate(next - out.constData());
 }
 
-// Percent-encodes the UTF-8 form of the text; ASCII text (the usual) needs no conversion.
-void appendEscaped(QByteArray &out, QStringView text)
+void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value);
+
+// A QVariantMap walks its keys in ascending order already.
+void appendMapPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariantMap &map)
 {
-    const char16_t *begin = text.utf16();
-    const char16_t *end = begin + text.size();
-    if (std::all_of(begin, end, [](char16_t unit) { return unit < 0x80; })) {
-        appendEscapedUnits(out, begin, end);
-        return;
-    }
-    const QByteArray utf8 = text.toUtf8();
-    appendEscapedUnits(out, utf8.constData(), utf8.constData() + utf8.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        appendPairs(out, pairs, field.isEmpty() ? it.key() : field + '[' + it.key() + ']', it.value());
 }
 
-// Appends the pairs of one value; a QVariantMap walks its keys in ascending order already.
+// Appends the pairs of one value.
 void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {   // most parameters
-        if (pairs++)
-            out += '&';
-        appendEscaped(out, field);
-        out += '=';
-        appendEscaped(out, *static_cast<const QString *>(value.constData()));
-        return;
-    }
-    if (isDictionary(value)) {
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            appendPairs(out, pairs, field.isEmpty() ? it.key() : field + '[' + it.key() + ']', it.value());
-        return;
-    }
-    if (isArray(value)) {
+        appendPair(out, pairs, field, static_cast<const QString *>(value.constData()));
+    } else if (value.typeId() == QMetaType::QVariantMap) {
+        appendMapPairs(out, pairs, field, *static_cast<const QVariantMap *>(value.constData()));
+    } else if (isDictionary(value)) {
+        appendMapPairs(out, pairs, field, value.toMap());
+    } else if (isArray(value)) {
         for (const QVariant &item : value.toList())
             appendPairs(out, pairs, field + QStringLiteral("[]"), item);
-        return;
+    } else if (isNil(value) || isNull(value)) {
+        appendPair(out, pairs, field, nullptr);
+    } else {
+        const QString text = describe(value);
+        appendPair(out, pairs, field, &text);
     }
-    if (pairs++)
-        out += '&';
-    appendEscaped(out, field);
-    if (isNil(value) || isNull(value))
-        return;
-    out += '=';
-    appendEscaped(out, describe(value));
 }
 
 // Requests go to a handful of addresses, each with a fresh query: an address is read once and
@@ -225,7 +263,7 @@ QByteArray HttpClient::queryString(const QVariantMap &parameters)
     QByteArray out;
     out.reserve(256);
     qsizetype pairs = 0;
-    appendPairs(out, pairs, QString(), parameters);
+    appendMapPairs(out, pairs, QString(), parameters);
     return out;
 }
 

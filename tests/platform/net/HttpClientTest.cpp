@@ -313,9 +313,10 @@ TEST(HttpQueryTest, EncodesTextsAsPercentEncodedUtf8)
 {
     // ASCII texts and other texts take different roads through the encoder.
     const QVariantMap parameters{{QStringLiteral("键"), QStringLiteral("两 个&")}, {"e", QString()},
-                                 {"s", "-._~AZaz09/?"}, {"t", "a b+c=%"}};
+                                 {"s", "-._~AZaz09/?"}, {"t", "a b+c=%"}, {"a", QStringLiteral("é😀")},
+                                 {QStringLiteral("ü"), QVariant::fromValue(nullptr)}};
     EXPECT_EQ(HttpClient::queryString(parameters),
-              "e=&s=-._~AZaz09/?&t=a%20b%2Bc%3D%25&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26");
+              "a=%C3%A9%F0%9F%98%80&e=&s=-._~AZaz09/?&t=a%20b%2Bc%3D%25&%C3%BC&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26");
 }
 
 } // namespace
