@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 
 namespace platform {
@@ -384,23 +385,25 @@ void HttpClient::replyFinished()
     if (!reply)
         return;
     d->reply = nullptr;
-    reply->deleteLater();
-    if (d->timeoutToken) {
-        MainQueue::cancel(d->timeoutToken);
-        d->timeoutToken = 0;
-    }
+    const MainQueue::Token timeout = std::exchange(d->timeoutToken, 0);
 
     HttpResponse response;
     response.url = reply->url();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        deliver(response, makeError(transportErrorCode(reply->error())));
-        return;
+    HttpError error;
+    if (status.isValid()) {
+        response.statusCode = status.toInt();
+        response.headers = reply->rawHeaderPairs();
+        response.body = reply->readAll();
+        error = validate(response);
+    } else {
+        error = makeError(transportErrorCode(reply->error()));
     }
-    response.statusCode = status.toInt();
-    response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
-    deliver(response, validate(response));
+    // The caller hears first; tidying up waits until it has (it may start its next request).
+    // Only locals are used after delivering: the completion may destroy this client.
+    deliver(response, error);
+    reply->deleteLater();
+    MainQueue::cancel(timeout);
 }
 
 // Checked as every piece of the body arrives, so neither a huge nor an endless body piles up in

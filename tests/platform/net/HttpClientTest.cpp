@@ -270,6 +270,36 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsTheCompletion)
     EXPECT_FALSE(called);
 }
 
+// A client tidies up after its completion has run, so the completion may start the client's next
+// request (whose timeout must stay armed) or destroy the client.
+TEST_F(HttpClientTest, ACompletionMayStartTheNextRequestOrDestroyTheClient)
+{
+    server.setHandler([&](const testsupport::ReceivedRequest &) {
+        return server.requests().size() <= 1 ? CannedReply::json("{}") : CannedReply::held();
+    });
+    client.setTimeoutInterval(30);
+    std::optional<HttpError> second;
+    client.GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &first) {
+        EXPECT_FALSE(first.isError());
+        client.GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &e) { second = e; });
+    });
+    ASSERT_TRUE(server.waitForRequests(2));
+    platform::Clock::advance(30.1);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->code, HttpError::TimedOut);
+
+    server.setReply(CannedReply::json("{}"));
+    bool called = false;
+    auto *transient = new HttpClient;
+    transient->GET(server.baseUrl(), {}, [&](const HttpResponse &, const HttpError &) {
+        called = true;
+        delete transient;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return called; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(platform::NetworkAccess::manager()->findChildren<QNetworkReply *>().isEmpty());
+}
+
 TEST(HttpQueryTest, EncodesNestedValuesInKeyOrder)
 {
     const QVariantMap parameters{{"z", QVariantList{1, "a"}}, {"m", QVariantMap{{"y", true}, {"x", "/?"}}},
