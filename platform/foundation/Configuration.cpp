@@ -50,6 +50,7 @@ Configuration::Configuration()
     : m_defaults(platformDefaults())
     , m_overrides(readOverrides())
 {
+    settingsChangedLocked();
 }
 
 void Configuration::registerDefaults(const QVariantMap &defaults)
@@ -57,12 +58,14 @@ void Configuration::registerDefaults(const QVariantMap &defaults)
     QMutexLocker lock(&m_mutex);
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_defaults.insert(it.key(), it.value());
+    settingsChangedLocked();
 }
 
 void Configuration::setOverrides(const QVariantMap &overrides)
 {
     QMutexLocker lock(&m_mutex);
     m_overrides = overrides;
+    settingsChangedLocked();
 }
 
 void Configuration::setValue(const QString &key, const QVariant &value)
@@ -72,6 +75,7 @@ void Configuration::setValue(const QString &key, const QVariant &value)
         m_overrides.insert(key, value);
     else
         m_overrides.remove(key);
+    settingsChangedLocked();
 }
 
 void Configuration::reload()
@@ -79,6 +83,7 @@ void Configuration::reload()
     const QVariantMap overrides = readOverrides();
     QMutexLocker lock(&m_mutex);
     m_overrides = overrides;
+    settingsChangedLocked();
 }
 
 QVariant Configuration::value(const QString &key, const QVariant &fallback) const
@@ -149,9 +154,16 @@ QString Configuration::appVersion() const
 
 qint64 Configuration::maximumReplyBytes() const
 {
+    return m_maximumReplyBytes.load(std::memory_order_relaxed);
+}
+
+void Configuration::settingsChangedLocked()
+{
     constexpr qint64 kDefault = 8 * 1024 * 1024;
-    const qint64 bytes = integerValue(value(QStringLiteral("maximumReplyBytes"), kDefault));
-    return bytes > 0 ? bytes : kDefault;
+    const QString key = QStringLiteral("maximumReplyBytes");
+    const QVariant setting = m_overrides.contains(key) ? m_overrides.value(key) : m_defaults.value(key, kDefault);
+    const qint64 bytes = integerValue(setting);
+    m_maximumReplyBytes.store(bytes > 0 ? bytes : kDefault, std::memory_order_relaxed);
 }
 
 } // namespace platform

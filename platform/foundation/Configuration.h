@@ -4,6 +4,8 @@
 #include <QSizeF>
 #include <QVariant>
 
+#include <atomic>
+
 namespace platform {
 
 // Configuration values: defaults registered by the application at start-up, overridden by the
@@ -44,10 +46,13 @@ public:
 private:
     Configuration();
     double screenField(const QString &field) const;
+    // Every HTTP client asks for the reply limit: it is worked out when the settings change.
+    void settingsChangedLocked();
 
     mutable QMutex m_mutex;
     QVariantMap m_defaults;
     QVariantMap m_overrides;
+    std::atomic<qint64> m_maximumReplyBytes = 0;
 };
 
 } // namespace platform

@@ -61,6 +61,31 @@ TEST_F(ConfigurationFile, TheFileOverridesDefaultsAndPlatformKeys)
     EXPECT_EQ(config.string("testAddress"), QStringLiteral("http://127.0.0.1:9")) << "overrides always win";
 }
 
+// The reply limit follows every way the settings change; a limit that is not a positive number
+// gives the default.
+TEST_F(ConfigurationFile, TheReplyLimitFollowsEveryChange)
+{
+    constexpr qint64 kDefault = 8 * 1024 * 1024;
+    Configuration &config = Configuration::instance();
+    EXPECT_EQ(config.maximumReplyBytes(), kDefault);
+    load(R"({"maximumReplyBytes": 4096})");
+    EXPECT_EQ(config.maximumReplyBytes(), 4096);
+    config.setValue("maximumReplyBytes", 2048);
+    EXPECT_EQ(config.maximumReplyBytes(), 2048);
+    for (const QVariant &unusable : {QVariant(0), QVariant(-5), QVariant("many")}) {
+        config.setValue("maximumReplyBytes", unusable);
+        EXPECT_EQ(config.maximumReplyBytes(), kDefault);
+    }
+    config.setOverrides({});
+    config.registerDefaults({{"maximumReplyBytes", 1000}});
+    EXPECT_EQ(config.maximumReplyBytes(), 1000);
+    config.setOverrides({{"maximumReplyBytes", "3000"}});
+    EXPECT_EQ(config.maximumReplyBytes(), 3000);
+    config.setValue("maximumReplyBytes", QVariant());
+    EXPECT_EQ(config.maximumReplyBytes(), 1000);
+    config.registerDefaults({{"maximumReplyBytes", QVariant()}});
+}
+
 TEST_F(ConfigurationFile, AnUnusableFileIsReportedAndIgnored)
 {
     for (const QByteArray &content : {QByteArray("{ broken"), QByteArray("[1]")}) {
