@@ -234,13 +234,17 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         }
         // The session cookies in this header go to the shared cookie store; they are only logged
         // here, masked, and never kept elsewhere.
-        const QVariant cookieText = response.hasHeader("Set-Cookie")
-            ? QVariant(QString::fromUtf8(response.header("Set-Cookie"))) : QVariant();
-        // Several cookies come one a line: kept on the request's one line.
         line += QLatin1String(" -> HTTP ");
         line += QString::number(response.statusCode);
         line += QLatin1String(" cookieStr:");
-        line += maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        if (response.hasHeader("Set-Cookie")) {
+            // Several cookies come one a line: kept on the request's one line.
+            const QString cookieText = QString::fromUtf8(response.header("Set-Cookie"));
+            line += maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        } else {
+            static const QString noCookie = maskedCookieText(QVariant());
+            line += noCookie;
+        }
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

@@ -322,12 +322,13 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     d->running = true;
     d->url = requestUrl(address, query);
 
-    const QString scheme = d->url.scheme().toLower();
+    const QString scheme = d->url.scheme();
     if (!d->url.isValid() || d->url.host().isEmpty()) {
         deliverLater({}, makeError(HttpError::BadURL));
         return;
     }
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
+        && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
         deliverLater({}, makeError(HttpError::UnsupportedURL));
         return;
     }
