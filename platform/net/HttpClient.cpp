@@ -426,13 +426,13 @@ void HttpClient::checkBodySize()
 HttpError HttpClient::validate(const HttpResponse &response) const
 {
     HttpError error;
-    const QString mime = response.mimeType();
-    const bool noContent = mime.isEmpty() && response.body.isEmpty();
-    // The type is in lower case, as the listed ones usually are: an exact match is found cheaply.
-    const bool listed = d->contentTypes.contains(mime) || d->contentTypes.contains(mime, Qt::CaseInsensitive);
-    if (!d->contentTypes.isEmpty() && !noContent && !listed) {
-        error = makeError(HttpError::CannotDecodeContentData,
-                          QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime));
+    if (!d->contentTypes.isEmpty() && !response.hasMimeType(d->contentTypes)) {
+        const QString mime = response.mimeType();
+        const bool noContent = mime.isEmpty() && response.body.isEmpty();
+        if (!noContent) {
+            error = makeError(HttpError::CannotDecodeContentData,
+                              QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime));
+        }
     }
     // A refused status wins over a refused content type, as on the phone.
     if (response.statusCode < d->firstStatus || response.statusCode > d->lastStatus) {

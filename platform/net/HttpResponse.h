@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace platform {
@@ -22,6 +23,8 @@ struct HttpResponse
     bool hasHeader(const QByteArray &name) const;
     // The content type without parameters, in lower case ("application/json").
     QString mimeType() const;
+    // Whether mimeType() is one of the types, compared without regard to case.
+    bool hasMimeType(const QStringList &types) const;
 };
 
 } // namespace platform

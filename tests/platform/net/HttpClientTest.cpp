@@ -157,7 +157,7 @@ TEST_F(HttpClientTest, ReturnsHeadersAndRawBody)
     EXPECT_EQ(outcome.response.mimeType(), "text/plain");
 }
 
-TEST(HttpResponseTest, MimeTypeIsTheTypeWithoutParametersInLowerCase)
+TEST(HttpResponseTest, MimeTypeIsTheTypeWithoutParametersInLowerCaseAndMatchesAListedType)
 {
     using Fields = QList<QPair<QByteArray, QByteArray>>;
     const struct { Fields headers; QString mime; } cases[] = {
@@ -168,10 +168,13 @@ TEST(HttpResponseTest, MimeTypeIsTheTypeWithoutParametersInLowerCase)
         {{{"Content-Type", ""}}, ""},
         {{{"Content-Type", "text/plain"}, {"Content-Type", "text/html"}}, "text/plain, text/html"},   // joined, as read
     };
+    const QStringList listed{"Application/JSON", "text/html", "text/plain, text/html"};
     for (const auto &c : cases) {
         HttpResponse response;
         response.headers = c.headers;
         EXPECT_EQ(response.mimeType(), c.mime);
+        EXPECT_EQ(response.hasMimeType(listed), listed.contains(c.mime, Qt::CaseInsensitive)) << c.mime.toStdString();
+        EXPECT_EQ(response.hasMimeType({c.mime.toUpper()}), true) << c.mime.toStdString();
     }
 }
 
