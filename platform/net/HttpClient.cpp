@@ -175,18 +175,55 @@ void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const 
     }
 }
 
-// Requests go to a handful of addresses, each with a fresh query: an address is read once and
-// kept, and a request only reads its query on top. Only an address with no query of its own and
-// no fragment takes this road, so the result is exactly what reading the whole text gives.
-QUrl parsedAddress(const QString &address)
+// Why an address cannot be requested (an HttpError code), or 0.
+qint64 refusalOf(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return HttpError::BadURL;
+    const QString scheme = url.scheme();
+    if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
+        && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return HttpError::UnsupportedURL;
+    return 0;
+}
+
+struct RequestAddress
+{
+    QUrl url;
+    qint64 refusal = 0;
+};
+
+// Requests go to a handful of addresses, each with a fresh query: an address is read (and
+// judged) once and kept, and a request only reads its query on top. Only an address with no
+// query of its own and no fragment takes this road, so the result is exactly what reading the
+// whole text gives; a query changes neither the host nor the scheme.
+RequestAddress keptAddress(const QString &address)
 {
     constexpr qsizetype kKeptAddresses = 32;
-    static QHash<QString, QUrl> kept;
+    static QHash<QString, RequestAddress> kept;
     if (const auto found = kept.constFind(address); found != kept.cend())
         return found.value();
     if (kept.size() >= kKeptAddresses)
         kept.clear();
-    return kept.insert(address, QUrl(address, QUrl::TolerantMode)).value();
+    const QUrl url(address, QUrl::TolerantMode);
+    return kept.insert(address, RequestAddress{url, refusalOf(url)}).value();
+}
+
+RequestAddress readRequestAddress(const QString &address, const QByteArray &query)
+{
+    const qsizetype mark = address.indexOf(QLatin1Char('?'));
+    const bool ownQuery = mark >= 0 && mark < address.size() - 1;
+    if (ownQuery || address.contains(QLatin1Char('#')) || query.contains('#')) {
+        const QUrl url(HttpClient::addressWithQuery(address, query), QUrl::TolerantMode);
+        return {url, refusalOf(url)};
+    }
+    RequestAddress read = keptAddress(address);
+    if (!query.isEmpty()) {
+        read.url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
+        if (!read.refusal && !read.url.isValid())
+            read.refusal = HttpError::BadURL;
+    }
+    return read;
 }
 
 bool isMainThread()
@@ -281,14 +318,7 @@ QString HttpClient::addressWithQuery(const QString &address, const QByteArray &q
 
 QUrl HttpClient::requestUrl(const QString &address, const QByteArray &query)
 {
-    const qsizetype mark = address.indexOf(QLatin1Char('?'));
-    const bool ownQuery = mark >= 0 && mark < address.size() - 1;
-    if (ownQuery || address.contains(QLatin1Char('#')) || query.contains('#'))
-        return QUrl(addressWithQuery(address, query), QUrl::TolerantMode);
-    QUrl url = parsedAddress(address);
-    if (!query.isEmpty())
-        url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
-    return url;
+    return readRequestAddress(address, query).url;
 }
 
 void HttpClient::GET(const QString &address, const QVariantMap &parameters, Completion completion)
@@ -320,16 +350,10 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         cancel();
     d->completion = std::move(completion);
     d->running = true;
-    d->url = requestUrl(address, query);
-
-    const QString scheme = d->url.scheme();
-    if (!d->url.isValid() || d->url.host().isEmpty()) {
-        deliverLater({}, makeError(HttpError::BadURL));
-        return;
-    }
-    if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
-        && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        deliverLater({}, makeError(HttpError::UnsupportedURL));
+    const RequestAddress read = readRequestAddress(address, query);
+    d->url = read.url;
+    if (read.refusal) {
+        deliverLater({}, makeError(read.refusal));
         return;
     }
 

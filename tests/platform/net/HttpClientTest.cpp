@@ -238,8 +238,12 @@ TEST_F(HttpClientTest, TransportFailuresUseThePhoneCodes)
 {
     const QString refused = QStringLiteral("http://127.0.0.1:%1/do?").arg(testsupport::closedPort());
     EXPECT_EQ(get(refused).error.code, HttpError::CannotConnectToHost);
-    EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
-    EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
+    for (int pass = 0; pass < 2; ++pass) {   // the second time from the kept addresses
+        EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
+        EXPECT_EQ(get("http:///do?", {{"a", "1"}}).error.code, HttpError::BadURL);
+        EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
+        EXPECT_EQ(get("ftp://127.0.0.1/do?", {{"a", "1"}}).error.code, HttpError::UnsupportedURL);
+    }
 
     platform::Reachability::shared()->setStatusOverride(platform::Reachability::NotReachable);
     EXPECT_EQ(get(refused).error.code, HttpError::NotConnectedToInternet);
