@@ -1,6 +1,7 @@
 #include "app/ui/NSStringUtility.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ValueHelpers.h"
 #include "platform/ui/TextMeasure.h"
 
 #include <QCryptographicHash>
@@ -28,17 +29,6 @@ QString strictUtf8(const QByteArray &bytes)
     if (decoder.hasError())
         return QString();
     return text.isNull() ? QStringLiteral("") : text;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool belongs(const CharacterSet &set, char32_t c)
@@ -165,8 +155,8 @@ QString URLDecoding(const QString &text)
             decoded.append(bytes.at(i));
             continue;
         }
-        const int high = i + 1 < bytes.size() ? hexDigit(bytes.at(i + 1)) : -1;
-        const int low = i + 2 < bytes.size() ? hexDigit(bytes.at(i + 2)) : -1;
+        const int high = i + 1 < bytes.size() ? platform::hexDigitValue(bytes.at(i + 1)) : -1;
+        const int low = i + 2 < bytes.size() ? platform::hexDigitValue(bytes.at(i + 2)) : -1;
         if (high < 0 || low < 0)
             return QString();
         decoded.append(char(high * 16 + low));

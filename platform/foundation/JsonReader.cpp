@@ -14,17 +14,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexDigit(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // QJsonDocument keeps every whole number that fits in 64 bits as an integer, -0.0 and 1e2
 // included, whatever way it was written.
 QVariant numberOf(double d)
@@ -171,40 +160,41 @@ bool JsonReader::readArray(QVariant *value)
     return true;
 }
 
-// Plain runs of the text are converted as a whole; escapes are appended one character each.
+// Plain runs of the text are converted as a whole; escapes are appended one character each. A
+// run that is not well-formed UTF-8 (QJsonDocument refuses those) is declined.
 bool JsonReader::readString(QString *text)
 {
     ++m_at;
     const char *run = m_at;
     bool ascii = true;
     auto appendRun = [&] {
-        const qsizetype size = m_at - run;
-        const QString plain = ascii ? QString::fromLatin1(run, size) : QString::fromUtf8(run, size);
+        const QByteArrayView plain(run, m_at - run);
+        if (!ascii && !plain.isValidUtf8())
+            return false;
+        const QString converted = ascii ? QString::fromLatin1(plain) : QString::fromUtf8(plain);
         if (text->isEmpty())
-            *text = plain;
+            *text = converted;
         else
-            text->append(plain);
+            text->append(converted);
+        return true;
     };
     while (m_at < m_end) {
         const uchar c = uchar(*m_at);
         if (c == '"') {
-            appendRun();
+            if (!appendRun())
+                return false;
             ++m_at;
             return true;
         }
         if (c == '\\') {
-            appendRun();
-            if (!readEscape(text))
+            if (!appendRun() || !readEscape(text))
                 return false;
             run = m_at;
         } else if (c < 0x20) {
             return false;
-        } else if (c < 0x80) {
-            ++m_at;
-        } else if (skipUtf8Sequence()) {
-            ascii = false;
         } else {
-            return false;
+            ascii = ascii && c < 0x80;
+            ++m_at;
         }
     }
     return false;
@@ -234,7 +224,7 @@ bool JsonReader::readEscape(QString *text)
         return false;
     char16_t unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(m_at[i]);
+        const int digit = hexDigitValue(m_at[i]);
         if (digit < 0)
             return false;
         unit = char16_t(unit << 4 | digit);
@@ -244,38 +234,6 @@ bool JsonReader::readEscape(QString *text)
         return false;
     m_at += 4;
     text->append(QChar(unit));
-    return true;
-}
-
-// Steps over one UTF-8 sequence of two to four bytes; anything not well formed (a stray
-// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short) is declined.
-bool JsonReader::skipUtf8Sequence()
-{
-    const uchar lead = uchar(*m_at);
-    qsizetype length = 0;
-    uchar low = 0x80;
-    uchar high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;
-        high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;
-        high = lead == 0xF4 ? 0x8F : high;
-    } else {
-        return false;
-    }
-    if (m_end - m_at < length)
-        return false;
-    for (qsizetype i = 1; i < length; ++i) {
-        const uchar c = uchar(m_at[i]);
-        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
-            return false;
-    }
-    m_at += length;
     return true;
 }
 

@@ -31,7 +31,6 @@ private:
     bool readEscape(QString *text);
     bool readNumber(QVariant *value);
     bool readWord(QByteArrayView word);
-    bool skipUtf8Sequence();
     bool skipDigits();
     bool take(char c);
     void skipWhitespace();

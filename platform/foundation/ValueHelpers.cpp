@@ -420,6 +420,17 @@ bool isArray(const QVariant &value)
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
 {
     // Plain replies are read by the small reader; what it declines is read (or refused) below.

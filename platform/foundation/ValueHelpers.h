@@ -22,6 +22,9 @@ double doubleValue(const QVariant &value);
 // Bool value of a number or text (text: "Y"/"y"/"T"/"t" or a non-zero leading integer).
 bool boolValue(const QVariant &value);
 
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+int hexDigitValue(char c);
+
 bool isNil(const QVariant &value);            // invalid
 bool isNull(const QVariant &value);           // JSON null
 bool isNumber(const QVariant &value);

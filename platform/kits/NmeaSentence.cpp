@@ -1,19 +1,10 @@
 #include "platform/kits/NmeaSentence.h"
 
+#include "platform/foundation/ValueHelpers.h"
+
 namespace platform {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool isUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -45,8 +36,8 @@ std::optional<NmeaSentence> NmeaSentence::parse(const QByteArray &line)
     const qsizetype star = text.size() - 3;
     if (star < 1 || text.at(star) != '*')
         return std::nullopt;
-    const int high = hexValue(text.at(star + 1));
-    const int low = hexValue(text.at(star + 2));
+    const int high = hexDigitValue(text.at(star + 1));
+    const int low = hexDigitValue(text.at(star + 2));
     quint8 sum = 0;
     for (qsizetype i = 1; i < star; ++i) {
         const char c = text.at(i);
