@@ -16,8 +16,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <utility>
 #include <array>
+#include <utility>
 
 namespace platform {
 
@@ -69,9 +69,8 @@ qint64 transportErrorCode(QNetworkReply::NetworkError error)
     return code;
 }
 
-// Percent-encodes the units (UTF-8 bytes, or UTF-16 units all below 0x80), leaving unreserved
-// characters, '/' and '?'. Written straight into the output: every request's query goes through
-// here.
+// The bytes a query keeps as they are: unreserved characters, '/' and '?'. Every other byte is
+// percent-encoded.
 constexpr std::array<bool, 256> kPlainBytes = [] {
     std::array<bool, 256> plain{};
     for (int c = 0; c < 256; ++c) {
@@ -94,9 +93,8 @@ char *writeEscapedByte(char *next, uchar c)
     return next;
 }
 
-// Percent-encodes the text into `next`, which has room for three bytes a unit, leaving
-// unreserved characters, '/' and '?'; returns the new end, or nullptr at the first unit that is
-// not ASCII (such a text is encoded from its UTF-8 form instead).
+// Percent-encodes the text into `next`, which has room for three bytes a unit; returns the new
+// end, or nullptr at the first unit that is not ASCII (such a text is encoded from its UTF-8 form).
 char *writeEscapedAscii(char *next, QStringView text)
 {
     for (const QChar unit : text) {
@@ -107,40 +105,42 @@ char *writeEscapedAscii(char *next, QStringView text)
     return next;
 }
 
-char *writeEscapedUtf8(char *next, const QByteArray &utf8)
+char *writeEscapedUtf8(char *next, QByteArrayView utf8)
 {
     for (const char byte : utf8)
         next = writeEscapedByte(next, uchar(byte));
     return next;
 }
 
-// Appends "&field=value" ("field=value" for the first pair, "field" alone without a value), each
-// side the percent-encoded UTF-8 of its text. Every request's query goes through here: ASCII
-// texts (the usual) are written straight into the output, grown once.
+// Writes "&field=value" ("field=value" for the first pair, "field" alone without a value) with
+// `write`; nullptr when `write` gives up.
+template<typename View, typename Write>
+char *writePair(char *next, bool first, View field, bool hasValue, View value, Write write)
+{
+    if (!first)
+        *next++ = '&';
+    next = write(next, field);
+    if (next && hasValue) {
+        *next++ = '=';
+        next = write(next, value);
+    }
+    return next;
+}
+
+// Appends a pair, each side the percent-encoded UTF-8 of its text. Every request's query goes
+// through here: ASCII texts (the usual) are written straight into the output, grown once.
 void appendPair(QByteArray &out, qsizetype &pairs, QStringView field, const QString *value)
 {
     const qsizetype start = out.size();
-    out.resize(start + 2 + 3 * (field.size() + (value ? value->size() : 0)));
-    char *next = out.data() + start;
-    if (pairs)
-        *next++ = '&';
-    next = writeEscapedAscii(next, field);
-    if (next && value) {
-        *next++ = '=';
-        next = writeEscapedAscii(next, *value);
-    }
+    const QStringView text = value ? QStringView(*value) : QStringView();
+    out.resize(start + 2 + 3 * (field.size() + text.size()));
+    char *next = writePair(out.data() + start, pairs == 0, field, value != nullptr, text, writeEscapedAscii);
     if (!next) {
         const QByteArray utf8Field = field.toUtf8();
-        const QByteArray utf8Value = value ? value->toUtf8() : QByteArray();
+        const QByteArray utf8Value = text.toUtf8();
         out.resize(start + 2 + 3 * (utf8Field.size() + utf8Value.size()));
-        next = out.data() + start;
-        if (pairs)
-            *next++ = '&';
-        next = writeEscapedUtf8(next, utf8Field);
-        if (value) {
-            *next++ = '=';
-            next = writeEscapedUtf8(next, utf8Value);
-        }
+        next = writePair(out.data() + start, pairs == 0, QByteArrayView(utf8Field), value != nullptr,
+                         QByteArrayView(utf8Value), writeEscapedUtf8);
     }
     ++pairs;
     out.truncate(next - out.constData());
