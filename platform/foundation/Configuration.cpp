@@ -89,6 +89,11 @@ void Configuration::reload()
 QVariant Configuration::value(const QString &key, const QVariant &fallback) const
 {
     QMutexLocker lock(&m_mutex);
+    return valueLocked(key, fallback);
+}
+
+QVariant Configuration::valueLocked(const QString &key, const QVariant &fallback) const
+{
     if (auto it = m_overrides.constFind(key); it != m_overrides.cend())
         return it.value();
     if (auto it = m_defaults.constFind(key); it != m_defaults.cend())
@@ -160,9 +165,7 @@ qint64 Configuration::maximumReplyBytes() const
 void Configuration::settingsChangedLocked()
 {
     constexpr qint64 kDefault = 8 * 1024 * 1024;
-    const QString key = QStringLiteral("maximumReplyBytes");
-    const QVariant setting = m_overrides.contains(key) ? m_overrides.value(key) : m_defaults.value(key, kDefault);
-    const qint64 bytes = integerValue(setting);
+    const qint64 bytes = integerValue(valueLocked(QStringLiteral("maximumReplyBytes"), kDefault));
     m_maximumReplyBytes.store(bytes > 0 ? bytes : kDefault, std::memory_order_relaxed);
 }
 

@@ -46,6 +46,7 @@ public:
 private:
     Configuration();
     double screenField(const QString &field) const;
+    QVariant valueLocked(const QString &key, const QVariant &fallback) const;
     // Every HTTP client asks for the reply limit: it is worked out when the settings change.
     void settingsChangedLocked();
 
