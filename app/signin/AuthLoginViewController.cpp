@@ -75,6 +75,7 @@ void AuthLoginViewController::createSubviews()
     m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
 
     m_userInstructionsLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this);
+    m_userInstructionsLabel->setHighlightedTextColor(colorWithHexString(QStringLiteral("#278BEA")));
 
     m_loginBtn = new platform::Button(platform::Button::Type::Custom);
     m_loginBtn->setTitle(QStringLiteral("登录"));

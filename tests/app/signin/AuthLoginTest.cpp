@@ -87,6 +87,22 @@ TEST_F(AuthLoginTest, LayoutAtThreeWidths)
     }
 }
 
+TEST_F(AuthLoginTest, AgreementLineLinksBothAgreementsInBlue)
+{
+    open();
+    platform::LinkLabel *label = screen->userInstructionsLabel();
+    EXPECT_EQ(label->text(), "登录即代表您已阅读同意《用户协议》和《隐私政策》");
+    ASSERT_EQ(label->links().size(), 2);
+    EXPECT_EQ(label->text().mid(label->links()[0].start, label->links()[0].length), "《用户协议》");
+    EXPECT_EQ(label->links()[0].address, "protocol");
+    EXPECT_EQ(label->text().mid(label->links()[1].start, label->links()[1].length), "《隐私政策》");
+    EXPECT_EQ(label->links()[1].address, "privacy");
+    EXPECT_EQ(label->linkAttributes().color, QColor("#278BEA"));
+    EXPECT_FALSE(label->linkAttributes().underline.value_or(false));
+    EXPECT_EQ(label->activeLinkAttributes().color, QColor("#000000"));
+    EXPECT_EQ(label->highlightedTextColor(), QColor("#278BEA"));
+}
+
 TEST_F(AuthLoginTest, ChecksInTheirOrder)
 {
     struct Case
