@@ -74,7 +74,10 @@ void AuthLoginViewController::createSubviews()
     m_userInstructionsBtn->setImageEdgeInsets(platform::EdgeInsets{0, -5, 0, 5});
     m_userInstructionsBtn->addAction([this] { checkUserInstructions(m_userInstructionsBtn); });
 
-    m_userInstructionsLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this);
+    // The line takes its own width with no edge on the right: on screens narrower than 375 points
+    // its font shrinks with the layout, as on the sign-in screen, so that it ends inside the screen.
+    m_userInstructionsLabel = AgreementPage::linkLabel(QStringLiteral("登录即代表您已阅读同意《用户协议》和《隐私政策》"), this,
+                                                       scaledFontSize(12));
     m_userInstructionsLabel->setHighlightedTextColor(colorWithHexString(QStringLiteral("#278BEA")));
 
     m_loginBtn = new platform::Button(platform::Button::Type::Custom);

@@ -1,12 +1,15 @@
-// The sign-in screens and the notices over them on a 320-point-wide phone (and on the 375-point
-// one they are drawn for): every text shows whole inside the screen, no two texts or controls
-// overlap, and the named views keep apart.
+// The sign-in screens, the account-binding screen and the notices over them on a 320-point-wide
+// phone (and on the 375-point one they are drawn for): every text shows whole inside the screen,
+// no two texts or controls overlap, the named views keep apart, and the sign-in screen's
+// third-party caption row stays clear of the bottom picture's drawing.
 #include "app/session/LoginModel.h"
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/firstrun/NVLRQPrivacyView.h"
+#include "app/signin/AuthLoginViewController.h"
 #include "app/signin/LoginViewController.h"
 #include "app/signin/LoginViewController2.h"
+#include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"
@@ -27,6 +30,7 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -102,7 +106,7 @@ void expectTextsFit(platform::View *root, platform::Window *window)
     const QRectF screen = window->bounds().adjusted(-0.5, -0.5, 0.5, 0.5);
     for (platform::View *view : texts) {
         SCOPED_TRACE(describe(view));
-        EXPECT_TRUE(screen.contains(onWindow(view))) << "past the screen's edge";
+        EXPECT_TRUE(screen.contains(textExtent(view))) << "past the screen's edge";
         const QRectF parent = view->superview()->bounds().adjusted(-0.5, -0.5, 0.5, 0.5);
         EXPECT_TRUE(parent.contains(view->frame())) << "past the edge of the view it lies on";
         auto *label = qobject_cast<platform::Label *>(view);
@@ -136,6 +140,26 @@ void expectLinesClearOfText(platform::View *left, platform::Label *caption, plat
     const double centre = onWindow(caption).center().x();
     EXPECT_GE(centre - width / 2 - onWindow(left).right(), 4) << "the left line runs into the text";
     EXPECT_GE(onWindow(right).left() - (centre + width / 2), 4) << "the right line runs into the text";
+}
+
+// A row of views (a caption and its side lines) lies clear of what a picture draws: none of the
+// picture's painted pixels falls inside the row. The picture's frame may reach above its
+// drawing; only the drawing counts.
+void expectClearOfDrawing(const QList<platform::View *> &row, platform::ImageView *picture)
+{
+    ASSERT_NE(picture, nullptr);
+    QRectF rowRect;
+    for (platform::View *view : row)
+        rowRect = rowRect.united(textExtent(view));
+    const QImage drawing = picture->renderImage(1);
+    const QRect inPicture = onWindow(picture).intersected(rowRect).translated(-onWindow(picture).topLeft()).toAlignedRect()
+                                .intersected(drawing.rect());
+    int painted = 0;
+    for (int y = inPicture.top(); y <= inPicture.bottom(); ++y) {
+        for (int x = inPicture.left(); x <= inPicture.right(); ++x)
+            painted += qAlpha(drawing.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(painted, 0) << "the row runs through the picture's drawing";
 }
 
 class NarrowScreenTest : public ::testing::TestWithParam<Phone>
@@ -203,7 +227,20 @@ TEST_P(NarrowScreenTest, SignInScreen)
     expectApart(screen->forgetPwdBtn(), picture);
     expectApart(screen->forgetPwdBtn(), screen->wechatLoginBtn());
     expectLinesClearOfText(screen->leftlineView(), screen->thirdLoginLabel(), screen->rightlineView());
+    expectClearOfDrawing({screen->leftlineView(), screen->thirdLoginLabel(), screen->rightlineView()}, picture);
     expectApart(screen->userInstructionsLabel(), screen->loginBtn());
+}
+
+TEST_P(NarrowScreenTest, AccountBindingScreen)
+{
+    auto *root = new platform::ViewController(window.get());
+    window->setRootViewController(root);
+    auto *screen = new AuthLoginViewController;
+    root->present(new ThemeNavigationController(screen), false);
+    window->layoutIfNeeded();
+    expectTextsFit(screen->view(), window.get());
+    expectApart(screen->userInstructionsLabel(), screen->loginBtn());
+    expectApart(screen->userInstructionsLabel(), screen->passWordField());
 }
 
 TEST_P(NarrowScreenTest, SensitiveDataNoticeOverTheSignInScreen)
