@@ -181,6 +181,34 @@ TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotte
     EXPECT_EQ(gateway.requestsTo("/register").size(), 2);
 }
 
+// The id is the installation's: every later registration presents the one kept in the
+// container, until the gateway says it no longer knows it.
+TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgetsIt)
+{
+    auto presented = [&](int registration) {
+        const QUrlQuery form(QString::fromUtf8(gateway.requestsTo("/register").value(registration).body));
+        return form.hasQueryItem("clientId") ? form.queryItemValue("clientId") : QString();
+    };
+    startAndConnect();
+    EXPECT_TRUE(presented(0).isNull()) << "a fresh container has no id to present";
+    EXPECT_EQ(PushClient::keptClientId(), "cid-1");
+
+    client.stop();
+    startAndConnect(); // the next start of the program
+    ASSERT_EQ(gateway.requestsTo("/register").size(), 2);
+    EXPECT_EQ(presented(1), "cid-1");
+
+    gateway.streamStatus = 404;
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return PushClient::keptClientId().isEmpty(); }));
+    gateway.streamStatus = 200;
+    Clock::advance(4);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/register").size() == 3; }));
+    EXPECT_TRUE(presented(2).isNull()) << "a forgotten id is not presented again";
+}
+
 TEST_F(PushClientTest, BadgeGoesToTheGateway)
 {
     startAndConnect();
