@@ -367,8 +367,10 @@ void PushClient::handleNotification(const QString &data)
     // delivers them.
     const quint64 generation = m_generation;
     m_extensionHost->run(request, [this, generation, request](const NotificationContent &content) {
-        if (generation != m_generation)
+        if (generation != m_generation) {
+            m_extensionHost->releaseMedia(request.identifier);
             return;
+        }
         NotificationRequest changed = request;
         changed.content = content;
         deliver(changed);
@@ -377,6 +379,9 @@ void PushClient::handleNotification(const QString &data)
 
 void PushClient::deliver(const NotificationRequest &request)
 {
+    // The media the extension attached stay while the centre may show them.
+    connect(UserNotificationCenter::current(), &UserNotificationCenter::notificationFinished, m_extensionHost,
+            &ExtensionHost::releaseMedia, Qt::UniqueConnection);
     const NotificationContent &content = request.content;
     const quint64 generation = m_generation;
     QPointer<PushClient> self(this);
