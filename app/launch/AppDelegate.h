@@ -79,8 +79,9 @@ public:
     bool continueUserActivity(const platform::UserActivity &activity) override;
     void onResp(const platform::WeChatAuthResponse &response) override;
 
-    // Push client reports: the client id is kept for the next binding; arrivals become the
-    // in-process notifications that the web home turns into page loads.
+    // Push client reports: the client id is stored for the next binding, and bound at once when
+    // someone is signed in and the id is not the stored one; arrivals become the in-process
+    // notifications that the web home turns into page loads.
     void didRegisterClient(const QString &clientId) override;
     void willPresentNotification(const QVariantMap &userInfo, std::function<void(int options)> completion) override;
     void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int fetchResult)> completion) override;

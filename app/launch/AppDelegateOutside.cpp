@@ -15,7 +15,13 @@ constexpr double kWechatReplyDelay = 0.5;
 
 void AppDelegate::didRegisterClient(const QString &clientId)
 {
-    LoginModel::sharedInstance()->setC_id(clientId);
+    LoginModel *login = LoginModel::sharedInstance();
+    const bool changed = clientId != login->c_id();
+    login->setC_id(clientId);
+    // A sign-in binds the id it finds stored. One that finished before this id came (or found
+    // another) has left the portal with an id the gateway does not send to: bind the current one.
+    if (changed && login->isLogin())
+        bindGeTui();
 }
 
 void AppDelegate::willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion)

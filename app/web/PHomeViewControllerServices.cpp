@@ -205,12 +205,13 @@ void PHomeViewController::saveImageToDiskWithUrl(const QString &address)
     auto *client = new platform::HttpClient(this);
     client->setTimeoutInterval(kImageTimeoutSeconds);
     client->setMaximumBodySize(kImageSizeLimit);
-    client->GET(url.toString(), {}, [client](const platform::HttpResponse &response, const platform::HttpError &error) {
+    client->GET(url.toString(), {}, [this, client](const platform::HttpResponse &response, const platform::HttpError &error) {
         client->deleteLater();
         if (error.isError()) {
             platform::log(QStringLiteral("Web home: the image was not saved: %1").arg(error.description));
             return;
         }
-        platform::PhotoAlbum::writeImageData(response.body);
+        // Decoding and encoding a large picture takes seconds: the album does it off the main thread.
+        platform::PhotoAlbum::saveImageData(response.body, this);
     });
 }

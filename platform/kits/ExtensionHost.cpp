@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -51,7 +52,7 @@ bool isPassedOn(const QString &name)
     return names.contains(name) || name.startsWith(QLatin1String("LC_"));
 }
 
-QProcessEnvironment hostEnvironment(const QString &folder)
+QProcessEnvironment hostEnvironment(const QString &folder, const QString &runFolder)
 {
     const QProcessEnvironment program = QProcessEnvironment::systemEnvironment();
     QProcessEnvironment environment;
@@ -60,7 +61,7 @@ QProcessEnvironment hostEnvironment(const QString &folder)
             environment.insert(name, program.value(name));
     environment.insert(QStringLiteral("HOME"), folder + QStringLiteral("/home"));
     environment.insert(QStringLiteral("ZANQ_HOME"), folder + QStringLiteral("/home"));
-    environment.insert(QStringLiteral("TMPDIR"), folder);
+    environment.insert(QStringLiteral("TMPDIR"), runFolder);
     return environment;
 }
 
@@ -95,15 +96,24 @@ void removeLeftFolders()
     }
 }
 
-// One request: waits for a free host, then runs in a host process of its own.
+bool isInside(const QString &path, const QString &folder)
+{
+    return QDir::cleanPath(path).startsWith(folder + QLatin1Char('/'));
+}
+
+// One request: waits for a free host, then runs in a host process of its own, in a folder of its
+// own that takes what the plug-in downloads.
 class HostRun : public QObject
 {
 public:
     enum class State { Waiting, Running, Done };
+    // Hands over the run's folder when the delivered content shows media from it.
+    using MediaKept = std::function<void(const QString &identifier, const QString &folder)>;
 
-    HostRun(const NotificationRequest &request, ExtensionHost::Delivered delivered, std::function<void()> ended,
-            QObject *parent)
-        : QObject(parent), m_unchanged(request.content), m_delivered(std::move(delivered)), m_ended(std::move(ended)),
+    HostRun(const NotificationRequest &request, ExtensionHost::Delivered delivered, MediaKept mediaKept,
+            std::function<void()> ended, QObject *parent)
+        : QObject(parent), m_unchanged(request.content), m_delivered(std::move(delivered)),
+          m_mediaKept(std::move(mediaKept)), m_ended(std::move(ended)),
           m_program(ExtensionHost::hostProgram()), m_plugin(ExtensionHost::plugin())
     {
         m_request = variantToJson(QVariantMap{{QStringLiteral("identifier"), request.identifier},
@@ -117,6 +127,8 @@ public:
                          [this] { end(QStringLiteral("the plug-in did not deliver in time; host ended")); });
     }
 
+    ~HostRun() override { removeRunFolder(); }
+
     State state() const { return m_state; }
 
     void start(const QString &folder)
@@ -124,13 +136,18 @@ public:
         if (m_state != State::Waiting)
             return;
         m_state = State::Running;
-        if (folder.isEmpty()) {
+        if (!folder.isEmpty()) {
+            QTemporaryDir runFolder(folder + QStringLiteral("/run-XXXXXX"));
+            runFolder.setAutoRemove(false);
+            m_runFolder = runFolder.isValid() ? QDir::cleanPath(runFolder.path()) : QString();
+        }
+        if (m_runFolder.isEmpty()) {
             end(QStringLiteral("no private folder for the host"));
             return;
         }
         m_process = new QProcess(this);
-        m_process->setProcessEnvironment(hostEnvironment(folder));
-        m_process->setWorkingDirectory(folder);
+        m_process->setProcessEnvironment(hostEnvironment(folder, m_runFolder));
+        m_process->setWorkingDirectory(m_runFolder);
         m_process->setChildProcessModifier(closeInheritedDescriptors);
         connect(m_process, &QProcess::readyReadStandardError, this, &HostRun::copyLog);
         connect(m_process, &QProcess::readyReadStandardOutput, this, &HostRun::collectOutput);
@@ -209,15 +226,40 @@ private:
                 m_process->waitForFinished(1000); // a killed process ends at once; reap it
             }
         }
+        keepOrRemoveMedia(content);
         ExtensionHost::Delivered delivered = std::move(m_delivered);
         MainQueue::after(0, parent(), [content, delivered] { delivered(content); });
         MainQueue::after(0, parent(), m_ended);
         deleteLater();
     }
 
+    // The media that the content shows stay while the notification may need them; anything else
+    // the plug-in left (media of a late or failed run, its temporary files) goes now.
+    void keepOrRemoveMedia(const NotificationContent &content)
+    {
+        const bool showsMedia = std::any_of(content.attachments.cbegin(), content.attachments.cend(),
+                                            [this](const NotificationAttachment &attachment) {
+                                                return !m_runFolder.isEmpty() && isInside(attachment.url.toLocalFile(), m_runFolder);
+                                            });
+        if (showsMedia) {
+            m_mediaKept(m_identifier, m_runFolder);
+            m_runFolder.clear();
+        }
+        removeRunFolder();
+    }
+
+    void removeRunFolder()
+    {
+        if (!m_runFolder.isEmpty())
+            QDir(m_runFolder).removeRecursively();
+        m_runFolder.clear();
+    }
+
     NotificationContent m_unchanged;
     ExtensionHost::Delivered m_delivered;
+    MediaKept m_mediaKept;
     std::function<void()> m_ended;
+    QString m_runFolder;
     QString m_program;
     QString m_plugin;
     QProcess *m_process = nullptr;
@@ -296,8 +338,16 @@ QString ExtensionHost::privateFolder()
 
 void ExtensionHost::run(const NotificationRequest &request, Delivered delivered)
 {
-    new HostRun(request, std::move(delivered), [this] { startWaiting(); }, this);
+    new HostRun(
+        request, std::move(delivered),
+        [this](const QString &identifier, const QString &folder) { m_media.keep(identifier, folder); },
+        [this] { startWaiting(); }, this);
     startWaiting();
+}
+
+void ExtensionHost::releaseMedia(const QString &identifier)
+{
+    m_media.release(identifier);
 }
 
 // Starts waiting requests, oldest first, while fewer than the most hosts run.
@@ -330,6 +380,7 @@ void ExtensionHost::endAll()
     for (QObject *child : runs)
         if (dynamic_cast<HostRun *>(child))
             delete child;
+    m_media.releaseAll();
     m_folder.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kits/NotificationContent.h"
+#include "platform/kits/NotificationMediaStore.h"
 #include "platform/kits/NotificationRequest.h"
 
 #include <QObject>
@@ -25,10 +26,14 @@ namespace platform {
 // "notificationExtension", by default Zanq_p_exthost and libZanq_p_ns.so next to the program.
 // A host starts with only its standard input, output and error open and a minimal environment
 // (none of the program's secrets), in a private folder of this object's own under
-// <container>/Library/Caches/ExtensionHost, which also holds the media the plug-in downloads. The
-// folder is removed when this object is destroyed or the application quits, and folders left by
-// a program that ended otherwise are removed when the next one makes its extension host. The
-// hosts' log lines are copied into the program's log.
+// <container>/Library/Caches/ExtensionHost. Each request's host writes into a folder of its own
+// there (its temporary folder), which takes the media the plug-in downloads. When the delivered
+// content shows media from it, the folder stays until releaseMedia() (the notification was not
+// shown, or was closed or opened), within the bound of NotificationMediaStore: past it the oldest
+// media go first. Otherwise the folder goes as the request ends. The private folder is removed
+// when this object is destroyed or the application quits, and folders left by a program that
+// ended otherwise are removed when the next one makes its extension host. The hosts' log lines are
+// copied into the program's log.
 class ExtensionHost : public QObject
 {
     Q_OBJECT
@@ -42,6 +47,8 @@ public:
     ~ExtensionHost() override;
 
     void run(const NotificationRequest &request, Delivered delivered);
+    // The notification of this identifier no longer needs its media: they are removed.
+    void releaseMedia(const QString &identifier);
 
     static double deadlineSeconds();
     static QString hostProgram();
@@ -60,6 +67,7 @@ private:
     void endAll();
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    NotificationMediaStore m_media;
 };
 
 } // namespace platform

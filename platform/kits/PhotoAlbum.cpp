@@ -2,15 +2,19 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/kits/PictureFormat.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -36,6 +40,19 @@ QString generatedName(const QString &extension)
         .arg(now.toString(QStringLiteral("yyyyMMdd_HHmmss")))
         .arg(random, 8, 16, QLatin1Char('0'))
         .arg(extension);
+}
+
+// The picture's pixels alone, sharing the picture's memory: the reader hands on the text fields it
+// met (a JPEG's comment, PNG text chunks) as image text, which the writer would write again, and
+// the resolution and colour profile the bytes named. Pixels in a colour space other than sRGB are
+// turned into sRGB first, so that they look the same without their profile.
+QImage pixelsOf(QImage &picture)
+{
+    if (picture.colorSpace().isValid() && picture.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        picture.convertToColorSpace(QColorSpace::SRgb);
+    QImage pixels(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), picture.format());
+    pixels.setColorTable(picture.colorTable());
+    return pixels;
 }
 
 } // namespace
@@ -73,7 +90,7 @@ QByteArray PhotoAlbum::reencoded(const QByteArray &data, QString *extension)
                        .arg(QString::fromLatin1(format)).arg(size.width()).arg(size.height()));
         return QByteArray();
     }
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     if (picture.isNull()) {
         Log::write(QStringLiteral("Photo album: refused a %1 picture that does not decode (%2)")
                        .arg(QString::fromLatin1(format), reader.errorString()));
@@ -85,7 +102,7 @@ QByteArray PhotoAlbum::reencoded(const QByteArray &data, QString *extension)
     output.open(QIODevice::WriteOnly);
     QImageWriter writer(&output, written);
     writer.setQuality(qualityFor(written));
-    if (!writer.write(picture)) {
+    if (!writer.write(pixelsOf(picture))) {
         Log::write(QStringLiteral("Photo album: the picture could not be encoded (%1)").arg(writer.errorString()));
         return QByteArray();
     }
@@ -120,6 +137,18 @@ QString PhotoAlbum::writeImageData(const QByteArray &data)
     }
     Log::write(QStringLiteral("Photo album: could not write the picture"));
     return QString();
+}
+
+void PhotoAlbum::saveImageData(const QByteArray &data, QObject *context, std::function<void(const QString &)> saved)
+{
+    QPointer<QObject> receiver(context);
+    GlobalQueue::async([data, receiver, saved = std::move(saved)] {
+        const QString path = writeImageData(data);
+        MainQueue::async([receiver, saved, path] {
+            if (receiver && saved)
+                saved(path);
+        });
+    });
 }
 
 } // namespace platform

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace platform {
 
@@ -21,7 +24,11 @@ public:
     static QByteArray reencoded(const QByteArray &data, QString *extension = nullptr);
     // Writes the picture of the bytes, encoded anew, under a new generated name with the format's
     // extension. Answers the file's path, or an empty text when nothing was written (logged).
+    // Blocks while it decodes and encodes; any thread may call it.
     static QString writeImageData(const QByteArray &data);
+    // writeImageData() on a background thread, so that a large picture never holds the main
+    // thread; `saved` then gets its answer on the main thread, unless `context` is gone by then.
+    static void saveImageData(const QByteArray &data, QObject *context, std::function<void(const QString &path)> saved = {});
 };
 
 } // namespace platform

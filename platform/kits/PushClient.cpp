@@ -3,6 +3,7 @@
 #include "platform/kits/ExtensionHost.h"
 #include "platform/kits/UserNotificationCenter.h"
 
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -12,6 +13,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetworkAccess.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -21,6 +23,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -28,6 +32,8 @@ namespace {
 constexpr double kFirstRetrySeconds = 2;
 constexpr double kLongestRetrySeconds = 60;
 constexpr double kRequestTimeoutSeconds = 30;
+constexpr qsizetype kLongestClientId = 128;
+const QString kClientIdFile = QStringLiteral("Library/Push/clientId");
 
 QPointer<PushClient> g_shared;
 
@@ -40,6 +46,15 @@ bool isMarked(const QVariantMap &userInfo, const QString &mark)
 {
     return intValue(userInfo.value(mark)) == 1
         || intValue(userInfo.value(QStringLiteral("aps")).toMap().value(mark)) == 1;
+}
+
+// A client id as gateways give them: short and printable, so that it fits a form field and a
+// log line.
+bool isClientId(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kLongestClientId)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
 }
 
 // Calls `report` at most once, whatever the delegate does with the completion.
@@ -192,12 +207,16 @@ void PushClient::registerClient()
     const QByteArray message = (m_appId + QLatin1Char('\n') + m_appKey + QLatin1Char('\n') + timestamp).toUtf8();
     const QByteArray sign = QMessageAuthenticationCode::hash(message, m_appSecret.toUtf8(), QCryptographicHash::Sha256).toHex();
 
+    QVariantMap form{{QStringLiteral("appId"), m_appId}, {QStringLiteral("appKey"), m_appKey},
+                     {QStringLiteral("timestamp"), timestamp}, {QStringLiteral("sign"), QString::fromLatin1(sign)}};
+    const QString kept = keptClientId();
+    if (!kept.isEmpty())
+        form.insert(QStringLiteral("clientId"), kept);
+
     auto *client = new HttpClient(this);
     client->setTimeoutInterval(kRequestTimeoutSeconds);
     const quint64 generation = m_generation;
-    client->POST(endpoint(QStringLiteral("register")),
-                 {{QStringLiteral("appId"), m_appId}, {QStringLiteral("appKey"), m_appKey},
-                  {QStringLiteral("timestamp"), timestamp}, {QStringLiteral("sign"), QString::fromLatin1(sign)}},
+    client->POST(endpoint(QStringLiteral("register")), form,
                  [this, client, generation](const HttpResponse &response, const HttpError &error) {
                      client->deleteLater();
                      if (generation != m_generation)
@@ -208,18 +227,37 @@ void PushClient::registerClient()
                          return;
                      }
                      const QString clientId = jsonToVariant(response.body).toMap().value(QStringLiteral("clientId")).toString();
-                     if (clientId.isEmpty()) {
-                         pushLog(QStringLiteral("refused a registration answer without a client id"));
+                     if (!isClientId(clientId)) {
+                         pushLog(QStringLiteral("refused a registration answer without a sound client id"));
                          retryLater(true);
                          return;
                      }
                      m_clientId = clientId;
                      pushLog(QStringLiteral("registered with client id %1").arg(clientId));
+                     keepClientId(clientId);
                      if (PushClientDelegate *delegate = liveDelegate())
                          delegate->didRegisterClient(clientId);
                      if (generation == m_generation) // the delegate may have stopped the client
                          openStream();
                  });
+}
+
+QString PushClient::keptClientId()
+{
+    QFile file(AppContainer::homePath() + QLatin1Char('/') + kClientIdFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString kept = QString::fromUtf8(file.read(kLongestClientId + 1)).trimmed();
+    return isClientId(kept) ? kept : QString();
+}
+
+void PushClient::keepClientId(const QString &clientId)
+{
+    if (clientId == keptClientId())
+        return;
+    const QString path = AppContainer::filePath(kClientIdFile);
+    if (path.isEmpty() || !AppContainer::writeFileAtomically(path, clientId.toUtf8()))
+        pushLog(QStringLiteral("could not keep client id %1; the next start registers anew").arg(clientId));
 }
 
 void PushClient::openStream()
@@ -274,6 +312,7 @@ void PushClient::streamFinished()
     if (status == 401 || status == 403 || status == 404) {
         pushLog(QStringLiteral("the gateway no longer knows client id %1 (status %2); registering again").arg(m_clientId).arg(status));
         m_clientId.clear();
+        QFile::remove(AppContainer::homePath() + QLatin1Char('/') + kClientIdFile);
         retryLater(true);
         return;
     }
@@ -328,8 +367,10 @@ void PushClient::handleNotification(const QString &data)
     // delivers them.
     const quint64 generation = m_generation;
     m_extensionHost->run(request, [this, generation, request](const NotificationContent &content) {
-        if (generation != m_generation)
+        if (generation != m_generation) {
+            m_extensionHost->releaseMedia(request.identifier);
             return;
+        }
         NotificationRequest changed = request;
         changed.content = content;
         deliver(changed);
@@ -338,6 +379,9 @@ void PushClient::handleNotification(const QString &data)
 
 void PushClient::deliver(const NotificationRequest &request)
 {
+    // The media the extension attached stay while the centre may show them.
+    connect(UserNotificationCenter::current(), &UserNotificationCenter::notificationFinished, m_extensionHost,
+            &ExtensionHost::releaseMedia, Qt::UniqueConnection);
     const NotificationContent &content = request.content;
     const quint64 generation = m_generation;
     QPointer<PushClient> self(this);

@@ -21,11 +21,17 @@ class ExtensionHost;
 // The gateway's base address is the configuration value "pushGateway" (http or https). When it
 // is empty the client stays idle and says so once in the log.
 //
+// The client id belongs to the installation, as on a phone: the one the gateway gave is kept in
+// <container>/Library/Push/clientId and presented at every later registration, so that the id
+// bound to the user on the portal stays the one the gateway sends to.
+//
 // Gateway protocol (all paths below the base address):
-//   POST register   form fields appId, appKey, timestamp (milliseconds since the epoch) and
+//   POST register   form fields appId, appKey, timestamp (milliseconds since the epoch),
 //                   sign = lowercase hex HMAC-SHA256, keyed with the application secret, of
-//                   "<appId>\n<appKey>\n<timestamp>" (the secret itself is never sent).
-//                   200 with {"clientId": "<id>"} registers; anything else is retried later.
+//                   "<appId>\n<appKey>\n<timestamp>" (the secret itself is never sent), and
+//                   clientId, the kept id, when there is one.
+//                   200 with {"clientId": "<id>"} registers (the kept id again, or a new one when
+//                   the gateway no longer knows it); anything else is retried later.
 //   GET stream?cid=<clientId>
 //                   Accept: text/event-stream. Events:
 //                     event: notification   data: the notification's user info, a JSON object
@@ -33,7 +39,8 @@ class ExtensionHost;
 //                                                  "msgId": "<id>", "offline": false}
 //                   An event that is not of this form is refused with a log line; the stream
 //                   goes on. When the stream ends it is opened again later; a 401, 403 or 404
-//                   answer means the client id is no longer known and the client registers again.
+//                   answer means the client id is no longer known and the client registers again
+//                   without it.
 //   POST badge      form fields clientId and badge (the count the gateway keeps for the
 //                   installation); a failure is only logged.
 // Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock.
@@ -69,7 +76,10 @@ public:
     void resetBadge() { setBadge(0); }
     int badge() const { return m_badge; }
 
+    // The id registered in this run; empty until the gateway has answered.
     QString clientId() const { return m_clientId; }
+    // The id kept for the installation (read from the container at start).
+    static QString keptClientId();
     State state() const { return m_state; }
 
     // How the client tells whether the application is in the foreground; by default the Qt
@@ -90,6 +100,7 @@ signals:
 private:
     void setState(State state);
     void registerClient();
+    void keepClientId(const QString &clientId);
     void openStream();
     void streamReadyRead();
     void streamFinished();

@@ -15,6 +15,8 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -109,9 +111,12 @@ QList<UserNotification> UserNotificationCenter::deliveredNotifications() const
 void UserNotificationCenter::add(const NotificationRequest &request, std::function<void(bool)> reached)
 {
     UserNotification notification{QDateTime::currentDateTimeUtc(), request};
-    auto report = [reached](bool value) {
+    QPointer<UserNotificationCenter> self(this);
+    auto report = [self, reached, identifier = request.identifier](bool value) {
         if (reached)
             reached(value);
+        if (self && !self->isShown(identifier))
+            emit self->notificationFinished(identifier);
     };
     if (!m_isForeground()) {
         show(notification, report);
@@ -123,7 +128,6 @@ void UserNotificationCenter::add(const NotificationRequest &request, std::functi
         return;
     }
     // The delegate may answer late or never; the options apply once, whenever it answers.
-    QPointer<UserNotificationCenter> self(this);
     auto answered = std::make_shared<bool>(false);
     listener->userNotificationCenter(this, notification, [self, answered, notification, report](int options) {
         if (*answered || !self)
@@ -205,6 +209,7 @@ void UserNotificationCenter::actionInvoked(uint id, const QString &actionKey)
     if (!m_shown.contains(id))
         return; // another program's notification
     const NotificationResponse response{m_shown.take(id), actionKey};
+    emit notificationFinished(response.notification.request.identifier);
     if (actionKey == NotificationResponse::DefaultActionIdentifier) {
         if (Window *window = Application::shared()->keyWindow()) {
             window->raise();
@@ -217,7 +222,14 @@ void UserNotificationCenter::actionInvoked(uint id, const QString &actionKey)
 
 void UserNotificationCenter::notificationClosed(uint id, uint)
 {
-    m_shown.remove(id);
+    if (m_shown.contains(id))
+        emit notificationFinished(m_shown.take(id).request.identifier);
+}
+
+bool UserNotificationCenter::isShown(const QString &identifier) const
+{
+    return std::any_of(m_shown.cbegin(), m_shown.cend(),
+                       [&identifier](const UserNotification &shown) { return shown.request.identifier == identifier; });
 }
 
 // The launcher's count, as docks and panels that show one read it.

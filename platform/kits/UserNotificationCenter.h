@@ -49,6 +49,12 @@ public:
 
     static QString serviceName();
 
+signals:
+    // The centre is done with a notification it was given: it was not shown (presented in the
+    // foreground without an alert, or no service answered), or it was shown and then closed or
+    // activated. What the notification showed (its media) may go.
+    void notificationFinished(const QString &identifier);
+
 private slots:
     void actionInvoked(uint id, const QString &actionKey);
     void notificationClosed(uint id, uint reason);
@@ -59,6 +65,7 @@ private:
     void listenTo(const QString &service);
     void publishBadge(qint64 count);
     void logOnce(const QString &line);
+    bool isShown(const QString &identifier) const;
 
     UserNotificationCenterDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;

@@ -84,6 +84,7 @@ TEST_F(OutsideReplies, FourPushCallbacksAgainstTheLocalGateway)
     portalsim::PushGateway *gateway = portal.pushGateway();
     ASSERT_TRUE(testsupport::waitUntil([&] { return gateway->openStreamCount() == 1; }));
     EXPECT_EQ(LoginModel::sharedInstance()->c_id(), gateway->clientIds().value(0)) << "the client id is stored";
+    gateway->bind(LoginModel::sharedInstance()->c_id(), QStringLiteral("u-1")); // as a sign-in would
 
     gateway->send({{"payload", "front"}});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !posted.isEmpty(); }));

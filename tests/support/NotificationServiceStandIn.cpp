@@ -42,6 +42,13 @@ void NotificationServiceStandIn::invoke(uint id, const QString &actionKey)
     m_connection.send(signal);
 }
 
+void NotificationServiceStandIn::close(uint id)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("NotificationClosed"));
+    signal << id << uint(2); // closed by the user
+    m_connection.send(signal);
+}
+
 uint NotificationServiceStandIn::Notify(const QString &appName, uint, const QString &, const QString &summary,
                                         const QString &body, const QStringList &actions, const QVariantMap &hints, int)
 {

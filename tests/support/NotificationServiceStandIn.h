@@ -35,6 +35,8 @@ public:
     QList<Shown> shown() const { return m_shown; }
     // The user activates a shown notification (action "default") or another of its actions.
     void invoke(uint id, const QString &actionKey = QStringLiteral("default"));
+    // The user closes a shown notification.
+    void close(uint id);
     // Launcher counts that programs published ("count" of the launcher entry's update).
     QList<qint64> launcherCounts() const { return m_launcherCounts; }
 

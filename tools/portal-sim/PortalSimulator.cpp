@@ -326,8 +326,10 @@ PortalReply PortalSimulator::loginSuccess(const SchoolDirectory::School &school)
 
 PortalReply PortalSimulator::bindPush(const PortalRequest &request)
 {
-    if (request.value(QStringLiteral("c_id")).isEmpty())
+    const QString clientId = request.value(QStringLiteral("c_id"));
+    if (clientId.isEmpty())
         return PortalReply::failure(1006, QStringLiteral("缺少推送标识"));
+    m_gateway->bind(clientId, request.value(QStringLiteral("user_id")));
     return PortalReply::success(QVariantMap{{QStringLiteral("bound"), true}});
 }
 

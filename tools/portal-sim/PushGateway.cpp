@@ -111,9 +111,13 @@ PortalReply PushGateway::registerClient(const PortalRequest &request)
     if (!signatureIsValid(appId, appKey, timestamp, sign))
         return refusal(403, QStringLiteral("a registration with a wrong signature"));
 
-    const QString clientId = newClientId();
-    m_badges.insert(clientId, 0);
-    gatewayLog(QStringLiteral("registered client %1").arg(clientId));
+    const QString kept = request.formValue(QStringLiteral("clientId"));
+    const bool known = m_badges.contains(kept);
+    const QString clientId = known ? kept : newClientId();
+    if (!known)
+        m_badges.insert(clientId, 0);
+    gatewayLog(known ? QStringLiteral("registered client %1 again with its kept id").arg(clientId)
+                     : QStringLiteral("registered client %1").arg(clientId));
     emit clientRegistered(clientId);
     return PortalReply::json(QVariantMap{{QStringLiteral("clientId"), clientId}});
 }
@@ -188,12 +192,19 @@ int PushGateway::send(const QVariantMap &userInfo)
     const QByteArray data = QJsonDocument(QJsonObject::fromVariantMap(userInfo)).toJson(QJsonDocument::Compact);
     const QByteArray event = "event: notification\ndata: " + data + "\n\n";
     int delivered = 0;
-    for (const QPointer<QTcpSocket> &socket : std::as_const(m_streams)) {
+    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
+        const QPointer<QTcpSocket> socket = m_streams.value(it.key());
         if (socket && socket->state() == QAbstractSocket::ConnectedState && socket->write(event) == event.size())
             ++delivered;
     }
-    gatewayLog(QStringLiteral("sent a notification to %1 stream(s)").arg(delivered));
+    gatewayLog(QStringLiteral("sent a notification to %1 of %2 bound client id(s)").arg(delivered).arg(m_bindings.size()));
     return delivered;
+}
+
+void PushGateway::bind(const QString &clientId, const QString &userId)
+{
+    m_bindings.insert(clientId, userId);
+    gatewayLog(QStringLiteral("bound client %1 to user %2").arg(clientId, userId));
 }
 
 } // namespace portalsim

@@ -17,12 +17,16 @@ namespace portalsim {
 // program's push client:
 //   POST register   form appId, appKey, timestamp, sign (hex HMAC-SHA256 of
 //                   "<appId>\n<appKey>\n<timestamp>" keyed with the application secret)
-//                   -> {"clientId": "<id>"}; a wrong application, an old timestamp or a bad
-//                   signature -> 403.
+//                   and clientId, the id the installation kept -> {"clientId": "<id>"}: the kept
+//                   id when the gateway gave it before, else a new one; a wrong application, an
+//                   old timestamp or a bad signature -> 403.
 //   GET stream?cid= a server-sent event stream kept open; an unknown client id -> 404.
 //   POST badge      form clientId, badge -> {"badge": n}.
 //   POST send       a JSON object, the notification's user info, sent as a "notification"
-//                   event to every open stream -> {"delivered": n}.
+//                   event to the open streams of the client ids bound to a user ->
+//                   {"delivered": n}. As with a real portal, a push reaches only bound ids: an
+//                   installation nobody bound gets nothing.
+// The portal binds client ids to users through bind() (its "bindGeTui" operation).
 // Anything malformed is refused with a 400 and a log line.
 class PushGateway : public QObject
 {
@@ -45,8 +49,13 @@ public:
     // Answers a request below pathPrefix(). A stream takes over `socket` and gets a held reply.
     PortalReply reply(const PortalRequest &request, QTcpSocket *socket);
 
-    // Sends a notification to every open stream; returns how many streams it reached.
+    // Sends a notification to the open streams of the bound client ids; returns how many it reached.
     int send(const QVariantMap &userInfo);
+
+    // Binds a client id to a user (a later binding of the same id replaces the user).
+    void bind(const QString &clientId, const QString &userId);
+    QStringList boundClientIds() const { return m_bindings.keys(); }
+    QString boundUser(const QString &clientId) const { return m_bindings.value(clientId); }
 
     QStringList clientIds() const { return m_badges.keys(); }
     int badge(const QString &clientId) const { return m_badges.value(clientId); }
@@ -70,6 +79,7 @@ private:
     QString m_appSecret;
     QHash<QString, int> m_badges; // every registered client id and its badge
     QHash<QString, QPointer<QTcpSocket>> m_streams;
+    QHash<QString, QString> m_bindings; // client id -> user id
 };
 
 } // namespace portalsim

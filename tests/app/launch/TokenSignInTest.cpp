@@ -205,6 +205,39 @@ TEST_F(TokenSignInTest, RetryAfterSignOutSendsNothing)
     EXPECT_EQ(portal.requests("bindGeTui").size(), 1);
 }
 
+// The sign-in and the push client's registration finish in either order: an id that comes after
+// the sign-in, or differs from the one it bound, is bound when it comes; the same id again, or any
+// id while signed out, is only stored.
+TEST_F(TokenSignInTest, ClientIdReportedAfterTheSignInIsBoundWhenItComes)
+{
+    launch();
+    waitFor("login4H5", 1);
+    EXPECT_TRUE(portal.requests("bindGeTui").isEmpty()) << "no id known at the sign-in";
+    const struct
+    {
+        const char *reported;
+        bool signedIn;
+        QStringList bound; // every id bound so far
+    } steps[] = {
+        {"client-new", true, {"client-new"}},
+        {"client-new", true, {"client-new"}},
+        {"client-other", true, {"client-new", "client-other"}},
+        {"client-later", false, {"client-new", "client-other"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.reported);
+        if (!step.signedIn)
+            login()->logout();
+        delegate->didRegisterClient(QString::fromLatin1(step.reported));
+        EXPECT_EQ(login()->c_id(), QString::fromLatin1(step.reported));
+        waitFor("bindGeTui", int(step.bound.size()));
+        QStringList bound;
+        for (const PortalRequest &request : portal.requests("bindGeTui"))
+            bound << request.value("c_id");
+        EXPECT_EQ(bound, step.bound);
+    }
+}
+
 TEST_F(TokenSignInTest, BindingWithoutUserRecordSendsAnEmptyUserId)
 {
     launch();

@@ -4,6 +4,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/ExtensionHost.h"
+#include "platform/kits/NotificationMediaStore.h"
 #include "support/ChildProcess.h"
 #include "support/TestHttpServer.h"
 
@@ -135,6 +136,54 @@ TEST_F(ExtensionHostTest, NotificationServiceAttachesDownloadedMediaOrTimesOutUn
     ASSERT_TRUE(waitForDelivery());
     EXPECT_EQ(delivered.first(), request.content);
     EXPECT_FALSE(logText().contains("SECRET"));
+}
+
+// Media stay while their notification may be shown, within the store's bound, and go once it is
+// done with them; a run that delivers no media leaves nothing behind.
+TEST_F(ExtensionHostTest, DeliveredMediaStayUntilReleasedAndWithinTheBound)
+{
+    const QByteArray png = kitstest::pngBytes();
+    testsupport::TestHttpServer media;
+    media.setHandler([&](const testsupport::ReceivedRequest &received) {
+        if (received.path() == "/missing.png")
+            return testsupport::CannedReply{404, "text/plain", "gone", {}, false};
+        return testsupport::CannedReply{200, "image/png", png, {}, false};
+    });
+    Configuration::instance().setValue("notificationExtension", besideProgram("libZanq_p_ns.so"));
+    QMap<QString, QString> files; // notification -> its media file
+    auto deliver = [&](const QString &identifier, const QString &path) {
+        const NotificationRequest request{identifier,
+                                          NotificationContent::fromUserInfo({{"payload", "p"}, {"media", media.baseUrl() + path}}),
+                                          NotificationRequest::Trigger::Push};
+        host.run(request, [&, identifier](const NotificationContent &content) {
+            delivered << content;
+            if (!content.attachments.isEmpty())
+                files.insert(identifier, content.attachments.first().url.toLocalFile());
+        });
+    };
+
+    deliver("first", "photo.png");
+    ASSERT_TRUE(waitForDelivery());
+    ASSERT_TRUE(QFileInfo::exists(files.value("first")));
+    EXPECT_EQ(kitstest::extensionRunFolders().size(), 1);
+    host.releaseMedia("first");
+    EXPECT_FALSE(QFileInfo::exists(files.value("first")));
+    EXPECT_TRUE(kitstest::extensionRunFolders().isEmpty());
+
+    const int count = NotificationMediaStore::MaximumKeptNotifications + 2;
+    for (int i = 0; i < count; ++i) {
+        deliver(QStringLiteral("n%1").arg(i), "photo.png");
+        ASSERT_TRUE(kitstest::waitUntil([&] { return delivered.size() == i + 2; }));
+    }
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(QFileInfo::exists(files.value(QStringLiteral("n%1").arg(i))), i >= 2) << i;
+    EXPECT_EQ(kitstest::extensionRunFolders().size(), NotificationMediaStore::MaximumKeptNotifications);
+
+    deliver("no media", "missing.png");
+    ASSERT_TRUE(kitstest::waitUntil([&] { return delivered.size() == count + 2; }));
+    EXPECT_TRUE(delivered.last().attachments.isEmpty());
+    EXPECT_TRUE(kitstest::waitUntil([&] { return host.runningCount() == 0; }));
+    EXPECT_EQ(kitstest::extensionRunFolders().size(), NotificationMediaStore::MaximumKeptNotifications);
 }
 
 TEST_F(ExtensionHostTest, HostHasOnlyItsOwnDescriptorsAndNoneOfTheProgramsSecrets)

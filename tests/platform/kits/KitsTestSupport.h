@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/kits/ExtensionHost.h"
 #include "support/Wait.h"
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <functional>
 
@@ -34,6 +36,17 @@ inline QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
     return png;
+}
+
+// The folders the extension hosts' runs left: one for every notification whose media are kept.
+inline QStringList extensionRunFolders()
+{
+    QStringList folders;
+    const QDir root(platform::ExtensionHost::foldersRoot());
+    for (const QString &host : root.entryList({QStringLiteral("host-*")}, QDir::Dirs))
+        for (const QString &run : QDir(root.filePath(host)).entryList({QStringLiteral("run-*")}, QDir::Dirs))
+            folders << root.filePath(host + QLatin1Char('/') + run);
+    return folders;
 }
 
 } // namespace kitstest

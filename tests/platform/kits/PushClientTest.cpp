@@ -1,9 +1,12 @@
+#include "KitsTestSupport.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/PushClient.h"
 #include "support/TestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QTcpSocket>
@@ -27,6 +30,8 @@ public:
         setHandler([this](const ReceivedRequest &request) {
             if (request.path() == "/register")
                 return CannedReply::json(R"({"clientId":"cid-1"})");
+            if (request.path() == "/photo.png")
+                return CannedReply{200, "image/png", kitstest::pngBytes(), {}, false};
             if (request.path() == "/stream")
                 return CannedReply{streamStatus, "text/plain", "unknown client", {}, streamStatus == 200};
             return CannedReply::json("{}");
@@ -179,6 +184,49 @@ TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotte
     Clock::advance(4); // the second retry in a row waits twice as long
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
     EXPECT_EQ(gateway.requestsTo("/register").size(), 2);
+}
+
+// The id is the installation's: every later registration presents the one kept in the
+// container, until the gateway says it no longer knows it.
+TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgetsIt)
+{
+    auto presented = [&](int registration) {
+        const QUrlQuery form(QString::fromUtf8(gateway.requestsTo("/register").value(registration).body));
+        return form.hasQueryItem("clientId") ? form.queryItemValue("clientId") : QString();
+    };
+    startAndConnect();
+    EXPECT_TRUE(presented(0).isNull()) << "a fresh container has no id to present";
+    EXPECT_EQ(PushClient::keptClientId(), "cid-1");
+
+    client.stop();
+    startAndConnect(); // the next start of the program
+    ASSERT_EQ(gateway.requestsTo("/register").size(), 2);
+    EXPECT_EQ(presented(1), "cid-1");
+
+    gateway.streamStatus = 404;
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return PushClient::keptClientId().isEmpty(); }));
+    gateway.streamStatus = 200;
+    Clock::advance(4);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/register").size() == 3; }));
+    EXPECT_TRUE(presented(2).isNull()) << "a forgotten id is not presented again";
+}
+
+// A changeable notification's media, attached by the extension, go once the notification centre
+// is done with it: here at once, as the application presents it in front without an alert.
+TEST_F(PushClientTest, MediaOfANotificationGoOnceTheCentreIsDoneWithIt)
+{
+    Configuration::instance().setValue("notificationExtensionHost", QCoreApplication::applicationDirPath() + "/../app/Zanq_p_exthost");
+    Configuration::instance().setValue("notificationExtension", QCoreApplication::applicationDirPath() + "/../app/libZanq_p_ns.so");
+    startAndConnect();
+    gateway.send("event: notification\ndata: {\"payload\":\"m\",\"mutable-content\":1,\"media\":\""
+                 + gateway.baseUrl().toUtf8() + "photo.png\"}\n\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/photo.png").size() == 1; }));
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls.last(), "present:m");
+    EXPECT_TRUE(kitstest::extensionRunFolders().isEmpty());
 }
 
 TEST_F(PushClientTest, BadgeGoesToTheGateway)

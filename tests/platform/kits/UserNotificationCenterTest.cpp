@@ -114,3 +114,39 @@ TEST_F(UserNotificationCenterTest, WithoutAServiceNothingIsShownAndTheLogSaysSoO
     EXPECT_EQ(logged.filter("no desktop notification service").size(), 1);
     EXPECT_TRUE(center.deliveredNotifications().isEmpty());
 }
+
+// The centre says when it is done with a notification, so that what it showed (its media) can go:
+// at once when it is not shown, else when it is closed or opened.
+TEST_F(UserNotificationCenterTest, SaysWhenItIsDoneWithANotification)
+{
+    QStringList finished;
+    QObject::connect(&center, &UserNotificationCenter::notificationFinished,
+                     [&](const QString &identifier) { finished << identifier; });
+    auto request = [](const QString &identifier) {
+        NotificationRequest made = pushRequest({{"payload", identifier}});
+        made.identifier = identifier;
+        return made;
+    };
+    ASSERT_TRUE(add(request("closed")));
+    ASSERT_TRUE(add(request("opened")));
+    foreground = true;
+    listener.options = UserNotificationCenterDelegate::Alert;
+    ASSERT_TRUE(add(request("alert in front")));
+    EXPECT_TRUE(finished.isEmpty()) << "shown notifications may still need their media";
+
+    listener.options = 0;
+    ASSERT_TRUE(add(request("quiet in front")));
+    EXPECT_EQ(finished, QStringList({"quiet in front"}));
+    Configuration::instance().setValue("desktopNotificationService", service.name() + "x");
+    foreground = false;
+    EXPECT_FALSE(add(request("no service")));
+    EXPECT_EQ(finished.last(), "no service");
+
+    finished.clear();
+    ASSERT_EQ(service.shown().size(), 3);
+    service.close(service.shown().at(0).id);
+    service.invoke(service.shown().at(1).id);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished, QStringList({"closed", "opened"}));
+    EXPECT_EQ(center.deliveredNotifications().size(), 1);
+}

@@ -5,6 +5,8 @@
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -90,9 +92,13 @@ TEST_F(PushGatewayTest, RegisteredClientReceivesASentNotificationAndReportsItsBa
     EXPECT_EQ(portal.pushGateway()->clientIds(), QStringList{client.clientId()});
     EXPECT_EQ(recorder.calls, QStringList{"client:" + client.clientId()});
 
+    // Pushes go to the client ids bound to a user, as the portal's binding makes them.
     const QString page = portal.baseUrl() + "site/notice.html";
     QByteArray answer;
     const QByteArray userInfo = R"({"payload":")" + page.toUtf8() + R"(","aps":{"alert":"通知","badge":2}})";
+    EXPECT_EQ(post("send", userInfo, "application/json", &answer), 200);
+    EXPECT_EQ(answer, R"({"delivered":0})") << "nobody bound this installation";
+    portal.pushGateway()->bind(client.clientId(), "u-1");
     EXPECT_EQ(post("send", userInfo, "application/json", &answer), 200);
     EXPECT_EQ(answer, R"({"delivered":1})");
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.calls.size() == 2; }));
@@ -100,6 +106,44 @@ TEST_F(PushGatewayTest, RegisteredClientReceivesASentNotificationAndReportsItsBa
 
     client.setBadge(3);
     EXPECT_TRUE(testsupport::waitUntil([&] { return portal.pushGateway()->badge(client.clientId()) == 3; }));
+}
+
+// An installation keeps its id: a registration presenting an id the gateway gave keeps it; one it
+// never gave (or forgot) gets a new id.
+TEST_F(PushGatewayTest, RegistrationKeepsAKnownClientIdAndReplacesAnUnknownOne)
+{
+    const QByteArray form = "application/x-www-form-urlencoded";
+    auto registered = [&](const QString &kept) {
+        QByteArray body = registration(PushGateway::demoAppKey(), PushGateway::demoAppSecret(), QDateTime::currentMSecsSinceEpoch());
+        if (!kept.isNull())
+            body += "&clientId=" + QUrl::toPercentEncoding(kept);
+        QByteArray answer;
+        EXPECT_EQ(post("register", body, form, &answer), 200);
+        return QJsonDocument::fromJson(answer).object().value("clientId").toString();
+    };
+    const QString first = registered(QString());
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(registered(first), first);
+    const QString other = registered("never-given");
+    EXPECT_NE(other, "never-given");
+    EXPECT_NE(other, first);
+    EXPECT_EQ(portal.pushGateway()->clientIds().size(), 2);
+}
+
+// Across two starts of the client against the same gateway, one client id serves both.
+TEST_F(PushGatewayTest, ClientPresentsItsKeptIdAtItsNextStart)
+{
+    client.start(PushGateway::demoAppId(), PushGateway::demoAppKey(), PushGateway::demoAppSecret(), &recorder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    const QString first = client.clientId();
+    client.stop();
+
+    PushClient next;
+    next.start(PushGateway::demoAppId(), PushGateway::demoAppKey(), PushGateway::demoAppSecret(), &recorder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return next.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(next.clientId(), first);
+    EXPECT_EQ(portal.pushGateway()->clientIds(), QStringList{first});
+    EXPECT_EQ(recorder.calls, QStringList({"client:" + first, "client:" + first}));
 }
 
 TEST_F(PushGatewayTest, WrongSecretIsRefusedAndNoClientIsMade)
