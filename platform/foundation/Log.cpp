@@ -11,7 +11,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <fcntl.h>
@@ -256,12 +258,28 @@ private:
             m_openFile = logFile;
             if (logFile.isEmpty())
                 return;
-            m_fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-            if (m_fd < 0)
+            // A link planted at the log's path is refused rather than followed: the lines would
+            // otherwise grow whatever file it names.
+            m_fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_fd < 0) {
+                reportUnwritable(logFile, errno);
                 return;
+            }
         }
         const ssize_t ignored = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
         Q_UNUSED(ignored);
+    }
+
+    // Said once per file on standard error: the log cannot report on itself.
+    void reportUnwritable(const QByteArray &logFile, int error)
+    {
+        if (logFile == m_unwritableFile)
+            return;
+        m_unwritableFile = logFile;
+        const QByteArray why = error == ELOOP ? QByteArrayLiteral("it is a symbolic link") : QByteArray(std::strerror(error));
+        const QByteArray notice = "diagnostic log " + logFile + " refused (" + why + "); lines go to standard error only\n";
+        std::fwrite(notice.constData(), 1, size_t(notice.size()), stderr);
+        std::fflush(stderr);
     }
 
     const QByteArray m_pid;
@@ -285,6 +303,7 @@ private:
 
     std::mutex m_fileMutex;
     QByteArray m_openFile;
+    QByteArray m_unwritableFile;
     int m_fd = -1;
 };
 

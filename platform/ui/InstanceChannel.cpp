@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 namespace platform {
 
@@ -96,15 +97,10 @@ QString InstanceChannel::socketRefusal(const QString &path, uid_t user)
     return ownerRefusal(*status, user);
 }
 
-QString InstanceChannel::privateFolder(uid_t user)
+// The folder of our own in the temporary folder; empty, with a log line, when it cannot be
+// made or somebody else holds its name.
+QString InstanceChannel::temporaryFolder(uid_t user)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        const QString refusal = folderRefusal(runtime, user);
-        if (refusal.isEmpty())
-            return runtime;
-        channelLog(QStringLiteral("the runtime folder %1 is not used: %2").arg(runtime, refusal));
-    }
     // mkdir makes it 0700 or fails on whatever is there, which is then checked like any folder.
     const QString own = QDir::tempPath() + QStringLiteral("/zanq-runtime-%1").arg(user);
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
@@ -119,14 +115,62 @@ QString InstanceChannel::privateFolder(uid_t user)
     return own;
 }
 
-QString InstanceChannel::socketPath(uid_t user)
+// The container is the user's alone, so a folder in it cannot be taken by another user first.
+QString InstanceChannel::containerFolder(uid_t user)
 {
-    const QString folder = privateFolder(user);
-    if (folder.isEmpty())
+    const QString own = AppContainer::directory(QStringLiteral("tmp"));
+    if (own.isEmpty())
         return {};
+    const QString refusal = folderRefusal(own, user);
+    if (!refusal.isEmpty()) {
+        channelLog(QStringLiteral("refused the folder %1: %2").arg(own, refusal));
+        return {};
+    }
+    return own;
+}
+
+QString InstanceChannel::privateFolder(uid_t user)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QString refusal = folderRefusal(runtime, user);
+        if (refusal.isEmpty() && fitsSocketPath(runtime))
+            return runtime;
+        if (!refusal.isEmpty())
+            channelLog(QStringLiteral("the runtime folder %1 is not used: %2").arg(runtime, refusal));
+    }
+    for (const auto &candidate : {&InstanceChannel::temporaryFolder, &InstanceChannel::containerFolder}) {
+        const QString folder = candidate(user);
+        if (!folder.isEmpty() && fitsSocketPath(folder))
+            return folder;
+    }
+    return {};
+}
+
+// The kernel takes socket addresses of at most 107 bytes: a longer path could not be listened
+// on nor connected to, so such a folder is passed over.
+bool InstanceChannel::fitsSocketPath(const QString &folder)
+{
+    const QString path = socketPathIn(folder);
+    if (QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un::sun_path)))
+        return true;
+    channelLog(QStringLiteral("the folder %1 is not used: the socket path %2 is longer than %3 bytes")
+                   .arg(folder, path)
+                   .arg(sizeof(sockaddr_un::sun_path) - 1));
+    return false;
+}
+
+QString InstanceChannel::socketPathIn(const QString &folder)
+{
     const QByteArray home = AppContainer::home().toUtf8();
     return folder + QStringLiteral("/zanq-")
         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString InstanceChannel::socketPath(uid_t user)
+{
+    const QString folder = privateFolder(user);
+    return folder.isEmpty() ? QString() : socketPathIn(folder);
 }
 
 QList<QUrl> InstanceChannel::urlsFromArguments(const QStringList &arguments)

@@ -17,7 +17,9 @@ namespace platform {
 // Application::handleOpenURL.
 //
 // The socket lies in a folder only the user can write: the user's runtime folder
-// ($XDG_RUNTIME_DIR), or else a 0700 folder of our own in the temporary folder. A folder or
+// ($XDG_RUNTIME_DIR), or else a 0700 folder of our own in the temporary folder, or else, when
+// another user holds that one's name, the container's tmp folder; a folder whose socket path
+// would be too long for the kernel is passed over. A folder or
 // socket that belongs to another user, or a folder that others may write, is refused, and so is
 // every connection whose other end runs as another user: addresses carry authorisation codes.
 class InstanceChannel : public QObject
@@ -47,6 +49,11 @@ public:
     static QString socketRefusal(const QString &path, uid_t user);
 
 private:
+    static QString temporaryFolder(uid_t user);
+    static QString containerFolder(uid_t user);
+    static bool fitsSocketPath(const QString &folder);
+    static QString socketPathIn(const QString &folder);
+
     void acceptConnections();
     void readMessages(QLocalSocket *socket);
     QLocalServer *m_server = nullptr;

@@ -51,9 +51,11 @@ void logMessage(const char *direction, const QVariantMap &message)
     if (!state.enabled)
         return;
     const QVariant shown = state.masker ? state.masker(message) : QVariant(message);
-    log(QStringLiteral("JavascriptBridge %1: %2")
-            .arg(QLatin1String(direction),
-                 QString::fromUtf8(QJsonDocument::fromVariant(shown).toJson(QJsonDocument::Compact))));
+    QString text = QString::fromUtf8(QJsonDocument::fromVariant(shown).toJson(QJsonDocument::Compact));
+    if (text.size() > JavascriptBridge::kLoggedMessageLength)
+        text = text.left(JavascriptBridge::kLoggedMessageLength)
+            + QStringLiteral("... (%1 characters in all)").arg(text.size());
+    log(QStringLiteral("JavascriptBridge %1: %2").arg(QLatin1String(direction), text));
 }
 
 QString readResource(const QString &path)
@@ -134,7 +136,10 @@ void JavascriptBridge::installPageScripts()
     if (!scripts.find(QStringLiteral("bridgeChannel")).isEmpty())
         return;
     scripts.insert(script(QStringLiteral("bridgeChannel"), readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"))));
-    scripts.insert(script(QStringLiteral("bridgePage"), readResource(QStringLiteral(":/platform/web/JavascriptBridge.js"))));
+    scripts.insert(script(QStringLiteral("bridgePage"),
+                          readResource(QStringLiteral(":/platform/web/JavascriptBridge.js"))
+                              .replace(QStringLiteral("MAXIMUM_MESSAGE_LENGTH"),
+                                       QString::number(kDefaultMaximumMessageLength))));
 }
 
 void JavascriptBridge::registerHandler(const QString &name, Handler handler)
@@ -203,6 +208,12 @@ void JavascriptBridge::receive(const QString &text)
 {
     if (!pageIsTrusted()) {
         refuseUntrustedMessage();
+        return;
+    }
+    if (text.size() > m_maximumMessageLength) {
+        log(QStringLiteral("JavascriptBridge: refused a message of %1 characters from the page (at most %2)")
+                .arg(text.size())
+                .arg(m_maximumMessageLength));
         return;
     }
     bool ok = false;

@@ -59,6 +59,15 @@ public:
     // Messages dropped so far because their page was not trusted.
     quint64 refusedMessageCount() const { return m_totalRefused; }
 
+    // Messages longer than this (in characters of their JSON text) are refused unread. The page's
+    // side refuses to send one over the default already. The default holds any address a page
+    // hands over with room to spare; the largest data a page sends is such an address.
+    static constexpr qsizetype kDefaultMaximumMessageLength = 1024 * 1024;
+    void setMaximumMessageLength(qsizetype length) { m_maximumMessageLength = length; }
+    qsizetype maximumMessageLength() const { return m_maximumMessageLength; }
+    // A logged message is cut to this many characters: the log is read by people.
+    static constexpr qsizetype kLoggedMessageLength = 2000;
+
     void registerHandler(const QString &name, Handler handler);
     void removeHandler(const QString &name);
     // Calls a handler the page registered. Lost when no page is listening.
@@ -96,6 +105,7 @@ private:
     QString m_refusedOrigin;
     quint64 m_refusedCount = 0;   // of m_refusedOrigin, since its first refusal was logged
     quint64 m_totalRefused = 0;
+    qsizetype m_maximumMessageLength = kDefaultMaximumMessageLength;
 };
 
 } // namespace platform

@@ -10,12 +10,22 @@
     var nextCallbackId = 1;
     var outbox = [];
     var transport = null;
+    // The application refuses longer messages unread; refused here, the text is not even
+    // handed over.
+    var maximumMessageLength = MAXIMUM_MESSAGE_LENGTH;
 
     function send(message) {
-        if (transport)
-            transport.postMessage(JSON.stringify(message));
-        else
+        if (!transport) {
             outbox.push(message);
+            return;
+        }
+        var text = JSON.stringify(message);
+        if (text.length > maximumMessageLength) {
+            console.error('WebViewJavascriptBridge: message of ' + text.length + ' characters not sent (at most '
+                          + maximumMessageLength + ')');
+            return;
+        }
+        transport.postMessage(text);
     }
 
     function registerHandler(name, handler) {

@@ -116,12 +116,15 @@ void keychainFile(const QByteArray &input)
 // Page messages as the web channel hands them over, one per line, to a bridge with a handler
 // that answers and a pending native call that the page may answer. The bridge lives across inputs
 // (making one costs more than decoding); the native call of each input is settled at its end.
+// Its bound on a message's length is lowered to the fuzzer's input sizes, so that refusals by
+// length and logged messages cut short are reached too.
 void bridgeMessages(const QByteArray &input)
 {
     static platform::JavascriptBridge *bridge = [] {
         platform::JavascriptBridge::enableLogging(true);
         platform::JavascriptBridge::setLogMasker(&BridgeLogMasker::mask);
         auto *made = new platform::JavascriptBridge(nullptr);
+        made->setMaximumMessageLength(4096);
         made->registerHandler(QStringLiteral("h"), [](const QVariantMap &data, const platform::JavascriptBridge::Reply &reply) {
             reply(data);
             reply(data);

@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,7 +56,10 @@ static int sendPush(QCoreApplication &app, quint16 port, const QString &userInfo
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures with text (the advert) need fonts, and fonts need a GUI application; the tool
+    // shows no window, so it draws off screen whatever platform the session names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("portal-sim"));
 
     QCommandLineParser parser;

@@ -51,4 +51,28 @@ TEST(Log, LinesReachSinksAndTheDiagnosticFile)
     EXPECT_EQ(fileMode(file.fileName()), 0600);
 }
 
+// Someone else's file linked in at the log's path must not grow by the log's lines.
+TEST(Log, ALinkAtTheDiagnosticFilesPathIsNotFollowed)
+{
+    QTemporaryDir env;
+    const QString victim = env.filePath(QStringLiteral("someone-elses.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+    }
+    AppContainer::setHome(env.filePath(QStringLiteral("home")));
+    const QString logPath = AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log"));
+    ASSERT_TRUE(QFile::link(victim, logPath));
+
+    platform::log(QStringLiteral("a line for the diagnostic log"));
+    platform::Log::flush();
+    AppContainer::setHome(testsupport::currentHome());
+
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("theirs\n"));
+    EXPECT_TRUE(QFileInfo(logPath).isSymLink());
+}
+
 } // namespace

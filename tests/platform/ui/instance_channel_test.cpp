@@ -1,9 +1,11 @@
 // The single-instance socket: only a private folder holds it, a socket or a folder of another
 // user is never used, and a connection from another user is refused before anything is read.
+#include "platform/foundation/AppContainer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/InstanceChannel.h"
 #include "support/LogLines.h"
+#include "support/TestEnvironment.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -151,20 +153,55 @@ TEST_F(InstanceChannelTest, TheSocketLiesInTheRuntimeFolderOrInAPrivateFolderOfO
         EXPECT_EQ(QFileInfo(own).permissions() & 0x0077, 0) << "the folder is the owner's only";
         EXPECT_EQ(InstanceChannel::folderRefusal(own, ::getuid()), "");
     }
+}
 
-    // Somebody made our folder's name first, open to all: nothing is sent there or taken from it.
-    QDir(own).removeRecursively();
-    makeFolder(own, 0777);
+// Somebody made our temporary folder's name first, open to all: nothing is sent there or taken
+// from it, and the socket moves into the container, where a later start still reaches this one.
+TEST_F(InstanceChannelTest, AForeignTemporaryFolderGivesWayToTheContainers)
+{
+    const QString temp = makeFolder(scratch.filePath("tmp"), 01777);
+    ScopedEnvironment tmpdir("TMPDIR", temp);
+    ScopedEnvironment xdg("XDG_RUNTIME_DIR", QString());
+    const QString own = makeFolder(temp + QStringLiteral("/zanq-runtime-%1").arg(::getuid()), 0777);
     if (isRoot())
         ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kNobody, kNobody), 0);
-    ScopedEnvironment xdg("XDG_RUNTIME_DIR", QString());
     testsupport::LogLines log;
-    EXPECT_EQ(InstanceChannel::socketPath(), "");
-    InstanceChannel channel;
-    EXPECT_FALSE(channel.forwardToRunningInstance({QUrl("wx0123456789abcdef://oauth?code=c&state=s")}));
-    EXPECT_FALSE(channel.listen());
+
+    const QString container = platform::AppContainer::directory(QStringLiteral("tmp"));
+    EXPECT_EQ(QFileInfo(InstanceChannel::socketPath()).path(), container);
+    InstanceChannel running;
+    ASSERT_TRUE(running.listen());
+    const QUrl reply("wx0123456789abcdef://oauth?code=c&state=s");
+    InstanceChannel later;
+    EXPECT_TRUE(later.forwardToRunningInstance({reply}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate.opened.isEmpty(); }));
+    EXPECT_EQ(delegate.opened, QList<QUrl>{reply});
     EXPECT_TRUE(log.contains(QStringLiteral("refused the folder ") + own)) << log.text().toStdString();
     EXPECT_TRUE(QDir(own).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// A socket path the kernel cannot take is never tried: the folder is passed over, logged.
+TEST_F(InstanceChannelTest, AFolderTooDeepForASocketPathIsPassedOver)
+{
+    const QString deep = scratch.filePath(QString(100, QLatin1Char('d')));
+    const QString runtime = makeFolder(deep + QStringLiteral("/runtime"), 0700);
+    const QString temp = makeFolder(deep + QStringLiteral("/tmp"), 01777);
+    ScopedEnvironment tmpdir("TMPDIR", temp);
+    ScopedEnvironment xdg("XDG_RUNTIME_DIR", runtime);
+    platform::AppContainer::setHome(deep + QStringLiteral("/home"));
+    testsupport::LogLines log;
+
+    const QString path = InstanceChannel::socketPath();
+    InstanceChannel channel;
+    const bool listened = channel.listen();
+    platform::AppContainer::setHome(testsupport::currentHome());
+
+    EXPECT_EQ(path, "");
+    EXPECT_FALSE(listened);
+    for (const QString &folder : {runtime, temp + QStringLiteral("/zanq-runtime-%1").arg(::getuid()),
+                                  deep + QStringLiteral("/home/tmp")})
+        EXPECT_TRUE(log.contains(QStringLiteral("the folder ") + folder + QStringLiteral(" is not used: the socket path")))
+            << folder.toStdString() << "\n" << log.text().toStdString();
 }
 
 TEST_F(InstanceChannelTest, ASocketOfAnotherUserIsNeitherSentToNorReplaced)

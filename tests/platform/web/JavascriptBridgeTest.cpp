@@ -222,6 +222,65 @@ TEST_F(JavascriptBridgeTest, UntrustedPagesAreNeitherHeardNorCalled)
     EXPECT_NE(view.title(), QStringLiteral("leaked"));
 }
 
+// A message of any size used to hold the main thread while it was read and logged whole. One
+// over the bound is refused unread: the page's side does not send it, and one posted past that
+// side is refused before it is read; an untrusted page's is dropped before even its size counts.
+// Logged messages are cut short.
+TEST_F(JavascriptBridgeTest, OversizedMessagesAreRefusedUnreadAndLogsStayShort)
+{
+    JavascriptBridge::enableLogging();
+    QList<qsizetype> heard;
+    bridge.registerHandler(QStringLiteral("take"), [&](const QVariantMap &data, const JavascriptBridge::Reply &) {
+        heard.append(data.value(QStringLiteral("s")).toString().size());
+    });
+    const qsizetype limit = bridge.maximumMessageLength();
+    ASSERT_EQ(limit, JavascriptBridge::kDefaultMaximumMessageLength);
+    // The JSON text of a call of "take" of exactly `length` characters.
+    const QString makeMessage = QStringLiteral(R"(
+        function message(length) {
+            var head = '{"handlerName":"take","data":{"s":"', tail = '"}}';
+            return head + 'x'.repeat(length - head.length - tail.length) + tail;
+        }
+    )");
+    struct Case
+    {
+        const char *name;
+        bool trusted;
+        QString script;
+        QString logged; // empty: heard
+    };
+    const QString postOneOver = QStringLiteral("new QWebChannel(qt.webChannelTransport, function (channel) {"
+                                               " channel.objects.bridge.postMessage(message(%1)); });").arg(limit + 1);
+    const Case cases[] = {
+        {"through the page's side, one over", true, QStringLiteral("setupWebViewJavascriptBridge(function (bridge) {"
+                                                             " bridge.callHandler('take', JSON.parse(message(%1)).data); });").arg(limit + 1),
+         QStringLiteral("not sent (at most")},
+        {"past the page's side, one over", true, postOneOver,
+         QStringLiteral("refused a message of %1 characters from the page (at most %2)").arg(limit + 1).arg(limit)},
+        {"untrusted, one over", false, postOneOver, QStringLiteral("message from an untrusted page")},
+        {"past the page's side, at the bound", true, QStringLiteral("new QWebChannel(qt.webChannelTransport, function (channel) {"
+                                                              " channel.objects.bridge.postMessage(message(%1)); });").arg(limit),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogLines log;
+        heard.clear();
+        bridge.setOriginPredicate([trusted = c.trusted](const QUrl &) { return trusted; });
+        ASSERT_TRUE(show(makeMessage + c.script));
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(log.waitFor(c.logged));
+            EXPECT_TRUE(heard.isEmpty());
+            EXPECT_EQ(c.trusted, log.contains(QStringLiteral("characters")));
+        } else {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !heard.isEmpty(); }, webtest::kEngineTimeoutMs));
+            EXPECT_TRUE(log.contains(QStringLiteral("characters in all)")));
+        }
+        for (const QString &line : log.lines)
+            EXPECT_LE(line.size(), JavascriptBridge::kLoggedMessageLength + 200) << line.left(200).toStdString();
+    }
+}
+
 // About 2 KB of nested arrays used to hold the main thread for seconds; such a message is now
 // refused before anything walks it, and the page's next message is heard as usual.
 TEST_F(JavascriptBridgeTest, DeeplyNestedMessagesAreRefused)

@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -83,4 +84,37 @@ TEST(PortalCommandLine, AnUnknownUpdateKindIsRefused)
     ASSERT_TRUE(testsupport::waitUntil([&] { return portal.state() == QProcess::NotRunning; }));
     EXPECT_EQ(portal.exitCode(), 2);
     EXPECT_TRUE(portal.readAll().contains("--update takes"));
+}
+
+// Run by hand the tool has no platform set: pictures drawn with text (the advert) must still be
+// served, not end the portal.
+TEST(PortalCommandLine, PicturesWithTextAreServedWithoutAPlatformGiven)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const quint16 port = freePort();
+    QProcess portal;
+    portal.setProcessEnvironment(environment);
+    portal.setProcessChannelMode(QProcess::MergedChannels);
+    portal.start(portalProgram(), {"--port", QString::number(port)});
+    QByteArray said;
+    QObject::connect(&portal, &QProcess::readyRead, [&] { said += portal.readAll(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return said.contains("listening on") || portal.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(said.contains("listening on")) << said.constData();
+
+    platform::HttpClient client;
+    platform::HttpResponse picture;
+    bool done = false;
+    client.GET(QStringLiteral("http://127.0.0.1:%1/static/ad.png").arg(port), {},
+               [&](const platform::HttpResponse &response, const platform::HttpError &) {
+                   picture = response;
+                   done = true;
+               });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_EQ(picture.statusCode, 200);
+    EXPECT_FALSE(QImage::fromData(picture.body, "PNG").isNull());
+    EXPECT_EQ(portal.state(), QProcess::Running) << said.constData();
+    portal.terminate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return portal.state() == QProcess::NotRunning; }));
 }
