@@ -62,6 +62,9 @@ TEST_F(RequestLayerTest, EnvelopeDecoding)
     const Case cases[] = {
         {"200", CannedReply::json(R"({"code":200,"data":{"a":1}})"), 200, QVariantMap{{"a", 1}}, false, 0, {}},
         {"200 as text", CannedReply::json(R"({"code":"200","data":[1]})"), 200, QVariantList{1}, false, 0, {}},
+        {"texts kept as sent, a byte order mark after an escape too",
+         CannedReply::json("{\"code\":200,\"data\":[\"a\\n\xEF\xBB\xBFz\",\"\xEF\xBB\xBF\\t\"]}"), 200,
+         QVariantList{QStringLiteral("a\n\uFEFFz"), QStringLiteral("\uFEFF\t")}, false, 0, {}},
         {"8888", CannedReply::json(R"({"code":8888,"data":{"union_id":"u"}})"), 8888, QVariantMap{{"union_id", "u"}}, false, 0, {}},
         {"portal error", CannedReply::json(R"({"code":500,"msg":"坏了"})"), 1, {}, true, 500, "坏了"},
         {"portal error without msg", CannedReply::json(R"({"code":500})"), 1, {}, true, 500, "(null)"},
