@@ -346,14 +346,61 @@ TEST(HttpQueryTest, RequestUrlIsTheWholeTextReadAsAnAddress)
     }
 }
 
+// Texts go as the portal reads them: the percent-encoded UTF-8 of everything but unreserved
+// characters, '/' and '?'. QUrlQuery's own encoding of the same texts differs: it keeps the
+// sub-delimiters ("!$'()*+,;:@[]"), so a '+' would reach the portal as a space, and it reads a
+// '%' in a text as an escape ("%41" would go as "A").
+struct QueryCase
+{
+    const char *name;
+    QVariantMap parameters;
+    QByteArray query;
+};
+
+const QList<QueryCase> &queryCases()
+{
+    static const QList<QueryCase> cases{
+        {"unreserved, '/' and '?' as they are", {{"s", "-._~AZaz09/?"}}, "s=-._~AZaz09/?"},
+        {"every other printable character escaped", {{"t", R"( !"#$%&'()*+,:;<=>@[\]^`{|})"}},
+         "t=%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%3A%3B%3C%3D%3E%40%5B%5C%5D%5E%60%7B%7C%7D"},
+        {"a '%' is a character, not an escape", {{"p", "%41%2B"}, {"q", "%zz%"}}, "p=%2541%252B&q=%25zz%25"},
+        {"controls", {{"c", "\t\n\r\x7f"}}, "c=%09%0A%0D%7F"},
+        {"UTF-8 of other texts", {{"a", QStringLiteral("é😀")}, {QStringLiteral("键"), QStringLiteral("两 个&")}},
+         "a=%C3%A9%F0%9F%98%80&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26"},
+        {"keys escaped as values", {{"k+=&[", "v"}}, "k%2B%3D%26%5B=v"},
+        {"an empty value keeps its '=', nil and null have none",
+         {{"e", QString()}, {"f", ""}, {"n", QVariant()}, {QStringLiteral("ü"), QVariant::fromValue(nullptr)}},
+         "e=&f=&n&%C3%BC"},
+        {"an empty key", {{"", "x"}}, "=x"},
+    };
+    return cases;
+}
+
 TEST(HttpQueryTest, EncodesTextsAsPercentEncodedUtf8)
 {
-    // ASCII texts and other texts take different roads through the encoder.
-    const QVariantMap parameters{{QStringLiteral("键"), QStringLiteral("两 个&")}, {"e", QString()},
-                                 {"s", "-._~AZaz09/?"}, {"t", "a b+c=%"}, {"a", QStringLiteral("é😀")},
-                                 {QStringLiteral("ü"), QVariant::fromValue(nullptr)}};
-    EXPECT_EQ(HttpClient::queryString(parameters),
-              "a=%C3%A9%F0%9F%98%80&e=&s=-._~AZaz09/?&t=a%20b%2Bc%3D%25&%C3%BC&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26");
+    for (const QueryCase &c : queryCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HttpClient::queryString(c.parameters), c.query);
+    }
+}
+
+// The query reaches the server byte for byte as encoded, and reads back as the texts sent.
+TEST_F(HttpClientTest, TheQueryReachesTheServerAsEncoded)
+{
+    server.setReply(CannedReply::json("{}"));
+    for (const QueryCase &c : queryCases()) {
+        SCOPED_TRACE(c.name);
+        get(server.baseUrl() + "do?", c.parameters);
+        const testsupport::ReceivedRequest &received = server.requests().last();
+        EXPECT_EQ(received.url.query(QUrl::FullyEncoded).toLatin1(), c.query);
+        QMap<QString, QString> read;
+        for (const auto &[key, value] : received.query().queryItems(QUrl::FullyDecoded))
+            read.insert(key, value);
+        for (auto it = c.parameters.cbegin(); it != c.parameters.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::QString)
+                EXPECT_EQ(read.value(it.key()), it.value().toString()) << it.key().toStdString();
+        }
+    }
 }
 
 } // namespace
