@@ -8,7 +8,6 @@
 #include "platform/net/Reachability.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -107,45 +106,6 @@ qint64 refusalOf(const QUrl &url)
     return 0;
 }
 
-struct RequestAddress
-{
-    QUrl url;
-    qint64 refusal = 0;
-};
-
-// Requests go to a handful of addresses, each with a fresh query: an address is read (and
-// judged) once and kept, and a request only reads its query on top. Only an address with no
-// query of its own and no fragment takes this road, so the result is exactly what reading the
-// whole text gives; a query changes neither the host nor the scheme.
-RequestAddress keptAddress(const QString &address)
-{
-    constexpr qsizetype kKeptAddresses = 32;
-    static QHash<QString, RequestAddress> kept;
-    if (const auto found = kept.constFind(address); found != kept.cend())
-        return found.value();
-    if (kept.size() >= kKeptAddresses)
-        kept.clear();
-    const QUrl url(address, QUrl::TolerantMode);
-    return kept.insert(address, RequestAddress{url, refusalOf(url)}).value();
-}
-
-RequestAddress readRequestAddress(const QString &address, const QByteArray &query)
-{
-    const qsizetype mark = address.indexOf(QLatin1Char('?'));
-    const bool ownQuery = mark >= 0 && mark < address.size() - 1;
-    if (ownQuery || address.contains(QLatin1Char('#')) || query.contains('#')) {
-        const QUrl url(HttpClient::addressWithQuery(address, query), QUrl::TolerantMode);
-        return {url, refusalOf(url)};
-    }
-    RequestAddress read = keptAddress(address);
-    if (!query.isEmpty()) {
-        read.url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
-        if (!read.refusal && !read.url.isValid())
-            read.refusal = HttpError::BadURL;
-    }
-    return read;
-}
-
 bool isMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -234,11 +194,6 @@ QString HttpClient::addressWithQuery(const QString &address, const QByteArray &q
     return address + (emptyQuery ? QString() : QStringLiteral("&")) + QString::fromLatin1(query);
 }
 
-QUrl HttpClient::requestUrl(const QString &address, const QByteArray &query)
-{
-    return readRequestAddress(address, query).url;
-}
-
 void HttpClient::GET(const QString &address, const QVariantMap &parameters, Completion completion)
 {
     start(QByteArrayLiteral("GET"), address, queryString(parameters), {}, {}, std::move(completion));
@@ -268,10 +223,9 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         cancel();
     d->completion = std::move(completion);
     d->running = true;
-    const RequestAddress read = readRequestAddress(address, query);
-    d->url = read.url;
-    if (read.refusal) {
-        deliverLater({}, makeError(read.refusal));
+    d->url = QUrl(addressWithQuery(address, query), QUrl::TolerantMode);
+    if (const qint64 refusal = refusalOf(d->url)) {
+        deliverLater({}, makeError(refusal));
         return;
     }
 

@@ -238,12 +238,10 @@ TEST_F(HttpClientTest, TransportFailuresUseThePhoneCodes)
 {
     const QString refused = QStringLiteral("http://127.0.0.1:%1/do?").arg(testsupport::closedPort());
     EXPECT_EQ(get(refused).error.code, HttpError::CannotConnectToHost);
-    for (int pass = 0; pass < 2; ++pass) {   // the second time from the kept addresses
-        EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
-        EXPECT_EQ(get("http:///do?", {{"a", "1"}}).error.code, HttpError::BadURL);
-        EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
-        EXPECT_EQ(get("ftp://127.0.0.1/do?", {{"a", "1"}}).error.code, HttpError::UnsupportedURL);
-    }
+    EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
+    EXPECT_EQ(get("http:///do?", {{"a", "1"}}).error.code, HttpError::BadURL);
+    EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
+    EXPECT_EQ(get("ftp://127.0.0.1/do?", {{"a", "1"}}).error.code, HttpError::UnsupportedURL);
 
     platform::Reachability::shared()->setStatusOverride(platform::Reachability::NotReachable);
     EXPECT_EQ(get(refused).error.code, HttpError::NotConnectedToInternet);
@@ -315,35 +313,6 @@ TEST(HttpQueryTest, EncodesNestedValuesInKeyOrder)
     EXPECT_EQ(HttpClient::addressWithQuery("h/do?", "a=1"), "h/do?a=1");
     EXPECT_EQ(HttpClient::addressWithQuery("h/do?k=v", "a=1"), "h/do?k=v&a=1");
     EXPECT_EQ(HttpClient::addressWithQuery("h/do", "a=1"), "h/do?a=1");
-}
-
-// A request's address is kept once read; whatever the address, the result must be what reading
-// the whole text gives, from the first request on and from the kept copy alike.
-TEST(HttpQueryTest, RequestUrlIsTheWholeTextReadAsAnAddress)
-{
-    const QStringList addresses{
-        "http://127.0.0.1:8080/do?", "http://127.0.0.1:8080/do", "HTTP://Example.ORG/a b/do?", "https://h/x/do?k=v",
-        "http://h/x#frag", "http://h/do?#f", "http://user:pw@h:1/p?", "http://[::1]:9/p", "http://a?b@h/p?",
-        "http://h/%zz/p?", "http://h/路径/do?", "notaurl", "", "http://h/do??", "mailto:x@y"};
-    const QList<QByteArray> queries{"", "a=1&b=%E4%B8%A4", "x=%zz y", "n&m%5Bk%5D=/?", "f=#g"};
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QString &address : addresses) {
-            for (const QByteArray &query : queries) {
-                SCOPED_TRACE(testing::Message() << address.toStdString() << " + " << query.constData());
-                const QUrl whole(HttpClient::addressWithQuery(address, query), QUrl::TolerantMode);
-                const QUrl url = HttpClient::requestUrl(address, query);
-                EXPECT_EQ(url, whole);
-                EXPECT_EQ(url.toString(QUrl::FullyEncoded), whole.toString(QUrl::FullyEncoded));
-                EXPECT_EQ(url.isValid(), whole.isValid());
-                EXPECT_EQ(url.hasQuery(), whole.hasQuery());
-            }
-        }
-    }
-    // More addresses than are kept: the oldest are read again, never answered wrongly.
-    for (int i = 0; i < 100; ++i) {
-        const QString address = QStringLiteral("http://h%1/do?").arg(i % 40);
-        EXPECT_EQ(HttpClient::requestUrl(address, "i=1"), QUrl(address + "i=1"));
-    }
 }
 
 // Texts go as the portal reads them: the percent-encoded UTF-8 of everything but unreserved
