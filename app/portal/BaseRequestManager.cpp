@@ -1,6 +1,5 @@
 #include "app/portal/BaseRequestManager.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/ValueHelpers.h"
 
@@ -37,12 +36,7 @@ BaseRequestManager *BaseRequestManager::sharedInstance()
     return platform::sharedInstance<BaseRequestManager>([]() { return new BaseRequestManager; });
 }
 
-// Every request logs the "Set-Cookie" header of its reply; the text kept from earlier runs is
-// logged once, when the road opens.
-BaseRequestManager::BaseRequestManager()
-{
-    platform::log(RequestItem::storedCookieLine());
-}
+BaseRequestManager::BaseRequestManager() = default;
 
 BaseRequestManager::~BaseRequestManager()
 {

@@ -97,6 +97,18 @@ void appendMasked(QString &out, const QVariant &value)
     }
 }
 
+// The masked "Set-Cookie" header of a reply; several cookies come one a line and are kept on
+// the log's one line.
+QString replyCookieText(const platform::HttpResponse &response)
+{
+    if (!response.hasHeader("Set-Cookie")) {
+        static const QString noCookie = RequestItem::maskedCookieText(QVariant());
+        return noCookie;
+    }
+    return RequestItem::maskedCookieText(QString::fromUtf8(response.header("Set-Cookie")))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
 } // namespace
 
 void RequestItem::TaskDeleter::operator()(platform::HttpClient *task) const
@@ -219,50 +231,37 @@ QString RequestItem::storedCookieLine()
         .arg(maskedCookieText(platform::UserDefaults::standard()->objectForKey(kMiPushUsingCookie)));
 }
 
-// One log line per request, written when it ends: what was asked (secrets masked) and how it
-// ended, with the masked "Set-Cookie" header of a reply.
+// What a GET asks is logged before it is sent, so a request that never gets an answer still
+// shows; the reply's "Set-Cookie" header is logged when it succeeds. Secrets are masked.
 void RequestItem::sendGet(const QVariantMap &parameters)
 {
+    platform::log(QLatin1String("params:") + maskedParameters(parameters));
+    platform::log(storedCookieLine());
+
     const QString address = requestAddress();
     std::shared_ptr<RequestItem> self = shared_from_this();
-    m_task->GET(address, parameters, [self](const platform::HttpResponse &response, const platform::HttpError &error) {
-        QString line = std::move(self->m_logLine);
+    m_task->GET(address, parameters, [self, address](const platform::HttpResponse &response,
+                                                    const platform::HttpError &error) {
         if (error.isError()) {
-            platform::log(line + QStringLiteral(" -> error %1: %2").arg(error.code).arg(error.description));
+            platform::log(QStringLiteral("GET %1 failed: error %2: %3").arg(address).arg(error.code).arg(error.description));
             self->finish(error);
             return;
         }
         // The session cookies in this header go to the shared cookie store; they are only logged
         // here, masked, and never kept elsewhere.
-        line += QLatin1String(" -> HTTP ");
-        line += QString::number(response.statusCode);
-        line += QLatin1String(" cookieStr:");
-        if (response.hasHeader("Set-Cookie")) {
-            // Several cookies come one a line: kept on the request's one line.
-            const QString cookieText = QString::fromUtf8(response.header("Set-Cookie"));
-            line += maskedCookieText(cookieText).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-        } else {
-            static const QString noCookie = maskedCookieText(QVariant());
-            line += noCookie;
-        }
+        platform::log(QLatin1String("cookieStr:") + replyCookieText(response));
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;
             object = platform::jsonToVariant(response.body, &json, /*allowFragments=*/true);
-            if (!json || !platform::isDictionary(object))
-                line += QStringLiteral(" (the reply is not a JSON object, %1 bytes; refused)").arg(response.body.size());
+            if (!json || !platform::isDictionary(object)) {
+                platform::log(QStringLiteral("reply of %1 is not a JSON object (%2 bytes); refused")
+                                  .arg(self->start()).arg(response.body.size()));
+            }
         }
-        platform::log(line);
         self->setResponseObject(object);
         self->finish(platform::HttpError{});
     });
-    // Written while the request is on its way rather than when its reply is waited for: the
-    // completion never runs before GET() has returned.
-    m_logLine.reserve(address.size() + 256);
-    m_logLine += QLatin1String("GET ");
-    m_logLine += address;
-    m_logLine += QLatin1String(" params:");
-    appendMaskedMap(m_logLine, parameters);
 }
 
 void RequestItem::sendPost(const QVariantMap &parameters)

@@ -72,5 +72,4 @@ private:
     QString m_organization;
     ResponseBlock m_response;
     QVariant m_responseObject;
-    QString m_logLine;   // what a GET asked, its outcome appended when it ends
 };

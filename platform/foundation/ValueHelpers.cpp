@@ -1,6 +1,5 @@
 #include "platform/foundation/ValueHelpers.h"
 
-#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 
 #include <QDateTime>
@@ -433,12 +432,6 @@ int hexDigitValue(char c)
 
 QVariant jsonToVariant(const QByteArray &json, bool *ok, bool allowFragments)
 {
-    // Plain replies are read by the small reader; what it declines is read (or refused) below.
-    if (std::optional<QVariant> value = JsonReader::read(json)) {
-        if (ok)
-            *ok = true;
-        return *std::move(value);
-    }
     if (nestingDepth(json) > kJsonNestingLimit) {
         log(QStringLiteral("JSON: refused a text nested deeper than %1 levels (%2 bytes)").arg(kJsonNestingLimit).arg(json.size()));
         if (ok)

@@ -8,15 +8,13 @@
 #include "platform/net/Reachability.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QUrlQuery>
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 namespace platform {
@@ -69,109 +67,30 @@ qint64 transportErrorCode(QNetworkReply::NetworkError error)
     return code;
 }
 
-// The bytes a query keeps as they are: unreserved characters, '/' and '?'. Every other byte is
-// percent-encoded.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0; c < 256; ++c) {
-        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-                   || c == '_' || c == '~' || c == '/' || c == '?';
-    }
-    return plain;
-}();
-
-char *writeEscapedByte(char *next, uchar c)
+// A text as the portal reads it: percent-encoded UTF-8 of everything but unreserved characters,
+// '/' and '?'. QUrlQuery takes its texts encoded: left to itself it would keep sub-delimiters
+// such as '+' (read as a space) and read a '%' in a text as an escape.
+QString encodedText(const QString &text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    if (kPlainBytes[c]) {
-        *next++ = char(c);
-    } else {
-        *next++ = '%';
-        *next++ = kHex[c >> 4];
-        *next++ = kHex[c & 0xf];
-    }
-    return next;
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("/?")));
+    return encoded.isNull() ? QString(QLatin1String("")) : encoded;   // an empty value keeps its '='
 }
 
-// Percent-encodes the text into `next`, which has room for three bytes a unit; returns the new
-// end, or nullptr at the first unit that is not ASCII (such a text is encoded from its UTF-8 form).
-char *writeEscapedAscii(char *next, QStringView text)
+// Adds the pairs of one value: a nested dictionary as field[key]=value (a QVariantMap walks its
+// keys in ascending order), an array as field[]=value, nil and null as the field alone.
+void addPairs(QUrlQuery &query, const QString &field, const QVariant &value)
 {
-    for (const QChar unit : text) {
-        if (unit.unicode() >= 0x80)
-            return nullptr;
-        next = writeEscapedByte(next, uchar(unit.unicode()));
-    }
-    return next;
-}
-
-char *writeEscapedUtf8(char *next, QByteArrayView utf8)
-{
-    for (const char byte : utf8)
-        next = writeEscapedByte(next, uchar(byte));
-    return next;
-}
-
-// Writes "&field=value" ("field=value" for the first pair, "field" alone without a value) with
-// `write`; nullptr when `write` gives up.
-template<typename View, typename Write>
-char *writePair(char *next, bool first, View field, bool hasValue, View value, Write write)
-{
-    if (!first)
-        *next++ = '&';
-    next = write(next, field);
-    if (next && hasValue) {
-        *next++ = '=';
-        next = write(next, value);
-    }
-    return next;
-}
-
-// Appends a pair, each side the percent-encoded UTF-8 of its text. Every request's query goes
-// through here: ASCII texts (the usual) are written straight into the output, grown once.
-void appendPair(QByteArray &out, qsizetype &pairs, QStringView field, const QString *value)
-{
-    const qsizetype start = out.size();
-    const QStringView text = value ? QStringView(*value) : QStringView();
-    out.resize(start + 2 + 3 * (field.size() + text.size()));
-    char *next = writePair(out.data() + start, pairs == 0, field, value != nullptr, text, writeEscapedAscii);
-    if (!next) {
-        const QByteArray utf8Field = field.toUtf8();
-        const QByteArray utf8Value = text.toUtf8();
-        out.resize(start + 2 + 3 * (utf8Field.size() + utf8Value.size()));
-        next = writePair(out.data() + start, pairs == 0, QByteArrayView(utf8Field), value != nullptr,
-                         QByteArrayView(utf8Value), writeEscapedUtf8);
-    }
-    ++pairs;
-    out.truncate(next - out.constData());
-}
-
-void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value);
-
-// A QVariantMap walks its keys in ascending order already.
-void appendMapPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariantMap &map)
-{
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        appendPairs(out, pairs, field.isEmpty() ? it.key() : field + '[' + it.key() + ']', it.value());
-}
-
-// Appends the pairs of one value.
-void appendPairs(QByteArray &out, qsizetype &pairs, const QString &field, const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {   // most parameters
-        appendPair(out, pairs, field, static_cast<const QString *>(value.constData()));
-    } else if (value.typeId() == QMetaType::QVariantMap) {
-        appendMapPairs(out, pairs, field, *static_cast<const QVariantMap *>(value.constData()));
-    } else if (isDictionary(value)) {
-        appendMapPairs(out, pairs, field, value.toMap());
+    if (isDictionary(value)) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            addPairs(query, field.isEmpty() ? it.key() : field + '[' + it.key() + ']', it.value());
     } else if (isArray(value)) {
         for (const QVariant &item : value.toList())
-            appendPairs(out, pairs, field + QStringLiteral("[]"), item);
+            addPairs(query, field + QStringLiteral("[]"), item);
     } else if (isNil(value) || isNull(value)) {
-        appendPair(out, pairs, field, nullptr);
+        query.addQueryItem(encodedText(field), QString());
     } else {
-        const QString text = describe(value);
-        appendPair(out, pairs, field, &text);
+        query.addQueryItem(encodedText(field), encodedText(describe(value)));
     }
 }
 
@@ -185,45 +104,6 @@ qint64 refusalOf(const QUrl &url)
         && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return HttpError::UnsupportedURL;
     return 0;
-}
-
-struct RequestAddress
-{
-    QUrl url;
-    qint64 refusal = 0;
-};
-
-// Requests go to a handful of addresses, each with a fresh query: an address is read (and
-// judged) once and kept, and a request only reads its query on top. Only an address with no
-// query of its own and no fragment takes this road, so the result is exactly what reading the
-// whole text gives; a query changes neither the host nor the scheme.
-RequestAddress keptAddress(const QString &address)
-{
-    constexpr qsizetype kKeptAddresses = 32;
-    static QHash<QString, RequestAddress> kept;
-    if (const auto found = kept.constFind(address); found != kept.cend())
-        return found.value();
-    if (kept.size() >= kKeptAddresses)
-        kept.clear();
-    const QUrl url(address, QUrl::TolerantMode);
-    return kept.insert(address, RequestAddress{url, refusalOf(url)}).value();
-}
-
-RequestAddress readRequestAddress(const QString &address, const QByteArray &query)
-{
-    const qsizetype mark = address.indexOf(QLatin1Char('?'));
-    const bool ownQuery = mark >= 0 && mark < address.size() - 1;
-    if (ownQuery || address.contains(QLatin1Char('#')) || query.contains('#')) {
-        const QUrl url(HttpClient::addressWithQuery(address, query), QUrl::TolerantMode);
-        return {url, refusalOf(url)};
-    }
-    RequestAddress read = keptAddress(address);
-    if (!query.isEmpty()) {
-        read.url.setQuery(QString::fromLatin1(query), QUrl::TolerantMode);
-        if (!read.refusal && !read.url.isValid())
-            read.refusal = HttpError::BadURL;
-    }
-    return read;
 }
 
 bool isMainThread()
@@ -298,11 +178,9 @@ QUrl HttpClient::requestURL() const { return d->url; }
 
 QByteArray HttpClient::queryString(const QVariantMap &parameters)
 {
-    QByteArray out;
-    out.reserve(256);
-    qsizetype pairs = 0;
-    appendMapPairs(out, pairs, QString(), parameters);
-    return out;
+    QUrlQuery query;
+    addPairs(query, QString(), parameters);
+    return query.query(QUrl::FullyEncoded).toLatin1();
 }
 
 QString HttpClient::addressWithQuery(const QString &address, const QByteArray &query)
@@ -314,11 +192,6 @@ QString HttpClient::addressWithQuery(const QString &address, const QByteArray &q
         return address + '?' + QString::fromLatin1(query);
     const bool emptyQuery = mark == address.size() - 1;
     return address + (emptyQuery ? QString() : QStringLiteral("&")) + QString::fromLatin1(query);
-}
-
-QUrl HttpClient::requestUrl(const QString &address, const QByteArray &query)
-{
-    return readRequestAddress(address, query).url;
 }
 
 void HttpClient::GET(const QString &address, const QVariantMap &parameters, Completion completion)
@@ -350,10 +223,9 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         cancel();
     d->completion = std::move(completion);
     d->running = true;
-    const RequestAddress read = readRequestAddress(address, query);
-    d->url = read.url;
-    if (read.refusal) {
-        deliverLater({}, makeError(read.refusal));
+    d->url = QUrl(addressWithQuery(address, query), QUrl::TolerantMode);
+    if (const qint64 refusal = refusalOf(d->url)) {
+        deliverLater({}, makeError(refusal));
         return;
     }
 

@@ -59,8 +59,6 @@ public:
     static QByteArray queryString(const QVariantMap &parameters);
     // The address with the query appended ('?', or '&' after a non-empty query).
     static QString addressWithQuery(const QString &address, const QByteArray &query);
-    // What is requested: addressWithQuery() read tolerantly as an address. Main thread only.
-    static QUrl requestUrl(const QString &address, const QByteArray &query);
 
 signals:
     void finished();

@@ -7,7 +7,6 @@
 #include "app/web/LocationAnswer.h"
 #include "app/web/UploadServiceReply.h"
 #include "app/web/UploadStorageAddress.h"
-#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
@@ -30,9 +29,7 @@
 #include "platform/web/BridgeTransport.h"
 #include "platform/web/JavascriptBridge.h"
 #include "platform/web/WebView.h"
-#include "support/SameVariant.h"
 
-#include <QJsonDocument>
 #include <QUrlQuery>
 #include <cmath>
 #include <cstdlib>
@@ -274,19 +271,6 @@ void pictureSniffing(const QByteArray &input)
     require(platform::PushExtensionKit::mediaTypeOf(input).startsWith(QLatin1String("image/")) == !format.isEmpty());
 }
 
-// The small JSON reader against Qt's parser: whatever it reads, Qt reads without error, to
-// exactly the same value and value types.
-void jsonReader(const QByteArray &input)
-{
-    const std::optional<QVariant> value = platform::JsonReader::read(input);
-    if (!value)
-        return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(input, &error);
-    require(error.error == QJsonParseError::NoError);
-    require(testsupport::sameVariant(*value, doc.toVariant()));
-}
-
 } // namespace
 
 const QList<FuzzTarget> &fuzzTargets()
@@ -304,7 +288,6 @@ const QList<FuzzTarget> &fuzzTargets()
         {"nmea_log", &nmeaLog},
         {"extension_host_input", &extensionHostInput},
         {"picture_sniffing", &pictureSniffing},
-        {"json_reader", &jsonReader},
     };
     return targets;
 }

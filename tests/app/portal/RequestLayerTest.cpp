@@ -62,6 +62,9 @@ TEST_F(RequestLayerTest, EnvelopeDecoding)
     const Case cases[] = {
         {"200", CannedReply::json(R"({"code":200,"data":{"a":1}})"), 200, QVariantMap{{"a", 1}}, false, 0, {}},
         {"200 as text", CannedReply::json(R"({"code":"200","data":[1]})"), 200, QVariantList{1}, false, 0, {}},
+        {"texts kept as sent, a byte order mark after an escape too",
+         CannedReply::json("{\"code\":200,\"data\":[\"a\\n\xEF\xBB\xBFz\",\"\xEF\xBB\xBF\\t\"]}"), 200,
+         QVariantList{QStringLiteral("a\n\uFEFFz"), QStringLiteral("\uFEFF\t")}, false, 0, {}},
         {"8888", CannedReply::json(R"({"code":8888,"data":{"union_id":"u"}})"), 8888, QVariantMap{{"union_id", "u"}}, false, 0, {}},
         {"portal error", CannedReply::json(R"({"code":500,"msg":"坏了"})"), 1, {}, true, 500, "坏了"},
         {"portal error without msg", CannedReply::json(R"({"code":500})"), 1, {}, true, 500, "(null)"},
@@ -164,39 +167,56 @@ TEST_F(RequestLayerTest, SecretsNeverReachTheLog)
     EXPECT_FALSE(platform::UserDefaults::standard()->contains("MiPushUsingCookie"));
 }
 
-// Each request writes one line, when it ends: where it went, what it asked (masked) and how it
-// ended. The cookie text kept from earlier runs is logged once, when the road opens.
-TEST_F(RequestLayerTest, OneLogLinePerRequestSaysWhatWasAskedAndHowItEnded)
+// A GET logs what it asks (masked) before it is sent, so a request that is never answered shows
+// too; the reply's cookies are logged only when it succeeds.
+TEST_F(RequestLayerTest, LogLinesTellWhatIsAskedBeforeSendingAndTheCookiesOfASuccess)
 {
     platform::UserDefaults::standard()->setObject(QString("tza=KEPT; Path=/"), "MiPushUsingCookie");
-    server.setReply({200, "application/json", R"({"code":200})",
-                     {{"Set-Cookie", "za=FRESH; Path=/"}, {"Set-Cookie", "tza=FRESH2; Path=/"}}, false});
-    const auto ask = [this](const QVariantMap &params) {
-        logLines.clear();
+    const QVariantMap params{{"k", "v 1"}, {"user_pwd", "PASSWORD-2"}, {"nested", QVariantMap{{"sign", "SIG"}}}};
+    const QStringList asked{
+        R"(params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},"start":"cndSite","user_pwd":"***"})",
+        "mipushCookie:tza=***; Path=/"};
+    const auto send = [&](PortalAnswer &answer) {
+        BaseRequestManager::sharedInstance()->connectWithAction("cz/platform/site", "cndSite", 0, params,
+                                                                recorder(answer));
+    };
+    // One text, so that a failure shows the lines.
+    const auto takeLines = [this] {
+        platform::Log::flush();
+        return std::exchange(logLines, {}).join('\n');
+    };
+
+    // Never answered: everything asked is in the log before the request has left, and nothing
+    // is added while it waits or when it times out but the failure.
+    server.setReply(CannedReply::held());
+    takeLines();
+    PortalAnswer held;
+    send(held);
+    EXPECT_EQ(takeLines(), asked.join('\n'));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(takeLines(), QString());
+    platform::Clock::advance(31);
+    ASSERT_EQ(held.calls, 1);
+    EXPECT_EQ(takeLines(), "GET " + server.baseUrl() + "gp/do? failed: error -1001: The request timed out.");
+
+    struct Case { const char *name; testsupport::CannedReply reply; QStringList after; };
+    const Case cases[] = {
+        {"success with cookies",
+         {200, "application/json", R"({"code":200})", {{"Set-Cookie", "za=FRESH; Path=/"}, {"Set-Cookie", "tza=FRESH2; Path=/"}}, false},
+         {R"(cookieStr:za=***; Path=/\ntza=***; Path=/)"}},
+        {"success without cookies, no object", CannedReply::json("[1,2]"),
+         {"cookieStr:(null)", "reply of cndSite is not a JSON object (5 bytes); refused"}},
+        {"refused status", {500, "text/plain", "down", {{"Set-Cookie", "za=FRESH; Path=/"}}, false},
+         {"GET " + server.baseUrl() + "gp/do? failed: error -1011: Request failed: (500)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.reply);
         await([&](ResponseBlock block) {
             BaseRequestManager::sharedInstance()->connectWithAction("cz/platform/site", "cndSite", 0, params, block);
         });
-        platform::Log::flush();
-        return logLines;
-    };
-
-    QStringList lines = ask({{"k", "v 1"}, {"user_pwd", "PASSWORD-2"}, {"nested", QVariantMap{{"sign", "SIG"}}}});
-    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], "mipushCookie:tza=***; Path=/");
-    EXPECT_EQ(lines[1], "GET " + server.baseUrl()
-                            + R"(gp/do? params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},)"
-                              R"("start":"cndSite","user_pwd":"***"} -> HTTP 200 cookieStr:za=***; Path=/\ntza=***; Path=/)");
-
-    server.setReply({500, "text/plain", "down", {}, false});
-    lines = ask({});
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(" -> error -1011: Request failed: (500)")) << lines[0].toStdString();
-
-    server.setReply(CannedReply::json("[1,2]"));
-    lines = ask({});
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith("-> HTTP 200 cookieStr:(null) (the reply is not a JSON object, 5 bytes; refused)"))
-        << lines[0].toStdString();
+        EXPECT_EQ(takeLines(), (asked + c.after).join('\n'));
+    }
 }
 
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)

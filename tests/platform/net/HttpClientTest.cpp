@@ -238,12 +238,10 @@ TEST_F(HttpClientTest, TransportFailuresUseThePhoneCodes)
 {
     const QString refused = QStringLiteral("http://127.0.0.1:%1/do?").arg(testsupport::closedPort());
     EXPECT_EQ(get(refused).error.code, HttpError::CannotConnectToHost);
-    for (int pass = 0; pass < 2; ++pass) {   // the second time from the kept addresses
-        EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
-        EXPECT_EQ(get("http:///do?", {{"a", "1"}}).error.code, HttpError::BadURL);
-        EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
-        EXPECT_EQ(get("ftp://127.0.0.1/do?", {{"a", "1"}}).error.code, HttpError::UnsupportedURL);
-    }
+    EXPECT_EQ(get("not an address").error.code, HttpError::BadURL);
+    EXPECT_EQ(get("http:///do?", {{"a", "1"}}).error.code, HttpError::BadURL);
+    EXPECT_EQ(get("ftp://127.0.0.1/file").error.code, HttpError::UnsupportedURL);
+    EXPECT_EQ(get("ftp://127.0.0.1/do?", {{"a", "1"}}).error.code, HttpError::UnsupportedURL);
 
     platform::Reachability::shared()->setStatusOverride(platform::Reachability::NotReachable);
     EXPECT_EQ(get(refused).error.code, HttpError::NotConnectedToInternet);
@@ -317,43 +315,61 @@ TEST(HttpQueryTest, EncodesNestedValuesInKeyOrder)
     EXPECT_EQ(HttpClient::addressWithQuery("h/do", "a=1"), "h/do?a=1");
 }
 
-// A request's address is kept once read; whatever the address, the result must be what reading
-// the whole text gives, from the first request on and from the kept copy alike.
-TEST(HttpQueryTest, RequestUrlIsTheWholeTextReadAsAnAddress)
+// Texts go as the portal reads them: the percent-encoded UTF-8 of everything but unreserved
+// characters, '/' and '?'. QUrlQuery's own encoding of the same texts differs: it keeps the
+// sub-delimiters ("!$'()*+,;:@[]"), so a '+' would reach the portal as a space, and it reads a
+// '%' in a text as an escape ("%41" would go as "A").
+struct QueryCase
 {
-    const QStringList addresses{
-        "http://127.0.0.1:8080/do?", "http://127.0.0.1:8080/do", "HTTP://Example.ORG/a b/do?", "https://h/x/do?k=v",
-        "http://h/x#frag", "http://h/do?#f", "http://user:pw@h:1/p?", "http://[::1]:9/p", "http://a?b@h/p?",
-        "http://h/%zz/p?", "http://h/路径/do?", "notaurl", "", "http://h/do??", "mailto:x@y"};
-    const QList<QByteArray> queries{"", "a=1&b=%E4%B8%A4", "x=%zz y", "n&m%5Bk%5D=/?", "f=#g"};
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const QString &address : addresses) {
-            for (const QByteArray &query : queries) {
-                SCOPED_TRACE(testing::Message() << address.toStdString() << " + " << query.constData());
-                const QUrl whole(HttpClient::addressWithQuery(address, query), QUrl::TolerantMode);
-                const QUrl url = HttpClient::requestUrl(address, query);
-                EXPECT_EQ(url, whole);
-                EXPECT_EQ(url.toString(QUrl::FullyEncoded), whole.toString(QUrl::FullyEncoded));
-                EXPECT_EQ(url.isValid(), whole.isValid());
-                EXPECT_EQ(url.hasQuery(), whole.hasQuery());
-            }
-        }
-    }
-    // More addresses than are kept: the oldest are read again, never answered wrongly.
-    for (int i = 0; i < 100; ++i) {
-        const QString address = QStringLiteral("http://h%1/do?").arg(i % 40);
-        EXPECT_EQ(HttpClient::requestUrl(address, "i=1"), QUrl(address + "i=1"));
-    }
+    const char *name;
+    QVariantMap parameters;
+    QByteArray query;
+};
+
+const QList<QueryCase> &queryCases()
+{
+    static const QList<QueryCase> cases{
+        {"unreserved, '/' and '?' as they are", {{"s", "-._~AZaz09/?"}}, "s=-._~AZaz09/?"},
+        {"every other printable character escaped", {{"t", R"( !"#$%&'()*+,:;<=>@[\]^`{|})"}},
+         "t=%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%3A%3B%3C%3D%3E%40%5B%5C%5D%5E%60%7B%7C%7D"},
+        {"a '%' is a character, not an escape", {{"p", "%41%2B"}, {"q", "%zz%"}}, "p=%2541%252B&q=%25zz%25"},
+        {"controls", {{"c", "\t\n\r\x7f"}}, "c=%09%0A%0D%7F"},
+        {"UTF-8 of other texts", {{"a", QStringLiteral("é😀")}, {QStringLiteral("键"), QStringLiteral("两 个&")}},
+         "a=%C3%A9%F0%9F%98%80&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26"},
+        {"keys escaped as values", {{"k+=&[", "v"}}, "k%2B%3D%26%5B=v"},
+        {"an empty value keeps its '=', nil and null have none",
+         {{"e", QString()}, {"f", ""}, {"n", QVariant()}, {QStringLiteral("ü"), QVariant::fromValue(nullptr)}},
+         "e=&f=&n&%C3%BC"},
+        {"an empty key", {{"", "x"}}, "=x"},
+    };
+    return cases;
 }
 
 TEST(HttpQueryTest, EncodesTextsAsPercentEncodedUtf8)
 {
-    // ASCII texts and other texts take different roads through the encoder.
-    const QVariantMap parameters{{QStringLiteral("键"), QStringLiteral("两 个&")}, {"e", QString()},
-                                 {"s", "-._~AZaz09/?"}, {"t", "a b+c=%"}, {"a", QStringLiteral("é😀")},
-                                 {QStringLiteral("ü"), QVariant::fromValue(nullptr)}};
-    EXPECT_EQ(HttpClient::queryString(parameters),
-              "a=%C3%A9%F0%9F%98%80&e=&s=-._~AZaz09/?&t=a%20b%2Bc%3D%25&%C3%BC&%E9%94%AE=%E4%B8%A4%20%E4%B8%AA%26");
+    for (const QueryCase &c : queryCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HttpClient::queryString(c.parameters), c.query);
+    }
+}
+
+// The query reaches the server byte for byte as encoded, and reads back as the texts sent.
+TEST_F(HttpClientTest, TheQueryReachesTheServerAsEncoded)
+{
+    server.setReply(CannedReply::json("{}"));
+    for (const QueryCase &c : queryCases()) {
+        SCOPED_TRACE(c.name);
+        get(server.baseUrl() + "do?", c.parameters);
+        const testsupport::ReceivedRequest &received = server.requests().last();
+        EXPECT_EQ(received.url.query(QUrl::FullyEncoded).toLatin1(), c.query);
+        QMap<QString, QString> read;
+        for (const auto &[key, value] : received.query().queryItems(QUrl::FullyDecoded))
+            read.insert(key, value);
+        for (auto it = c.parameters.cbegin(); it != c.parameters.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::QString)
+                EXPECT_EQ(read.value(it.key()), it.value().toString()) << it.key().toStdString();
+        }
+    }
 }
 
 } // namespace
