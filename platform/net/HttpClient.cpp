@@ -226,6 +226,21 @@ RequestAddress readRequestAddress(const QString &address, const QByteArray &quer
     return read;
 }
 
+// scheme://host:port, for log lines: a path or query may carry secrets.
+QString originOf(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 bool isMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -358,6 +373,7 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     }
 
     QNetworkRequest request(d->url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     bool hasContentType = false;
     for (const auto &field : d->headerFields) {
         request.setRawHeader(field.first, field.second);
@@ -373,6 +389,7 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
+    connect(reply, &QNetworkReply::redirected, this, &HttpClient::checkRedirect);
     // No context object to watch: every end of the request, the destructor included, cancels
     // the token, and watching one costs a connection per request.
     d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
@@ -387,21 +404,26 @@ void HttpClient::cancel()
 
 void HttpClient::abortWith(qint64 code, bool later)
 {
+    endRequest();
+    if (later)
+        deliverLater({}, makeError(code));
+    else
+        deliver({}, makeError(code));
+}
+
+// Stops the timeout and the running reply, which then reports nothing more.
+void HttpClient::endRequest()
+{
     if (d->timeoutToken) {
         MainQueue::cancel(d->timeoutToken);
         d->timeoutToken = 0;
     }
-    HttpResponse response;
     if (QNetworkReply *reply = d->reply) {
         d->reply = nullptr;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
-    if (later)
-        deliverLater(response, makeError(code));
-    else
-        deliver(response, makeError(code));
 }
 
 void HttpClient::replyFinished()
@@ -445,6 +467,31 @@ void HttpClient::checkBodySize()
             .arg(d->url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment))
             .arg(d->maximumBodySize));
     abortWith(HttpError::DataLengthExceedsMaximum);
+}
+
+// Every hop of a redirect must stay in the origin of the request: Qt would take every header
+// field (Authorization, the first host's cookies) to the new address, and for 307 and 308 the
+// body too. A redirect elsewhere ends the request, closing its connection, and the redirect
+// answer is what the caller gets, as a failure.
+void HttpClient::checkRedirect(const QUrl &target)
+{
+    QNetworkReply *reply = d->reply;
+    if (!reply)
+        return;
+    if (sameOrigin(target, d->url)) {
+        emit reply->redirectAllowed();
+        return;
+    }
+    HttpResponse response;
+    response.url = reply->url();
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = reply->rawHeaderPairs();
+    log(QStringLiteral("HTTP: did not follow the redirect (%1) from %2 to %3, another origin")
+            .arg(response.statusCode)
+            .arg(originOf(d->url), originOf(target)));
+    endRequest();
+    deliver(response, makeError(HttpError::BadServerResponse,
+                                QStringLiteral("Request failed: (%1)").arg(response.statusCode)));
 }
 
 HttpError HttpClient::validate(const HttpResponse &response) const

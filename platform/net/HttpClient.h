@@ -21,6 +21,8 @@ namespace platform {
 // - The body is read up to a limit (the configuration's "maximumReplyBytes" unless set): a reply
 //   that announces or sends more is stopped at once, what was read is dropped, and the completion
 //   gets HttpError::DataLengthExceedsMaximum.
+// - A redirect is followed only to the same origin (scheme, host and port); the answer that
+//   redirects elsewhere is delivered as a failure with its own status.
 // - The timeout runs on the platform clock, so a test on the manual clock times out by advance().
 // - The completion runs once, on the main thread, never from inside the call that started the
 //   request. Destroying the client drops a running request without completion.
@@ -69,9 +71,11 @@ private:
     void start(const QByteArray &method, const QString &address, const QByteArray &query, const QByteArray &body,
                const QByteArray &defaultContentType, Completion completion);
     void abortWith(qint64 code, bool later = false);
+    void endRequest();
     void replyFinished();
     void checkBodySize();
     HttpError validate(const HttpResponse &response) const;
+    void checkRedirect(const QUrl &target);
     void deliver(const HttpResponse &response, const HttpError &error);
     void deliverLater(const HttpResponse &response, const HttpError &error);
     void finish(const HttpResponse &response, const HttpError &error, bool later);
