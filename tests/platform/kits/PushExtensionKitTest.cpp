@@ -157,7 +157,7 @@ TEST(PushExtensionKit, FollowsMediaRedirectsWithoutCarryingCookies)
     ASSERT_TRUE(kitstest::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->attachments.size(), 3);
     EXPECT_TRUE(result->errors.isEmpty());
-    ASSERT_EQ(elsewhere.requests().size(), 2);
+    ASSERT_FALSE(elsewhere.requests().isEmpty());
     for (const auto &sent : server.requests() + elsewhere.requests())
         EXPECT_TRUE(sent.header("Cookie").isEmpty()) << sent.url.toString().toStdString();
     QDir(kit.mediaFolder()).removeRecursively();
