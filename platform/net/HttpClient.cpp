@@ -232,6 +232,11 @@ QString originOf(const QUrl &url)
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+bool isRedirect(int status)
+{
+    return (status >= 301 && status <= 303) || status == 307 || status == 308;
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     const auto port = [](const QUrl &url) {
@@ -257,6 +262,10 @@ struct HttpClient::Private
     QStringList contentTypes;
     qint64 maximumBodySize = Configuration::instance().maximumReplyBytes();
 
+    QByteArray method;
+    QByteArray body;
+    QByteArray defaultContentType;
+    int redirects = 0;
     QPointer<QNetworkReply> reply;
     MainQueue::Token timeoutToken = 0;
     Completion completion;
@@ -372,27 +381,65 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         return;
     }
 
-    QNetworkRequest request(d->url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    d->method = method;
+    d->body = body;
+    d->defaultContentType = defaultContentType;
+    d->redirects = 0;
+    send(d->url);
+    // No context object to watch: every end of the request, the destructor included, cancels
+    // the token, and watching one costs a connection per request.
+    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
+}
+
+// Redirects are not left to Qt, which takes every header field (Authorization, the first host's
+// cookies) and a 307 or 308 body to whatever address a redirect names, and which mixes the header
+// fields of the redirect answer into those of the final one. replyFinished() follows them.
+void HttpClient::send(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     bool hasContentType = false;
     for (const auto &field : d->headerFields) {
         request.setRawHeader(field.first, field.second);
         hasContentType |= field.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
     }
-    if (!hasContentType && !defaultContentType.isEmpty())
-        request.setRawHeader("Content-Type", defaultContentType);
+    if (!hasContentType && !d->defaultContentType.isEmpty() && d->method != "GET")
+        request.setRawHeader("Content-Type", d->defaultContentType);
 
     QNetworkAccessManager *manager = NetworkAccess::manager();
-    QNetworkReply *reply = method == "GET" ? manager->get(request)
-                                           : manager->sendCustomRequest(request, method, body);
+    QNetworkReply *reply = d->method == "GET" ? manager->get(request)
+                                              : manager->sendCustomRequest(request, d->method, d->body);
     d->reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
-    connect(reply, &QNetworkReply::redirected, this, &HttpClient::checkRedirect);
-    // No context object to watch: every end of the request, the destructor included, cancels
-    // the token, and watching one costs a connection per request.
-    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
+}
+
+// A redirect is followed within the origin of the request only, as a fresh request: 303, and 301
+// or 302 of a POST, as a GET without a body; the others keep the method and the body. One that
+// leads elsewhere is the answer, as a failure.
+bool HttpClient::followRedirect(const HttpResponse &response)
+{
+    static constexpr int kMaximumRedirects = 16;
+    const int status = response.statusCode;
+    const QByteArray location = response.header("Location");
+    if (!isRedirect(status) || location.isEmpty())
+        return false;
+    const QUrl target = response.url.resolved(QUrl::fromEncoded(location));
+    if (!target.isValid() || !sameOrigin(target, d->url)) {
+        log(QStringLiteral("HTTP: did not follow the redirect (%1) from %2 to %3, another origin")
+                .arg(status)
+                .arg(originOf(d->url), originOf(target)));
+        return false;
+    }
+    if (++d->redirects > kMaximumRedirects)
+        return false;
+    if (status == 303 || ((status == 301 || status == 302) && d->method == "POST")) {
+        d->method = QByteArrayLiteral("GET");
+        d->body.clear();
+    }
+    send(target);
+    return true;
 }
 
 void HttpClient::cancel()
@@ -404,26 +451,21 @@ void HttpClient::cancel()
 
 void HttpClient::abortWith(qint64 code, bool later)
 {
-    endRequest();
-    if (later)
-        deliverLater({}, makeError(code));
-    else
-        deliver({}, makeError(code));
-}
-
-// Stops the timeout and the running reply, which then reports nothing more.
-void HttpClient::endRequest()
-{
     if (d->timeoutToken) {
         MainQueue::cancel(d->timeoutToken);
         d->timeoutToken = 0;
     }
+    HttpResponse response;
     if (QNetworkReply *reply = d->reply) {
         d->reply = nullptr;
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
+    if (later)
+        deliverLater(response, makeError(code));
+    else
+        deliver(response, makeError(code));
 }
 
 void HttpClient::replyFinished()
@@ -432,7 +474,6 @@ void HttpClient::replyFinished()
     if (!reply)
         return;
     d->reply = nullptr;
-    const MainQueue::Token timeout = std::exchange(d->timeoutToken, 0);
 
     HttpResponse response;
     response.url = reply->url();
@@ -442,12 +483,19 @@ void HttpClient::replyFinished()
         response.statusCode = status.toInt();
         response.headers = reply->rawHeaderPairs();
         response.body = reply->readAll();
+        if (followRedirect(response)) {
+            reply->deleteLater();
+            return;
+        }
         error = validate(response);
+        if (!error.isError() && isRedirect(response.statusCode) && response.header("Location").size())
+            error = makeError(HttpError::BadServerResponse, QStringLiteral("Request failed: (%1)").arg(response.statusCode));
     } else {
         error = makeError(transportErrorCode(reply->error()));
     }
     // The caller hears first; tidying up waits until it has (it may start its next request).
     // Only locals are used after delivering: the completion may destroy this client.
+    const MainQueue::Token timeout = std::exchange(d->timeoutToken, 0);
     deliver(response, error);
     reply->deleteLater();
     MainQueue::cancel(timeout);
@@ -467,31 +515,6 @@ void HttpClient::checkBodySize()
             .arg(d->url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment))
             .arg(d->maximumBodySize));
     abortWith(HttpError::DataLengthExceedsMaximum);
-}
-
-// Every hop of a redirect must stay in the origin of the request: Qt would take every header
-// field (Authorization, the first host's cookies) to the new address, and for 307 and 308 the
-// body too. A redirect elsewhere ends the request, closing its connection, and the redirect
-// answer is what the caller gets, as a failure.
-void HttpClient::checkRedirect(const QUrl &target)
-{
-    QNetworkReply *reply = d->reply;
-    if (!reply)
-        return;
-    if (sameOrigin(target, d->url)) {
-        emit reply->redirectAllowed();
-        return;
-    }
-    HttpResponse response;
-    response.url = reply->url();
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.headers = reply->rawHeaderPairs();
-    log(QStringLiteral("HTTP: did not follow the redirect (%1) from %2 to %3, another origin")
-            .arg(response.statusCode)
-            .arg(originOf(d->url), originOf(target)));
-    endRequest();
-    deliver(response, makeError(HttpError::BadServerResponse,
-                                QStringLiteral("Request failed: (%1)").arg(response.statusCode)));
 }
 
 HttpError HttpClient::validate(const HttpResponse &response) const

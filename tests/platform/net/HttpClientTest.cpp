@@ -156,28 +156,35 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
     server.setHandler([&](const testsupport::ReceivedRequest &request) {
         if (request.path() == QLatin1String("/moved"))
             return CannedReply::json("{}");
-        const QByteArray to = request.queryValue("to") == QLatin1String("other") ? other.baseUrl().toLatin1() + "moved"
-                                                                             : QByteArrayLiteral("/moved");
-        return CannedReply{request.queryValue("status").toInt(), "text/plain", "", {{"Location", to}}, false};
+        const QString to = request.queryValue("to");
+        const QByteArray location = to == QLatin1String("other") ? other.baseUrl().toLatin1() + "moved"
+                                    : to == QLatin1String("loop") ? request.url.toEncoded()
+                                                                  : QByteArrayLiteral("/moved");
+        return CannedReply{request.queryValue("status").toInt(), "text/plain", "moved", {{"Location", location}}, false};
     });
     client.setValue("Signed abc", "Authorization");
-    struct Case { QByteArray method; int status; const char *to; qint64 code; };
+    client.setAcceptableContentTypes({"application/json"}); // the redirect answer's type is not
+    struct Case { QByteArray method; int status; const char *to; qint64 code; QByteArray followedAs; };
     const Case cases[] = {
-        {"PUT", 307, "other", HttpError::BadServerResponse},
-        {"PUT", 308, "other", HttpError::BadServerResponse},
-        {"POST", 307, "other", HttpError::BadServerResponse},
-        {"POST", 302, "other", HttpError::BadServerResponse},
-        {"GET", 302, "other", HttpError::BadServerResponse},
-        {"GET", 301, "other", HttpError::BadServerResponse},
-        {"GET", 303, "other", HttpError::BadServerResponse},
-        {"GET", 302, "self", HttpError::None},
-        {"PUT", 307, "self", HttpError::None},
-        {"PUT", 307, "other", HttpError::BadServerResponse},
-        {"POST", 302, "self", HttpError::None},
+        {"PUT", 307, "other", HttpError::BadServerResponse, {}},
+        {"PUT", 308, "other", HttpError::BadServerResponse, {}},
+        {"POST", 307, "other", HttpError::BadServerResponse, {}},
+        {"POST", 302, "other", HttpError::BadServerResponse, {}},
+        {"GET", 302, "other", HttpError::BadServerResponse, {}},
+        {"GET", 301, "other", HttpError::BadServerResponse, {}},
+        {"GET", 303, "other", HttpError::BadServerResponse, {}},
+        {"GET", 302, "self", HttpError::None, "GET"},
+        {"PUT", 307, "self", HttpError::None, "PUT"},
+        {"PUT", 307, "other", HttpError::BadServerResponse, {}},
+        {"POST", 302, "self", HttpError::None, "GET"},
+        {"POST", 308, "self", HttpError::None, "POST"},
+        {"PUT", 303, "self", HttpError::None, "GET"},
+        {"GET", 302, "loop", HttpError::BadServerResponse, {}},   // followed 16 times, then the answer
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.method.constData() << " " << c.status << " " << c.to);
         const QString address = server.baseUrl() + QStringLiteral("first?status=%1&to=%2").arg(c.status).arg(c.to);
+        const qsizetype before = server.requests().size();
         const Outcome outcome = run([&](HttpClient::Completion done) {
             if (c.method == "GET")
                 client.GET(address, {}, std::move(done));
@@ -191,13 +198,15 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
         if (c.code != HttpError::None) {
             EXPECT_EQ(outcome.response.statusCode, c.status);
             EXPECT_EQ(last.path(), "/first");
+            EXPECT_EQ(server.requests().size(), before + (c.to == QByteArray("loop") ? 17 : 1));
             continue;
         }
         EXPECT_EQ(outcome.response.statusCode, 200);
-        const testsupport::ReceivedRequest &moved = last;
-        EXPECT_EQ(moved.path(), "/moved");
-        EXPECT_EQ(moved.header("Authorization"), "Signed abc");
-        EXPECT_EQ(moved.body, c.method == "PUT" ? QByteArray("PART") : QByteArray());
+        EXPECT_EQ(server.requests().size(), before + 2);
+        EXPECT_EQ(last.path(), "/moved");
+        EXPECT_EQ(last.method, c.followedAs);
+        EXPECT_EQ(last.header("Authorization"), "Signed abc");
+        EXPECT_EQ(last.body, c.followedAs == "GET" ? QByteArray() : c.method == "PUT" ? QByteArray("PART") : QByteArray("sign=secret"));
     }
     EXPECT_TRUE(other.requests().isEmpty());
 }
