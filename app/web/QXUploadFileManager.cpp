@@ -40,13 +40,15 @@ void insertPresent(QVariantMap &fields, const QString &key, const QString &value
 } // namespace
 
 // One walk over the parts. The serial queue's step for a part waits on `settled` until the
-// part's replies, handled on the main thread, have settled it. The first failed part stops the
-// walk: the steps still queued send nothing.
+// part's replies, handled on the main thread, have settled it. A failed part does not stop the
+// walk (the server keeps the parts that went through, for a later upload to skip), but the
+// upload is not completed then. Only the end of the manager stops a walk.
 struct QXUploadFileManager::Walk
 {
     QSemaphore settled;
     std::atomic<bool> stopped{false};
     qint64 parts = 0;
+    bool failed = false;     // main thread only
     bool completed = false;  // main thread only
     Answer completion;
 };
@@ -198,14 +200,26 @@ void QXUploadFileManager::uploadWithCompletion(Answer completion)
     });
 }
 
-// A part failed: the walk stops there and reports at once; the parts after it are not sent.
-void QXUploadFileManager::failWalk(const std::shared_ptr<Walk> &walk, qint64 number)
+// A part failed: the walk goes on with the next part; the upload will report the failure.
+void QXUploadFileManager::failPart(const std::shared_ptr<Walk> &walk, qint64 number)
 {
-    log(QStringLiteral("上传==第%1块失败，停止上传").arg(number));
-    walk->stopped = true;
+    log(QStringLiteral("上传==第%1块失败，继续下一块").arg(number));
+    walk->failed = true;
     walk->settled.release();
-    if (walk->completion)
-        walk->completion(false);
+}
+
+// A part is on the server: the next part follows, or, after the last one, the service is asked
+// to complete the upload when every part went through.
+void QXUploadFileManager::settledPart(const std::shared_ptr<Walk> &walk, bool last)
+{
+    if (!last) {
+        walk->settled.release();
+    } else if (walk->failed) {
+        log(QStringLiteral("上传==有块失败，不调用完成接口"));
+        walk->settled.release();
+    } else {
+        completeWalk(walk);
+    }
 }
 
 // On the serial queue: reads the part, hands it to the main thread and waits until it settles.
@@ -224,55 +238,52 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
     if (walk->stopped)
         return;
     const bool last = number == walk->parts;
-    const auto settle = [walk] { walk->settled.release(); };
     if (!isReachable()) {
-        failWalk(walk, number);
+        failPart(walk, number);
         return;
     }
     log(QStringLiteral("上传==检测文件块是否上传过"));
     checkChunkHasUploadWithIndex(number, m_mineType, [=, this](bool isUploaded, const QString &authorization, const QString &date) {
         if (isUploaded) {
             log(QStringLiteral("上传==上传过块"));
-            if (last) {
-                log(QStringLiteral("上传==判断块数正确，完成接口"));
-                completeWalk(walk);
-                return;
-            }
-            log(QStringLiteral("上传==判断块数错误+1"));
-            settle();
-            log(QStringLiteral("已经完成-> 信号+1"));
+            log(last ? QStringLiteral("上传==判断块数正确，完成接口") : QStringLiteral("上传==判断块数错误+1"));
+            settledPart(walk, last);
+            if (!last)
+                log(QStringLiteral("已经完成-> 信号+1"));
             return;
         }
         if (!isReachable()) {
             log(QStringLiteral("上传无网-> 信号+1"));
-            failWalk(walk, number);
+            failPart(walk, number);
             return;
         }
         log(QStringLiteral("未上传==上传块"));
         uploadData(bytes, number, m_mineType, authorization, date, [=, this](bool stored) {
             if (!isReachable()) {
                 log(QStringLiteral("上传回调无网-> 信号+1"));
-                failWalk(walk, number);
+                failPart(walk, number);
                 return;
             }
             if (!stored) {
-                failWalk(walk, number);
+                failPart(walk, number);
                 return;
             }
             log(QStringLiteral("上传==上传块成功，调用完成块接口"));
-            finishChuckWithIndex(number, m_mineType, authorization, date, [=, this](bool) {
-                if (!last) {
-                    settle();
+            finishChuckWithIndex(number, m_mineType, authorization, date, [=, this](bool finished) {
+                // A part the service did not take as finished is missing from the upload.
+                if (!finished) {
+                    failPart(walk, number);
                     return;
                 }
-                log(QStringLiteral("上传==判断块数正确，完成接口：有上传块"));
-                completeWalk(walk);
+                if (last)
+                    log(QStringLiteral("上传==判断块数正确，完成接口：有上传块"));
+                settledPart(walk, last);
             });
         });
     });
 }
 
-// The last part is on the server (the walk stops at a failed one, so every earlier part is too).
+// The last part is on the server, and every earlier one.
 void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk)
 {
     completeUpload([walk](bool completed) {

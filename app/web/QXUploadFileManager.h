@@ -17,9 +17,11 @@ struct UploadServiceReply;
 // already holds: checks the whole file, then for each part in turn checks it, PUTs it to the
 // signed object-storage address the service names and reports it finished; after the last part
 // it asks the service to complete the upload. The parts are walked on a private serial queue
-// that waits for each part's replies, which arrive on the main thread. The first part that
-// fails (or times out) ends the upload with its report; later parts are not sent. Parts go only
-// to an address that UploadStorageAddress accepts.
+// that waits for each part's replies, which arrive on the main thread. A part that fails (or
+// times out, or that the service does not take as finished) is logged and the walk goes on with
+// the next part, so that the server holds every part it can; the upload is then not completed
+// and reports NO once the last part is settled. Parts go only to an address that
+// UploadStorageAddress accepts, and never follow a redirect to another origin.
 //
 // One upload at a time: a start while one runs is refused. Every upload reports exactly once.
 class QXUploadFileManager : public QObject
@@ -45,7 +47,8 @@ public:
     bool isUploading() const { return m_uploading; }
 
     // Walks the parts; `completion` runs once, on the main thread, after the last part: YES
-    // when every part is on the server and the service completed the upload.
+    // when every part is on the server and the service completed the upload, NO when any part
+    // failed (the service is then not asked to complete it).
     void uploadWithCompletion(Answer completion);
 
     // The completion receives "isUploaded" and whether the service answered at all.
@@ -74,7 +77,8 @@ private:
     void walkPart(const std::shared_ptr<Walk> &walk, int index);
     void settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes);
     void completeWalk(const std::shared_ptr<Walk> &walk);
-    void failWalk(const std::shared_ptr<Walk> &walk, qint64 number);
+    void failPart(const std::shared_ptr<Walk> &walk, qint64 number);
+    void settledPart(const std::shared_ptr<Walk> &walk, bool last);
     void post(const QString &path, const QVariantMap &fields, std::function<void(bool ok, const UploadServiceReply &reply)> answer);
     QVariant resultRecord(bool isUploaded) const;
     void finish(bool success, const QVariant &result);

@@ -124,6 +124,10 @@ void PushExtensionKit::fetchNext()
     }
     QNetworkRequest request(m_pending.takeFirst());
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Media needs no cookies. Redirects are followed (media often lives on another host), and Qt
+    // takes a request's cookies along to whatever host a redirect names.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QNetworkReply *reply = m_network->get(request);
     m_reply = reply;
     reply->setProperty("limit", limit);

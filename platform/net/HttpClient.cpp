@@ -106,6 +106,26 @@ qint64 refusalOf(const QUrl &url)
     return 0;
 }
 
+// scheme://host:port, for log lines: a path or query may carry secrets.
+QString originOf(const QUrl &url)
+{
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+bool isRedirect(int status)
+{
+    return (status >= 301 && status <= 303) || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 bool isMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -122,6 +142,10 @@ struct HttpClient::Private
     QStringList contentTypes;
     qint64 maximumBodySize = Configuration::instance().maximumReplyBytes();
 
+    QByteArray method;
+    QByteArray body;
+    QByteArray defaultContentType;
+    int redirects = 0;
     QPointer<QNetworkReply> reply;
     MainQueue::Token timeoutToken = 0;
     Completion completion;
@@ -229,25 +253,65 @@ void HttpClient::start(const QByteArray &method, const QString &address, const Q
         return;
     }
 
-    QNetworkRequest request(d->url);
+    d->method = method;
+    d->body = body;
+    d->defaultContentType = defaultContentType;
+    d->redirects = 0;
+    send(d->url);
+    // No context object to watch: every end of the request, the destructor included, cancels
+    // the token, and watching one costs a connection per request.
+    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
+}
+
+// Redirects are not left to Qt, which takes every header field (Authorization, the first host's
+// cookies) and a 307 or 308 body to whatever address a redirect names, and which mixes the header
+// fields of the redirect answer into those of the final one. replyFinished() follows them.
+void HttpClient::send(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     bool hasContentType = false;
     for (const auto &field : d->headerFields) {
         request.setRawHeader(field.first, field.second);
         hasContentType |= field.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
     }
-    if (!hasContentType && !defaultContentType.isEmpty())
-        request.setRawHeader("Content-Type", defaultContentType);
+    if (!hasContentType && !d->defaultContentType.isEmpty() && d->method != "GET")
+        request.setRawHeader("Content-Type", d->defaultContentType);
 
     QNetworkAccessManager *manager = NetworkAccess::manager();
-    QNetworkReply *reply = method == "GET" ? manager->get(request)
-                                           : manager->sendCustomRequest(request, method, body);
+    QNetworkReply *reply = d->method == "GET" ? manager->get(request)
+                                              : manager->sendCustomRequest(request, d->method, d->body);
     d->reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::checkBodySize);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::replyFinished);
-    // No context object to watch: every end of the request, the destructor included, cancels
-    // the token, and watching one costs a connection per request.
-    d->timeoutToken = MainQueue::after(d->timeout, [this] { abortWith(HttpError::TimedOut); });
+}
+
+// A redirect is followed within the origin of the request only, as a fresh request: 303, and 301
+// or 302 of a POST, as a GET without a body; the others keep the method and the body. One that
+// leads elsewhere is the answer, as a failure.
+bool HttpClient::followRedirect(const HttpResponse &response)
+{
+    static constexpr int kMaximumRedirects = 16;
+    const int status = response.statusCode;
+    const QByteArray location = response.header("Location");
+    if (!isRedirect(status) || location.isEmpty())
+        return false;
+    const QUrl target = response.url.resolved(QUrl::fromEncoded(location));
+    if (!target.isValid() || !sameOrigin(target, d->url)) {
+        log(QStringLiteral("HTTP: did not follow the redirect (%1) from %2 to %3, another origin")
+                .arg(status)
+                .arg(originOf(d->url), originOf(target)));
+        return false;
+    }
+    if (++d->redirects > kMaximumRedirects)
+        return false;
+    if (status == 303 || ((status == 301 || status == 302) && d->method == "POST")) {
+        d->method = QByteArrayLiteral("GET");
+        d->body.clear();
+    }
+    send(target);
+    return true;
 }
 
 void HttpClient::cancel()
@@ -282,7 +346,6 @@ void HttpClient::replyFinished()
     if (!reply)
         return;
     d->reply = nullptr;
-    const MainQueue::Token timeout = std::exchange(d->timeoutToken, 0);
 
     HttpResponse response;
     response.url = reply->url();
@@ -292,12 +355,19 @@ void HttpClient::replyFinished()
         response.statusCode = status.toInt();
         response.headers = reply->rawHeaderPairs();
         response.body = reply->readAll();
+        if (followRedirect(response)) {
+            reply->deleteLater();
+            return;
+        }
         error = validate(response);
+        if (!error.isError() && isRedirect(response.statusCode) && response.header("Location").size())
+            error = makeError(HttpError::BadServerResponse, QStringLiteral("Request failed: (%1)").arg(response.statusCode));
     } else {
         error = makeError(transportErrorCode(reply->error()));
     }
     // The caller hears first; tidying up waits until it has (it may start its next request).
     // Only locals are used after delivering: the completion may destroy this client.
+    const MainQueue::Token timeout = std::exchange(d->timeoutToken, 0);
     deliver(response, error);
     reply->deleteLater();
     MainQueue::cancel(timeout);

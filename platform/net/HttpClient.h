@@ -21,6 +21,9 @@ namespace platform {
 // - The body is read up to a limit (the configuration's "maximumReplyBytes" unless set): a reply
 //   that announces or sends more is stopped at once, what was read is dropped, and the completion
 //   gets HttpError::DataLengthExceedsMaximum.
+// - A redirect is followed only within the origin of the request (scheme, host and port), at
+//   most 16 times, each time as a fresh request; an answer that redirects elsewhere (or once
+//   too often) is the answer, as a failure.
 // - The timeout runs on the platform clock, so a test on the manual clock times out by advance().
 // - The completion runs once, on the main thread, never from inside the call that started the
 //   request. Destroying the client drops a running request without completion.
@@ -66,6 +69,8 @@ signals:
 private:
     void start(const QByteArray &method, const QString &address, const QByteArray &query, const QByteArray &body,
                const QByteArray &defaultContentType, Completion completion);
+    void send(const QUrl &url);
+    bool followRedirect(const HttpResponse &response);
     void abortWith(qint64 code, bool later = false);
     void replyFinished();
     void checkBodySize();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -20,9 +21,16 @@ namespace {
 
 constexpr qint64 kPart = 524288;
 
+// The fields of a form-encoded request body.
+QUrlQuery formOf(const ReceivedRequest &request)
+{
+    return QUrlQuery(QString::fromUtf8(request.body));
+}
+
 // The file service: names `storageHost` and `uploadId` in its check-file reply, says every part
 // is missing (or held, with partsHeld) and signs it; a PUT that reaches it is stored (or never
-// answered, with silentStorage).
+// answered, with silentStorage; or redirected, with putRedirect). finishChunkReply, when set,
+// answers the finish-chunk request of the first part.
 class ChunkedUploadStorageTest : public ::testing::Test
 {
 protected:
@@ -39,8 +47,13 @@ protected:
 
     CannedReply answer(const ReceivedRequest &request) const
     {
+        if (request.method == "PUT" && putRedirect)
+            return *putRedirect;
         if (request.method == "PUT")
             return silentStorage ? CannedReply::held() : CannedReply{200, {}, {}, {}, false};
+        if (request.path().endsWith(QLatin1String("/finishChunk")) && finishChunkReply
+            && formOf(request).queryItemValue("chunk") == QLatin1String("0"))
+            return *finishChunkReply;
         if (request.path().endsWith(QLatin1String("/checkFile"))) {
             const QJsonObject reply{{"isUploaded", false}, {"host", storageHost}, {"uploadId", uploadId}, {"filePath", "key.jpg"}};
             return CannedReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
@@ -71,26 +84,79 @@ protected:
     QString uploadId = QStringLiteral("UPLOAD1");
     bool partsHeld = false;
     bool silentStorage = false;
+    std::optional<CannedReply> putRedirect;
+    std::optional<CannedReply> finishChunkReply;
     QXUploadFileManager manager;
     QList<bool> reports;
 };
 
-TEST_F(ChunkedUploadStorageTest, ASilentStorageHostEndsTheUploadAfterOnePartsTimeOnThePlatformClock)
+TEST_F(ChunkedUploadStorageTest, EachPartToASilentStorageHostFailsAfterOnePartsTimeOnThePlatformClock)
 {
     silentStorage = true;
-    start(3 * kPart);
+    start(2 * kPart);
     ASSERT_TRUE(service.waitForRequests(3));
     ASSERT_EQ(operations(), QStringList({"checkFile", "checkChunk", "PUT"}));
     platform::Clock::advance(59.9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service.requests().size(), 3);
     EXPECT_TRUE(reports.isEmpty());
+
+    // The first part gives up and the second is sent; when it gives up too, the upload fails.
     platform::Clock::advance(0.2);
+    ASSERT_TRUE(service.waitForRequests(5));
+    EXPECT_EQ(operations(), QStringList({"checkFile", "checkChunk", "PUT", "checkChunk", "PUT"}));
+    EXPECT_TRUE(reports.isEmpty());
+    platform::Clock::advance(60);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !reports.isEmpty(); }));
     EXPECT_EQ(reports, QList<bool>{false});
 
     // Nothing more is sent or reported, however long one waits.
     platform::Clock::advance(3600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(operations(), QStringList({"checkFile", "checkChunk", "PUT"}));
+    EXPECT_EQ(service.requests().size(), 5);
     EXPECT_EQ(reports, QList<bool>{false});
+}
+
+// A part the service does not take as finished is a failed part: the walk goes on, but the
+// upload is not completed.
+TEST_F(ChunkedUploadStorageTest, APartTheServiceDoesNotFinishFailsTheUpload)
+{
+    const CannedReply refusals[] = {
+        CannedReply::json(R"({"isError":true})"),
+        CannedReply::json(R"({"isError":true})", 500),
+        CannedReply::json("{}", 500),
+    };
+    for (const CannedReply &refusal : refusals) {
+        SCOPED_TRACE(testing::Message() << refusal.status << " " << refusal.body.constData());
+        finishChunkReply = refusal;
+        const qsizetype before = service.requests().size();
+        reports.clear();
+        start(kPart + 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ(reports, QList<bool>{false});
+        EXPECT_EQ(operations().mid(before), QStringList({"checkFile", "checkChunk", "PUT", "finishChunk", "checkChunk",
+                                                         "PUT", "finishChunk"}));
+    }
+}
+
+// The storage host answers a part with a redirect to another origin: the part's signature and
+// bytes do not go there, the part fails and the upload is not completed.
+TEST_F(ChunkedUploadStorageTest, APartIsNotRedirectedToAnotherOrigin)
+{
+    TestHttpServer elsewhere;
+    elsewhere.setReply({200, {}, {}, {}, false});
+    for (const int status : {307, 308, 302}) {
+        SCOPED_TRACE(status);
+        putRedirect = CannedReply{status, "text/plain", "", {{"Location", elsewhere.baseUrl().toLatin1() + "oss/key.jpg"}}, false};
+        const qsizetype before = service.requests().size();
+        reports.clear();
+        start(kPart + 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ(reports, QList<bool>{false});
+        EXPECT_EQ(operations().mid(before), QStringList({"checkFile", "checkChunk", "PUT", "checkChunk", "PUT"}));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 TEST_F(ChunkedUploadStorageTest, EveryQueryValueOfAPartsAddressIsEncoded)

@@ -152,23 +152,18 @@ TEST_F(ChunkedUploadTest, AnUploadedFileIsOnlyCheckedAndReportedOnce)
     EXPECT_EQ(reports.last().result.toList().value(0).toMap().value("isUploaded"), true);
 }
 
-TEST_F(ChunkedUploadTest, TheFirstFailedPartEndsTheUploadAndARetrySkipsWhatTheServerHolds)
+TEST_F(ChunkedUploadTest, AFailedPartDoesNotStopTheWalkAndARetrySkipsWhatTheServerHolds)
 {
-    // Part 1 fails: nothing after it is sent, and the one report says so.
-    const QByteArray data = patternBytes(2 * kPart + 300);
+    // Part 1 of 2 fails: part 2 is still asked for and sent, the upload is not completed and its
+    // one report says it failed.
+    const QByteArray data = patternBytes(kPart + 300);
     portal.fileService()->failNextPut(1);
-    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1"}));
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "checkChunk 2", "PUT 2", "finishChunk 1"}));
     EXPECT_FALSE(reports.last().success);
     EXPECT_TRUE(stored(data).isEmpty());
 
-    // Part 2 fails on the retry, after part 1 went through.
-    portal.fileService()->failNextPut(2);
-    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "PUT 2"}));
-    EXPECT_FALSE(reports.last().success);
-
-    // The next retry skips part 1, which the server holds, and completes.
-    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "checkChunk 2", "PUT 2", "finishChunk 1",
-                                         "checkChunk 3", "PUT 3", "finishChunk 2", "complete 3"}));
+    // The retry sends only part 1, which the server lacks, and completes.
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "complete 2"}));
     EXPECT_TRUE(reports.last().success);
     EXPECT_EQ(stored(data), data);
 }

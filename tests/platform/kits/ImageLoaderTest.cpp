@@ -51,6 +51,10 @@ protected:
                 return CannedReply{200, "image/png", pngOf(Qt::red), {}, false};
             if (request.path() == "/blue.png")
                 return CannedReply{200, "image/png", pngOf(Qt::blue), {}, false};
+            if (request.path() == "/moved.png")
+                return CannedReply{302, "text/plain", "", {{"Location", "/red.png"}}, false};
+            if (request.path() == "/away.png")
+                return CannedReply{302, "text/plain", "", {{"Location", request.url.query().toLatin1()}}, false};
             if (request.path() == "/garbage.png")
                 return CannedReply{200, "image/png", "not an image at all", {}, false};
             if (request.path() == "/huge.png") // a valid image followed by more than 10 MB
@@ -133,4 +137,24 @@ TEST_F(ImageLoaderTest, OnlyTheLatestLoadOfATargetSetsItsImage)
     gone.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return stays.done; }));
     EXPECT_EQ(server.requests().size(), 3);
+}
+
+// A picture moved within its host still loads. One moved to another origin does not: the
+// request would take the first host's cookies (the portal's session, say) along.
+TEST_F(ImageLoaderTest, FollowsARedirectOnlyWithinTheOrigin)
+{
+    TestHttpServer elsewhere;
+    elsewhere.setReply(CannedReply{200, "image/png", pngOf(Qt::blue), {}, false});
+    Shown moved;
+    moved.load(loader, address("moved.png"), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return moved.done; }));
+    EXPECT_TRUE(moved.loaded);
+    EXPECT_EQ(moved.colours.last(), QColor(Qt::red));
+
+    Shown away;
+    away.load(loader, address("away.png?") + elsewhere.baseUrl() + "blue.png", placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return away.done; }));
+    EXPECT_FALSE(away.loaded);
+    EXPECT_EQ(away.colours, QList<QColor>({Qt::gray}));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }

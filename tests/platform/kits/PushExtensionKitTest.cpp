@@ -131,3 +131,34 @@ TEST(PushExtensionKit, StoppedKitNeverReports)
     Clock::advance(0);
     EXPECT_FALSE(reported);
 }
+
+// Media is often served from another host than the one a notification names: a redirect there is
+// followed. Media needs no cookies, and a cookie one media host sets does not reach the next.
+TEST(PushExtensionKit, FollowsMediaRedirectsWithoutCarryingCookies)
+{
+    const QByteArray png = kitstest::pngBytes();
+    testsupport::TestHttpServer elsewhere;
+    elsewhere.setReply({200, "image/png", png, {}, false});
+    testsupport::TestHttpServer server;
+    server.setHandler([&](const testsupport::ReceivedRequest &request) {
+        if (request.path() == "/first.png")
+            return testsupport::CannedReply{200, "image/png", png, {{"Set-Cookie", "sid=SECRET; Path=/"}}, false};
+        return testsupport::CannedReply{302, "text/plain", "", {{"Location", elsewhere.baseUrl().toLatin1() + "moved.png"}}, false};
+    });
+    // The first host by name, the second by number: two hosts as far as cookies go.
+    const QString first = QStringLiteral("http://localhost:%1/").arg(server.port());
+    NotificationRequest request;
+    request.content.userInfo.insert("media", QVariantList{first + "first.png", first + "away.png", first + "away.png"});
+    PushExtensionKit kit;
+    std::optional<Result> result;
+    kit.processNotificationRequest(request, [&](const QList<NotificationAttachment> &attachments, const QList<Error> &errors) {
+        result = Result{attachments, errors};
+    });
+    ASSERT_TRUE(kitstest::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->attachments.size(), 3);
+    EXPECT_TRUE(result->errors.isEmpty());
+    ASSERT_FALSE(elsewhere.requests().isEmpty());
+    for (const auto &sent : server.requests() + elsewhere.requests())
+        EXPECT_TRUE(sent.header("Cookie").isEmpty()) << sent.url.toString().toStdString();
+    QDir(kit.mediaFolder()).removeRecursively();
+}

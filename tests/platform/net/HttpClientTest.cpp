@@ -146,6 +146,85 @@ TEST_F(HttpClientTest, SendsQueryFormPutBodyAndHeaderFields)
     EXPECT_EQ(put.header("Content-Range"), "bytes 0-3/4");
 }
 
+// A redirect to another origin would take the request's header fields (Authorization, the first
+// host's cookies) and, for 307 and 308, its body along: it is not followed and the request fails.
+// Within the origin a redirect is followed as before.
+TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
+{
+    TestHttpServer other;
+    other.setReply(CannedReply::json("{}"));
+    server.setHandler([&](const testsupport::ReceivedRequest &request) {
+        if (request.path() == QLatin1String("/moved"))
+            return CannedReply::json("{}");
+        const QString to = request.queryValue("to");
+        const QByteArray location = to == QLatin1String("other") ? other.baseUrl().toLatin1() + "moved"
+                                    : to == QLatin1String("loop") ? request.url.toEncoded()
+                                                                  : QByteArrayLiteral("/moved");
+        return CannedReply{request.queryValue("status").toInt(), "text/plain", "moved", {{"Location", location}}, false};
+    });
+    client.setValue("Signed abc", "Authorization");
+    client.setAcceptableContentTypes({"application/json"}); // the redirect answer's type is not
+    struct Case { QByteArray method; int status; const char *to; qint64 code; QByteArray followedAs; };
+    const Case cases[] = {
+        {"PUT", 307, "other", HttpError::BadServerResponse, {}},
+        {"PUT", 308, "other", HttpError::BadServerResponse, {}},
+        {"POST", 307, "other", HttpError::BadServerResponse, {}},
+        {"POST", 302, "other", HttpError::BadServerResponse, {}},
+        {"GET", 302, "other", HttpError::BadServerResponse, {}},
+        {"GET", 301, "other", HttpError::BadServerResponse, {}},
+        {"GET", 303, "other", HttpError::BadServerResponse, {}},
+        {"GET", 302, "self", HttpError::None, "GET"},
+        {"PUT", 307, "self", HttpError::None, "PUT"},
+        {"PUT", 307, "other", HttpError::BadServerResponse, {}},
+        {"POST", 302, "self", HttpError::None, "GET"},
+        {"POST", 308, "self", HttpError::None, "POST"},
+        {"PUT", 303, "self", HttpError::None, "GET"},
+        {"GET", 302, "loop", HttpError::BadServerResponse, {}},   // followed 16 times, then the answer
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.method.constData() << " " << c.status << " " << c.to);
+        const QString address = server.baseUrl() + QStringLiteral("first?status=%1&to=%2").arg(c.status).arg(c.to);
+        const qsizetype before = server.requests().size();
+        const Outcome outcome = run([&](HttpClient::Completion done) {
+            if (c.method == "GET")
+                client.GET(address, {}, std::move(done));
+            else if (c.method == "POST")
+                client.POST(address, {{"sign", "secret"}}, std::move(done));
+            else
+                client.PUT(address, "PART", std::move(done));
+        });
+        EXPECT_EQ(outcome.error.code, c.code);
+        const testsupport::ReceivedRequest &last = server.requests().last();
+        if (c.code != HttpError::None) {
+            EXPECT_EQ(outcome.response.statusCode, c.status);
+            EXPECT_EQ(last.path(), "/first");
+            EXPECT_EQ(server.requests().size(), before + (c.to == QByteArray("loop") ? 17 : 1));
+            continue;
+        }
+        EXPECT_EQ(outcome.response.statusCode, 200);
+        EXPECT_EQ(server.requests().size(), before + 2);
+        EXPECT_EQ(last.path(), "/moved");
+        EXPECT_EQ(last.method, c.followedAs);
+        EXPECT_EQ(last.header("Authorization"), "Signed abc");
+        EXPECT_EQ(last.body, c.followedAs == "GET" ? QByteArray() : c.method == "PUT" ? QByteArray("PART") : QByteArray("sign=secret"));
+    }
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
+// The push stream and other requests made on the shared manager directly keep to the same rule.
+TEST_F(HttpClientTest, RequestsOnTheSharedManagerDoNotFollowARedirectToAnotherOrigin)
+{
+    TestHttpServer other;
+    server.setReply({307, "text/plain", "", {{"Location", other.baseUrl().toLatin1() + "stream"}}, false});
+    QNetworkRequest request(QUrl(server.baseUrl() + "stream?cid=1"));
+    request.setRawHeader("Authorization", "Signed abc");
+    std::unique_ptr<QNetworkReply> reply(platform::NetworkAccess::manager()->get(request));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->error(), QNetworkReply::InsecureRedirectError);
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
 TEST_F(HttpClientTest, ReturnsHeadersAndRawBody)
 {
     server.setReply({200, "text/plain", QByteArray("\x00\xff raw", 6), {{"X-One", "1"}, {"x-two", "2"}}, false});
