@@ -14,11 +14,14 @@
 
 namespace benchfigures {
 
-// A container of a later start: the first-launch guide was finished before.
+// A container of a later start: the first start wrote its installation marks, and the
+// first-launch guide was finished.
 inline void prepareLaterStart(const QString &home)
 {
     platform::AppContainer::setHome(home);
     platform::UserDefaults::resetStandard();
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("isFirstInstall"));
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("isLoginOut"));
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
     platform::UserDefaults::standard()->synchronize();
     platform::UserDefaults::resetStandard();

@@ -1,14 +1,19 @@
 // The school list's figures, each against its floor in the same run:
-//   grouping N names: the program's grouping (what the list runs when the portal's list arrives)
-//     against ICU's Han-Latin run once per distinct character, one collation key per name and a
-//     stable sort;
+//   grouping N names: the program's grouping with the list's search keys (what the list runs when
+//     the portal's list arrives) against ICU's Han-Latin run once per distinct character, one
+//     collation key per name and a stable sort, plus copying every name once into one text;
 //   one keystroke over N names: the program's filter run with the list's keys, against a plain
-//     scan of precomputed lower-case keys;
-//   one keystroke before the keys exist: the filter run that a keystroke makes while the list's
-//     keys are still being built, against the same scan;
+//     scan of precomputed lower-case keys that builds the same result (the matching records in
+//     one list per section, and the sections' titles);
+//   search keys of N names, for a list given without them (in the list's order) against copying
+//     the names once;
+//   one keystroke before the keys exist: the filter run over a list given without its keys,
+//     against the same scan;
 //   a keystroke right after the list arrives: the list screen's own road, from the keystroke to
-//     the result shown (the keys being built in the background meanwhile), against the same scan.
+//     the result shown (a filter run on a worker, its result handed to the main thread), against
+//     the same scan.
 // Several runs of each, alternating; prints minimum and median and the ratio program / floor.
+// Names after RUNS pick figures by a part of their name ("as list arrives").
 #include "app/signin/DataModel.h"
 #include "app/signin/SchoolGrouping.h"
 #include "app/signin/SchoolList.h"
@@ -123,12 +128,25 @@ qsizetype floorKeys(const SchoolGrouping::Sections &sections)
     return size;
 }
 
-int floorKeystroke(const std::vector<QString> &keys, const QString &text)
+// The floor of a keystroke: a plain scan of precomputed lower-case keys, one text per record,
+// that builds the result as the list shows it (the matching records, copied, in one list per
+// section with matches, and those sections' titles).
+SchoolSearch::Result floorKeystroke(const std::vector<std::vector<QString>> &keys, const SchoolGrouping::Sections &sections,
+                                    const QStringList &titles, const QString &text)
 {
-    int found = 0;
-    for (const QString &key : keys)
-        found += key.contains(text) ? 1 : 0;
-    return found;
+    SchoolSearch::Result result;
+    for (size_t s = 0; s < keys.size(); ++s) {
+        QList<DataModel> found;
+        for (size_t row = 0; row < keys[s].size(); ++row) {
+            if (keys[s][row].contains(text))
+                found.append(sections.at(int(s)).at(int(row)));
+        }
+        if (found.isEmpty())
+            continue;
+        result.sections.append(std::move(found));
+        result.titles.append(titles.at(int(s)));
+    }
+    return result;
 }
 
 double millisecondsOf(const std::function<void()> &work)
@@ -152,9 +170,21 @@ Figure figureOf(std::vector<double> times)
 }
 
 // The program's runs measure themselves (milliseconds), so that they can leave their set-up out.
+// The figures named on the command line (a part of their name each), or all of them.
+QStringList g_chosen;
+
+bool chosen(const char *name)
+{
+    return g_chosen.isEmpty() || std::any_of(g_chosen.begin(), g_chosen.end(), [name](const QString &part) {
+               return QString::fromUtf8(name).contains(part);
+           });
+}
+
 void reportMeasured(const char *name, int runs, const std::function<double()> &program,
                     const std::function<void()> &floor)
 {
+    if (!chosen(name))
+        return;
     std::vector<double> programTimes;
     std::vector<double> floorTimes;
     for (int run = 0; run < runs; ++run) {
@@ -179,8 +209,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    g_chosen = QCoreApplication::arguments().mid(2);
     for (int count : {2000, 20000, 100000}) {
+        const QByteArray name = QStringLiteral("grouping %1 names").arg(count).toUtf8();
+        if (!chosen(name.constData()))
+            continue;
         const QList<DataModel> records = schoolNames(count);
+        // The floor's keys are made of the records in the list's order too.
+        QStringList floorTitles;
+        SchoolGrouping::Sections floorSections;
+        SchoolGrouping::groupNow(records, &floorTitles, &floorSections);
         QStringList names;
         for (const DataModel &record : records)
             names.append(record.aName);
@@ -192,15 +230,18 @@ int main(int argc, char **argv)
             copy.detach();
             owned.push_back(std::move(copy));
         }
-        const QByteArray name = QStringLiteral("grouping %1 names").arg(count).toUtf8();
         report(name.constData(), runs,
                [&] {
                    QStringList titles;
                    SchoolGrouping::Sections sections;
-                   SchoolGrouping::groupNow(std::move(owned.back()), &titles, &sections);
+                   SchoolSearch::Keys keys;
+                   SchoolGrouping::groupNow(std::move(owned.back()), &titles, &sections, &keys);
                    owned.pop_back();
                },
-               [&] { floorGrouping(names); });
+               [&] {
+                   floorGrouping(names);
+                   floorKeys(floorSections);
+               });
     }
     for (int count : {2000, 100000}) {
         QStringList titles;
@@ -208,11 +249,13 @@ int main(int argc, char **argv)
         SchoolGrouping::groupNow(schoolNames(count), &titles, &sections);
         const SchoolSearch::Keys keys = SchoolSearch::keysOf(sections);
         // The floor's keys: one lower-case text per name, in the list's order.
-        std::vector<QString> flat;
+        std::vector<std::vector<QString>> flat(size_t(sections.size()));
         for (int s = 0; s < sections.size(); ++s)
             for (int row = 0; row < sections.at(s).size(); ++row)
-                flat.push_back(keys.key(s, row).toString());
-        // The keys, made once per list; the floor copies every name once into one text.
+                flat[size_t(s)].push_back(keys.key(s, row).toString());
+        const auto floor = [&] { floorKeystroke(flat, sections, titles, QStringLiteral("c")); };
+        // The keys of a list given without them, made once per list in its order; the floor copies
+        // every name once into one text.
         const QByteArray making = QStringLiteral("search keys of %1 names").arg(count).toUtf8();
         report(making.constData(), runs,
                [&] { SchoolSearch::keysOf(sections); },
@@ -220,20 +263,20 @@ int main(int argc, char **argv)
         const QByteArray name = QStringLiteral("one keystroke over %1 names").arg(count).toUtf8();
         report(name.constData(), runs * 3,
                [&] { SchoolSearch::filter(sections, titles, QStringLiteral("c"), &keys); },
-               [&] { floorKeystroke(flat, QStringLiteral("c")); });
+               floor);
         const QByteArray before = QStringLiteral("keystroke before keys, %1 names").arg(count).toUtf8();
         report(before.constData(), runs * 3,
                [&] { SchoolSearch::filter(sections, titles, QStringLiteral("c"), nullptr); },
-               [&] { floorKeystroke(flat, QStringLiteral("c")); });
-        // The list arrives, and at once a keystroke: the time until its result is shown. The list
-        // is handed over before the clock starts; each run waits for the background keys of the
-        // one before.
+               floor);
+        // The list arrives (with its keys, made by its grouping, as the list screen gets it), and
+        // at once a keystroke: the time until its result is shown. The list is handed over before
+        // the clock starts.
         const QByteArray arrival = QStringLiteral("keystroke as list arrives, %1").arg(count).toUtf8();
         reportMeasured(arrival.constData(), runs * 3,
                        [&] {
                            platform::GlobalQueue::waitForIdle();
                            SchoolList list;
-                           list.setFullList(titles, sections);
+                           list.setFullList(titles, sections, keys);
                            QElapsedTimer shown;
                            shown.start();
                            list.searchTextDidChange(QStringLiteral("c"));
@@ -241,7 +284,7 @@ int main(int argc, char **argv)
                                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                            return double(shown.nsecsElapsed()) / 1e6;
                        },
-                       [&] { floorKeystroke(flat, QStringLiteral("c")); });
+                       floor);
     }
     return 0;
 }

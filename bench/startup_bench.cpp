@@ -1,11 +1,13 @@
 // Start to first frame, and peak memory at that frame: the program (a first start in a fresh
 // container, which shows the sign-in screen) against the floor (an empty Qt window with a CJK
 // label), each started as a process of its own on the offscreen platform, alternating, several
-// runs. The clock runs from starting the process to its line "first frame painted"; the memory
-// is the process's peak resident size (VmHWM) read at that moment. Both a later start and a
-// first start (which also draws the first-launch guide) are measured. A second floor, the same
-// window linked to every shared library the program loads at start, splits the program's figure
-// into the cost of loading those libraries (the web engine's above all) and its own work.
+// runs. The clock runs from starting the process to its line "first frame painted", which each
+// writes once its first paint pass is over (the whole frame painted and handed to the screen);
+// the memory is the process's peak resident size (VmHWM) read at that moment. Both a later start
+// and a first start (which also draws the first-launch guide) are measured. The fair floor is the
+// same window in a program linked with Qt WebEngine: a program that shows web pages loads its
+// libraries at start. A third, the same window linked to every shared library the program loads
+// at start, tells what the program's other libraries cost beyond the web engine's.
 #include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -69,36 +71,46 @@ int main(int argc, char **argv)
     const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     const QString program = build.absoluteFilePath(QStringLiteral("app/Zanq_p"));
     const QString floor = build.absoluteFilePath(QStringLiteral("bench/startup_floor"));
+    const QString webEngineFloor = build.absoluteFilePath(QStringLiteral("bench/startup_floor_webengine"));
     const QString floorWithLibraries = build.absoluteFilePath(QStringLiteral("bench/startup_floor_libraries"));
     // The process channel is read through standard error for both.
     for (const bool laterStart : {true, false}) {
-        std::vector<double> programTime, floorTime, librariesTime, programMemory, floorMemory, librariesMemory;
+        std::vector<double> programTime, floorTime, webEngineTime, librariesTime;
+        std::vector<double> programMemory, floorMemory, webEngineMemory, librariesMemory;
         for (int run = 0; run < runs; ++run) {
             const Sample p = startOnce(program, {}, laterStart);
             const Sample f = startOnce(floor, {}, false);
-            const Sample l = startOnce(floorWithLibraries, {}, false);
-            if (p.milliseconds < 0 || f.milliseconds < 0 || l.milliseconds < 0) {
+            const Sample w = startOnce(webEngineFloor, {}, false);
+            // The split by libraries is told once, at the later start.
+            const Sample l = laterStart ? startOnce(floorWithLibraries, {}, false) : Sample{0, 0};
+            if (p.milliseconds < 0 || f.milliseconds < 0 || w.milliseconds < 0 || l.milliseconds < 0) {
                 std::fprintf(stderr, "a process never painted its first frame\n");
                 return 1;
             }
             programTime.push_back(p.milliseconds);
             floorTime.push_back(f.milliseconds);
+            webEngineTime.push_back(w.milliseconds);
             librariesTime.push_back(l.milliseconds);
             programMemory.push_back(p.peakMiB);
             floorMemory.push_back(f.peakMiB);
+            webEngineMemory.push_back(w.peakMiB);
             librariesMemory.push_back(l.peakMiB);
         }
         std::printf("%s\n", laterStart ? "a later start (sign-in screen):" : "a first start (guide and consent over the sign-in screen):");
+        std::printf(" against the empty window:\n");
         benchfigures::print("  start to first frame", programTime, floorTime, "ms");
         benchfigures::print("  peak memory at first frame", programMemory, floorMemory, "MiB");
+        std::printf(" against the fair floor, the empty window in a program linked with Qt WebEngine:\n");
+        benchfigures::print("  start to first frame", programTime, webEngineTime, "ms");
+        benchfigures::print("  peak memory at first frame", programMemory, webEngineMemory, "MiB");
         if (laterStart) {
+            std::printf("the fair floor against the empty window (loading Qt WebEngine's libraries):\n");
+            benchfigures::print("  start to first frame", webEngineTime, floorTime, "ms");
+            benchfigures::print("  peak memory at first frame", webEngineMemory, floorMemory, "MiB");
             // How much of it is loading the program's libraries, and how much its own work.
-            std::printf("the floor with the program's shared libraries loaded, as \"program\" above:\n");
-            benchfigures::print("  start to first frame", librariesTime, floorTime, "ms");
-            benchfigures::print("  peak memory at first frame", librariesMemory, floorMemory, "MiB");
-            std::printf("the program against that floor:\n");
-            benchfigures::print("  start to first frame", programTime, librariesTime, "ms");
-            benchfigures::print("  peak memory at first frame", programMemory, librariesMemory, "MiB");
+            std::printf("the empty window with every shared library the program loads, against the fair floor:\n");
+            benchfigures::print("  start to first frame", librariesTime, webEngineTime, "ms");
+            benchfigures::print("  peak memory at first frame", librariesMemory, webEngineMemory, "MiB");
         }
     }
     return 0;

@@ -1,6 +1,8 @@
 // The floor of the start-up figure: an empty Qt window with one CJK label, the least a window
-// of this program can show. Writes "first frame painted" to standard error at its first paint.
+// of this program can show. Writes "first frame painted" to standard error once its first paint
+// pass is over (the label painted and the frame handed to the screen), as the program does.
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -9,21 +11,32 @@
 
 namespace {
 
+const QEvent::Type kFirstFramePainted = QEvent::Type(QEvent::registerEventType());
+
 class FloorWindow : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter(this).fillRect(rect(), Qt::white);
-        if (!m_painted) {
-            m_painted = true;
-            std::fputs("first frame painted\n", stderr);
-            std::fflush(stderr);
+        // Delivered right after this paint pass, as the program's window does it.
+        if (!m_due) {
+            m_due = true;
+            QCoreApplication::postEvent(this, new QEvent(kFirstFramePainted), Qt::HighEventPriority);
         }
     }
 
+    bool event(QEvent *event) override
+    {
+        if (event->type() != kFirstFramePainted)
+            return QWidget::event(event);
+        std::fputs("first frame painted\n", stderr);
+        std::fflush(stderr);
+        return true;
+    }
+
 private:
-    bool m_painted = false;
+    bool m_due = false;
 };
 
 } // namespace

@@ -110,10 +110,12 @@ void ChooseSchoolViewController::handleSchoolList(qint32 status, const QVariant 
     const QVariantMap reply = data.toMap();
     storeContentRoots(reply);
     QPointer<ChooseSchoolViewController> self(this);
-    SchoolGrouping::group(DataModel::recordsFromList(reply.value(QStringLiteral("list"))), this, [self](bool ok, const QStringList &titles, const SchoolGrouping::Sections &sections) {
-        if (self && ok)
-            self->m_list->setFullList(titles, sections);
-    });
+    SchoolGrouping::group(DataModel::recordsFromList(reply.value(QStringLiteral("list"))), this,
+                          [self](bool ok, const QStringList &titles, const SchoolGrouping::Sections &sections,
+                                 const SchoolSearch::Keys &keys) {
+                              if (self && ok)
+                                  self->m_list->setFullList(titles, sections, keys);
+                          });
 }
 
 void ChooseSchoolViewController::storeContentRoots(const QVariantMap &data)

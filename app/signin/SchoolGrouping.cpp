@@ -1,6 +1,11 @@
 #include "app/signin/SchoolGrouping.h"
 
+#include "platform/foundation/GlobalQueue.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/kits/PinyinSorter.h"
+
+#include <QPointer>
 
 using platform::PinyinSorter;
 
@@ -15,12 +20,26 @@ void SchoolGrouping::configureSorter()
 
 void SchoolGrouping::group(QList<DataModel> records, QObject *context, Done done)
 {
-    configureSorter();
-    PinyinSorter::sortAndGroup(std::move(records), [](const DataModel &record) { return record.aName; }, context,
-                               std::move(done));
+    const bool hasContext = context != nullptr;
+    const QPointer<QObject> guard(context);
+    platform::GlobalQueue::async([records = std::move(records), hasContext, guard, done = std::move(done)]() mutable {
+        QStringList titles;
+        Sections sections;
+        SchoolSearch::Keys keys;
+        const bool ok = groupNow(std::move(records), &titles, &sections, &keys);
+        if (!ok)
+            platform::log(QStringLiteral("SchoolGrouping: the school list could not be grouped"));
+        platform::MainQueue::async([ok, titles = std::move(titles), sections = std::move(sections),
+                                    keys = std::move(keys), hasContext, guard, done] {
+            if (hasContext && !guard)
+                return;
+            if (done)
+                done(ok, titles, sections, keys);
+        });
+    });
 }
 
-bool SchoolGrouping::groupNow(QList<DataModel> records, QStringList *titles, Sections *sections)
+bool SchoolGrouping::groupNow(QList<DataModel> records, QStringList *titles, Sections *sections, SchoolSearch::Keys *keys)
 {
     configureSorter();
     QStringList names;
@@ -33,6 +52,8 @@ bool SchoolGrouping::groupNow(QList<DataModel> records, QStringList *titles, Sec
     if (!grouping.ok)
         return false;
     *titles = grouping.titles;
+    if (keys)
+        *keys = SchoolSearch::keysOf(names, grouping.sections);
     *sections = PinyinSorter::takeSections(records, grouping);
     return true;
 }

@@ -6,14 +6,15 @@
 
 #include <QPointer>
 
-// The keys of one full list, made in the background as soon as the list arrives. A search run
-// uses them from the moment they are made; one that starts earlier does without them (which
-// costs it less than waiting for them).
+// The keys of one full list, given with it or made in the background as soon as it arrives. A
+// search run uses them from the moment they are made; one that starts earlier does without them
+// (which costs it less than waiting for them).
 struct SchoolList::Keys
 {
-    void make(const Sections &sections)
+    void make(const Sections &sections) { set(SchoolSearch::keysOf(sections)); }
+    void set(const SchoolSearch::Keys &made)
     {
-        keys = SchoolSearch::keysOf(sections);
+        keys = made;
         ready.store(true, std::memory_order_release);
     }
     // Null while they are being made.
@@ -34,6 +35,15 @@ void SchoolList::setFullList(const QStringList &titles, const Sections &sections
     m_sortedModelArr = sections;
     m_keys = std::make_shared<Keys>();
     platform::GlobalQueue::async([keys = m_keys, sections] { keys->make(sections); });
+    emit changed();
+}
+
+void SchoolList::setFullList(const QStringList &titles, const Sections &sections, const SchoolSearch::Keys &keys)
+{
+    m_firstLetterArray = titles;
+    m_sortedModelArr = sections;
+    m_keys = std::make_shared<Keys>();
+    m_keys->set(keys);
     emit changed();
 }
 

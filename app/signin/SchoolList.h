@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/signin/DataModel.h"
+#include "app/signin/SchoolSearch.h"
 
 #include <QObject>
 #include <QStringList>
@@ -12,7 +13,8 @@
 // full list as it is at that moment; a run's result is installed on the main thread only when
 // its text is still the current one, so a slower run for an older text can never replace a
 // newer result or bring a cleared search back. The records' search keys are made once per full
-// list, in the background as soon as it arrives; runs before that match without them.
+// list: they come with the list from its grouping, or are made in the background as soon as a
+// list without them arrives (runs before that match without them).
 class SchoolList : public QObject
 {
     Q_OBJECT
@@ -21,8 +23,9 @@ public:
 
     explicit SchoolList(QObject *parent = nullptr);
 
-    // The full list, replaced together with its titles.
+    // The full list, replaced together with its titles and, when made already, its search keys.
     void setFullList(const QStringList &titles, const Sections &sections);
+    void setFullList(const QStringList &titles, const Sections &sections, const SchoolSearch::Keys &keys);
     QStringList firstLetterArray() const { return m_firstLetterArray; }
     Sections sortedModelArr() const { return m_sortedModelArr; }
 

@@ -2,6 +2,8 @@
 
 #include "platform/kits/PinyinSorter.h"
 
+#include <algorithm>
+
 namespace {
 
 // The initial of a name in its search key: the first letter of its reading, except that names
@@ -104,6 +106,17 @@ private:
     bool m_needsInitial;
 };
 
+// The names of a grouped list lie scattered over the heap, in the order the portal sent them,
+// not in the list's order: reading them one after the other waits on memory for each. Asking for
+// a name some rows ahead lets those waits overlap.
+constexpr int kPrefetchDistance = 8;
+
+void prefetchName(const QList<DataModel> &section, int row)
+{
+    if (row + kPrefetchDistance < section.size())
+        __builtin_prefetch(section.at(row + kPrefetchDistance).aName.constData());
+}
+
 } // namespace
 
 QString SchoolSearch::transformToPinyin(const QString &name, bool quanPin)
@@ -133,37 +146,131 @@ QStringView SchoolSearch::Keys::key(int section, int row) const
     return QStringView(texts.at(section)).sliced(start, sectionEnds.at(row) - start);
 }
 
+namespace {
+
+// The case-folded keys of `count` names (nameAt(i) gives the i-th), one after the other in one
+// text; `ends` receives where each key ends.
+template <typename NameAt>
+QString foldedKeys(qsizetype count, NameAt nameAt, QList<qsizetype> *ends)
+{
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        size += nameAt(i).size() + 4;
+    QString text;
+    text.reserve(size);
+    ends->clear();
+    ends->reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &name = nameAt(i);
+        appendKey(text, name, initialOf(name));
+        ends->append(text.size());
+    }
+    QString folded = std::move(text).toCaseFolded();
+    if (folded.size() != (ends->isEmpty() ? 0 : ends->constLast())) {
+        // A fold that changed a length: each key is folded on its own.
+        folded.clear();
+        for (qsizetype i = 0; i < count; ++i) {
+            folded += SchoolSearch::transformToPinyin(nameAt(i)).toCaseFolded();
+            (*ends)[i] = folded.size();
+        }
+    }
+    return folded;
+}
+
+} // namespace
+
 SchoolSearch::Keys SchoolSearch::keysOf(const Sections &sections)
 {
     Keys keys;
     keys.texts.reserve(sections.size());
     keys.ends.reserve(sections.size());
     for (const QList<DataModel> &section : sections) {
-        qsizetype size = 0;
-        for (const DataModel &record : section)
-            size += record.aName.size() + 4;
-        QString text;
-        text.reserve(size);
         QList<qsizetype> ends;
-        ends.reserve(section.size());
-        for (const DataModel &record : section) {
-            appendKey(text, record.aName, initialOf(record.aName));
-            ends.append(text.size());
-        }
-        QString folded = std::move(text).toCaseFolded();
-        if (folded.size() != (ends.isEmpty() ? 0 : ends.constLast())) {
-            // A fold that changed a length: each key is folded on its own.
-            folded.clear();
-            for (int row = 0; row < section.size(); ++row) {
-                folded += transformToPinyin(section.at(row).aName).toCaseFolded();
-                ends[row] = folded.size();
-            }
-        }
-        keys.texts.append(std::move(folded));
+        keys.texts.append(foldedKeys(section.size(), [&section](qsizetype row) -> const QString & {
+            prefetchName(section, int(row));
+            return section.at(row).aName;
+        }, &ends));
         keys.ends.append(std::move(ends));
     }
     return keys;
 }
+
+SchoolSearch::Keys SchoolSearch::keysOf(const QStringList &names, const QList<QList<int>> &sections)
+{
+    // The names are read in the order they came, which is the order they lie in memory; their
+    // keys are then copied into the sections' order out of one text.
+    QList<qsizetype> nameEnds;
+    const QString all = foldedKeys(names.size(), [&names](qsizetype i) -> const QString & { return names.at(i); },
+                                   &nameEnds);
+    const QStringView allKeys(all);
+    const auto keyOf = [&](int index) {
+        const qsizetype start = index > 0 ? nameEnds.at(index - 1) : 0;
+        return allKeys.sliced(start, nameEnds.at(index) - start);
+    };
+    Keys keys;
+    keys.texts.reserve(sections.size());
+    keys.ends.reserve(sections.size());
+    for (const QList<int> &indices : sections) {
+        qsizetype size = 0;
+        for (int index : indices)
+            size += keyOf(index).size();
+        QString text;
+        text.reserve(size);
+        QList<qsizetype> ends;
+        ends.reserve(indices.size());
+        for (int index : indices) {
+            text += keyOf(index);
+            ends.append(text.size());
+        }
+        keys.texts.append(std::move(text));
+        keys.ends.append(std::move(ends));
+    }
+    return keys;
+}
+
+namespace {
+
+// The rows of a section whose keys contain `folded`. The section's keys lie one after the other
+// in one text, so the text is searched as a whole (a fast scan that stops only at candidates)
+// rather than key by key; a find that runs over the end of its key into the next one is no match.
+QList<int> keyedMatches(const SchoolSearch::Keys &keys, int section, const QString &folded)
+{
+    QList<int> rows;
+    const QStringView text(keys.texts.at(section));
+    const QList<qsizetype> &ends = keys.ends.at(section);
+    qsizetype from = 0;
+    auto row = ends.cbegin();
+    while (row != ends.cend()) {
+        const qsizetype at = text.indexOf(folded, from);
+        if (at < 0)
+            break;
+        // The key that holds the find: the first one ending after it.
+        row = std::upper_bound(row, ends.cend(), at);
+        if (row == ends.cend())
+            break;
+        if (at + folded.size() > *row) {
+            from = at + 1;
+            continue;
+        }
+        rows.append(int(row - ends.cbegin()));
+        from = *row;
+        ++row;
+    }
+    return rows;
+}
+
+QList<int> unkeyedMatches(const QList<DataModel> &section, const KeyMatcher &matcher)
+{
+    QList<int> rows;
+    for (int row = 0; row < section.size(); ++row) {
+        prefetchName(section, row);
+        if (matcher.matches(section.at(row).aName))
+            rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
 
 SchoolSearch::Result SchoolSearch::filter(const Sections &sections, const QStringList &titles,
                                           const QString &text, const Keys *keys)
@@ -174,25 +281,20 @@ SchoolSearch::Result SchoolSearch::filter(const Sections &sections, const QStrin
     const QString folded = text.toCaseFolded();
     const KeyMatcher matcher(text);
     for (int i = 0; i < sections.size(); ++i) {
-        // A section without matches leaves its empty list for the next section to fill.
-        if (result.sections.isEmpty() || !result.sections.constLast().isEmpty())
-            result.sections.append(QList<DataModel>());
         const QList<DataModel> &section = sections.at(i);
-        const QString title = titles.value(i);
-        // Keys made for another list are not used.
+        // Keys made for another list are not used; without the list's keys (not made yet) each
+        // key is matched without being made.
         const bool keyed = keys && i < keys->ends.size() && keys->ends.at(i).size() == section.size();
-        for (int row = 0; row < section.size(); ++row) {
-            const DataModel &record = section.at(row);
-            // Without the list's keys (not made yet) each key is matched without being made.
-            const bool found = keyed ? keys->key(i, row).contains(folded) : matcher.matches(record.aName);
-            if (!found)
-                continue;
-            result.sections.last().append(record);
-            if (result.titles.isEmpty() || result.titles.constLast() != title)
-                result.titles.append(title);
-        }
+        const QList<int> rows = keyed ? keyedMatches(*keys, i, folded) : unkeyedMatches(section, matcher);
+        // Sections without matches leave no list and no title.
+        if (rows.isEmpty())
+            continue;
+        QList<DataModel> found;
+        found.reserve(rows.size());
+        for (int row : rows)
+            found.append(section.at(row));
+        result.sections.append(std::move(found));
+        result.titles.append(titles.value(i));
     }
-    if (!result.sections.isEmpty() && result.sections.constLast().isEmpty())
-        result.sections.removeLast();
     return result;
 }

@@ -40,4 +40,8 @@ public:
 
     // The keys of every record, parallel to `sections`.
     static Keys keysOf(const Sections &sections);
+    // The same keys of a list still in the order it came (`names`), cut into the sections that
+    // list the names' positions. Cheaper for a list just grouped: its names are read in the order
+    // they lie in memory.
+    static Keys keysOf(const QStringList &names, const QList<QList<int>> &sections);
 };

@@ -94,14 +94,34 @@ void Window::layoutSubviews()
     View::layoutSubviews();
 }
 
+namespace {
+
+const QEvent::Type kFirstFramePainted = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
 void Window::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
+    // The window paints first in its paint pass; its subviews follow and the pass ends with the
+    // frame handed to the screen. An event of high priority posted now is delivered right after
+    // that pass, so the first frame is marked once it is whole and shown.
+    if (!FirstFrame::isPainted() && !m_firstFrameDue) {
+        m_firstFrameDue = true;
+        QCoreApplication::postEvent(this, new QEvent(kFirstFramePainted), Qt::HighEventPriority);
+    }
+}
+
+bool Window::event(QEvent *event)
+{
+    if (event->type() != kFirstFramePainted)
+        return View::event(event);
     // Start-up time is judged by this line (the start-up benchmark waits for it).
     if (!FirstFrame::isPainted()) {
         Log::write(QStringLiteral("first frame painted"));
         FirstFrame::markPainted();
     }
+    return true;
 }
 
 void Window::hiddenDidChange()

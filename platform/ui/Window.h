@@ -45,11 +45,13 @@ public:
     void layoutSubviews() override;
 
 protected:
+    bool event(QEvent *event) override;
     void hiddenDidChange() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     double m_level = LevelNormal;
+    bool m_firstFrameDue = false;
     QPointer<ViewController> m_root;
 };
 

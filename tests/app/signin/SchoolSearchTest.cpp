@@ -188,6 +188,8 @@ TEST_F(SchoolSearchTest, MatchingWithoutKeysFindsWhatTheKeysFind)
     };
     const char *texts[] = {"b", "B", "c", "C", "x", "k", "K", "s", "S", "ss", "é", "É", "bj", "北京", "一中", "中学",
                            "#", ",", "#,", "#b", "#B", "#b,", "#b,#", "#b,#北", "b,", "b,#北京", "b,#北京一中x",
+                           // texts that run from one key into the next one of the same section
+                           "中#", "中#b", "一中#b,#", "学#", "学#a,#",
                            ",#", ",#北", "#北", "#,#", "#c,#中", ",#c", "q", "（", "12", "2北", " ", "ab", "a 中", "e"};
     for (const char *text : texts) {
         const QString typed = QString::fromUtf8(text);
@@ -217,23 +219,46 @@ TEST_F(SchoolSearchTest, EmptyListGroupsToNothing)
     EXPECT_TRUE(SchoolSearch::filter({}, {}, "b").sections.isEmpty());
 }
 
-TEST_F(SchoolSearchTest, GroupingInTheBackgroundReportsOnTheMainThread)
+// The list arrives with its search keys made, so that no keystroke has to match without them.
+TEST_F(SchoolSearchTest, GroupingInTheBackgroundReportsOnTheMainThreadWithTheKeys)
 {
     QObject context;
     bool done = false;
     QStringList titles;
-    SchoolGrouping::group(records(), &context, [&](bool ok, const QStringList &t, const SchoolGrouping::Sections &) {
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(QThread::currentThread(), context.thread());
-        titles = t;
-        done = true;
-    });
-    for (int i = 0; i < 2000 && !done; ++i) {
-        QThreadPool::globalInstance()->waitForDone(10);
-        platform::Clock::advance(0);
-    }
+    SchoolGrouping::Sections sections;
+    SchoolSearch::Keys keys;
+    SchoolGrouping::group(records(), &context,
+                          [&](bool ok, const QStringList &t, const SchoolGrouping::Sections &s, const SchoolSearch::Keys &k) {
+                              EXPECT_TRUE(ok);
+                              EXPECT_EQ(QThread::currentThread(), context.thread());
+                              titles = t;
+                              sections = s;
+                              keys = k;
+                              done = true;
+                          });
+    platform::GlobalQueue::waitForIdle();
+    platform::Clock::advance(0);
     ASSERT_TRUE(done);
     EXPECT_EQ(titles.first(), "#");
+    ASSERT_EQ(keys.ends.size(), sections.size());
+    for (int s = 0; s < sections.size(); ++s) {
+        ASSERT_EQ(keys.ends.at(s).size(), sections.at(s).size());
+        for (int row = 0; row < sections.at(s).size(); ++row)
+            EXPECT_EQ(keys.key(s, row).toString(), SchoolSearch::transformToPinyin(sections.at(s).at(row).aName).toCaseFolded());
+    }
+}
+
+TEST_F(SchoolSearchTest, GroupingForAContextThatIsGoneReportsNothing)
+{
+    bool done = false;
+    {
+        QObject context;
+        SchoolGrouping::group(records(), &context, [&](bool, const QStringList &, const SchoolGrouping::Sections &,
+                                                       const SchoolSearch::Keys &) { done = true; });
+    }
+    platform::GlobalQueue::waitForIdle();
+    platform::Clock::advance(0);
+    EXPECT_FALSE(done);
 }
 
 // Search runs finish in the background in any order; only the current text's result may show.

@@ -1,5 +1,6 @@
 // The application object, windows and their root controllers.
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FirstFrame.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -116,6 +117,37 @@ TEST(WindowRoot, ReplacingTheRootKeepsOverlaysAndTheOldController)
     EXPECT_EQ(first->willAppear, 2);
     EXPECT_EQ(first->didAppear, 2);
     EXPECT_EQ(second->didDisappear, 1);
+}
+
+// Start-up is measured to the first frame, so it is marked only once the whole frame is painted
+// and shown: the window's subviews paint after the window itself, in the same paint pass.
+TEST(WindowFirstFrame, IsMarkedAfterTheWholePaintPass)
+{
+    class MarkWatchingView : public View
+    {
+    public:
+        using View::View;
+        int paints = 0;
+        bool markedBeforePaint = false;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            View::paintEvent(event);
+            ++paints;
+            markedBeforePaint = markedBeforePaint || FirstFrame::isPainted();
+        }
+    };
+    Window window;
+    auto *subview = new MarkWatchingView(QRectF(0, 0, 100, 100));
+    window.addSubview(subview);
+    window.makeKeyAndVisible();
+    // The offscreen screen shows the window on the next turn of the event loop, which paints it.
+    QCoreApplication::processEvents();
+    ASSERT_GT(subview->paints, 0);
+    EXPECT_FALSE(subview->markedBeforePaint);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FirstFrame::isPainted());
 }
 
 TEST(WindowList, OrderedByLevelAndForgottenWhenDestroyed)
