@@ -6,6 +6,7 @@
 #include "platform/kits/AlbumManagerDelegate.h"
 #include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
+#include "platform/kits/CodeReaderProcess.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -113,7 +114,7 @@ void AlbumManager::picked(const QString &path)
         return;
     }
     const Reader reader = g_reader ? g_reader : Reader([](const QImage &picture, const CodeReader::StopCheck &stop) {
-        return CodeReader::read(picture, CodeReader::allTypes(), stop);
+        return CodeReaderProcess::read(picture, CodeReader::allTypes(), stop);
     });
     m_worker->start(
         [path, reader](const CodeReader::StopCheck &stop) {

@@ -12,8 +12,9 @@ namespace platform {
 // a bar code whose check digit is wrong is no answer. Pictures larger than the pixel budget are
 // scaled down first. The answer holds one code or none.
 //
-// Reading runs on the caller's thread and can take long on hostile pictures: CodeReadWorker runs
-// it on a worker under a time budget. `stop` is asked between passes; once it answers true the
+// Reading runs on the caller's thread and can take long on hostile pictures, and ZXing cannot be
+// interrupted inside a pass: the program reads in a helper process (CodeReaderProcess) that is
+// killed when the time budget runs out. `stop` is asked between passes; once it answers true the
 // read gives up with no code.
 class CodeReader
 {

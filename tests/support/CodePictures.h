@@ -82,4 +82,23 @@ inline QImage laidOut(const QSize &size, const QList<std::pair<QPoint, QImage>> 
     return page;
 }
 
+// QR finder patterns (the 7-module squares in a QR code's corners) tiled over the whole picture,
+// one module of white between them: each one is a candidate corner of a code, and ZXing weighs
+// every triple of them, for minutes on a large picture.
+inline QImage tiledFinders(int side, int module)
+{
+    QImage page(side, side, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const int pitch = 8 * module;
+    for (int top = 0; top + 7 * module <= side; top += pitch) {
+        for (int left = 0; left + 7 * module <= side; left += pitch) {
+            painter.fillRect(left, top, 7 * module, 7 * module, Qt::black);
+            painter.fillRect(left + module, top + module, 5 * module, 5 * module, Qt::white);
+            painter.fillRect(left + 2 * module, top + 2 * module, 3 * module, 3 * module, Qt::black);
+        }
+    }
+    return page;
+}
+
 } // namespace testsupport

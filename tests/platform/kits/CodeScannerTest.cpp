@@ -11,6 +11,7 @@
 #include "platform/kits/CaptureDevice.h"
 #include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
+#include "platform/kits/CodeReaderProcess.h"
 #include "platform/kits/PhotoAlbum.h"
 #include "platform/kits/PictureFormat.h"
 #include "platform/kits/QRCodeImage.h"
@@ -439,6 +440,49 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
     EXPECT_EQ(recorder.events.last(), "read " + kAddress);
     EXPECT_LE(qint64(handed->width()) * handed->height(), CodeReader::PixelBudget);
+    album->setDelegate(nullptr);
+}
+
+// A picture that keeps the decoder busy for minutes is given up on at the budget, and the read
+// really ends: however many are given up on, the next picture is read.
+TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
+{
+    Recorder recorder;
+    ViewController controller;
+    AlbumManager *album = AlbumManager::shared();
+    auto stopAsks = std::make_shared<std::atomic_int>(0);
+    AlbumManager::setReader([stopAsks](const QImage &picture, const CodeReader::StopCheck &stop) {
+        return CodeReaderProcess::read(picture, CodeReader::allTypes(), [stopAsks, stop] {
+            ++*stopAsks;
+            return stop();
+        });
+    });
+    auto pick = [&](const QString &path) {
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder);
+    };
+    // One pass of the decoder over it takes minutes.
+    const QString finders = savedPicture(testsupport::tiledFinders(1400, 3), "finders.png");
+    for (int i = 0; i <= CodeReadWorker::MostRunningThreads; ++i) {
+        SCOPED_TRACE(i);
+        *stopAsks = 0;
+        pick(finders);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return *stopAsks > 0; })) << "the read has started";
+        Clock::advance(AlbumManager::TimeBudgetSeconds);
+        EXPECT_EQ(recorder.events.size(), i + 1);
+        EXPECT_EQ(recorder.events.last(), "no code");
+    }
+    ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the reads given up on end";
+    Clock::advance(0);
+    const int helpers = CodeReaderProcess::startedHelpers();
+    pick(savedPicture(testsupport::qrPicture(kAddress), "qr.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 4; }));
+    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
+    pick(savedPicture(testsupport::ean13Picture("4006381333931"), "ean.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 5; }));
+    EXPECT_EQ(recorder.events.last(), "read 4006381333931");
+    EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1) << "a helper that answered is kept";
     album->setDelegate(nullptr);
 }
 
