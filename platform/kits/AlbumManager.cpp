@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/kits/AlbumManagerDelegate.h"
 #include "platform/kits/CodeReadWorker.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPointer>
@@ -43,9 +45,16 @@ void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> 
 }
 
 // The picture of the file, decoded at most at the reader's pixel budget where the format allows.
+// Only a regular file is read: a named pipe or a device would hold the worker for good.
 QImage loadPicture(const QString &path)
 {
-    QImageReader reader(path);
+    QFile file;
+    QString why;
+    if (!RegularFile::open(file, path, &why)) {
+        Log::write(QStringLiteral("Album: the chosen file is not read (%1)").arg(why));
+        return QImage();
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && CodeReader::sizeWithinPixelBudget(size) != size)

@@ -31,6 +31,7 @@
 #include <QtEndian>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -235,11 +236,15 @@ TEST(AlbumManagerTest, ReportsTheCodeOfThePickedPictureOrWhyThereIsNone)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("these bytes are no picture");
     file.close();
+    // A pipe that nothing writes to: opening it to read would wait for a writer for good.
+    const QString pipe = QDir(testsupport::currentHome()).absoluteFilePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::pair<QString, QString> cases[] = {
         {savedPicture(testsupport::qrPicture(kAddress), "qr.png"), "read " + kAddress},
         {savedPicture(testsupport::ean13Picture("4006381333931"), "ean.jpg"), "read 4006381333931"},
         {savedPicture(Image::filled(Qt::white, QSizeF(300, 300)), "white.png"), "no code"},
         {notAPicture, "no code"},
+        {pipe, "no code"},
         {QString(), "cancelled"},
     };
     Recorder recorder;
