@@ -30,6 +30,10 @@ public:
     static QImage withinPixelBudget(const QImage &image);
     // The size within the pixel budget for a picture of the size.
     static QSize sizeWithinPixelBudget(const QSize &size);
+    // Whether an EAN-13 or EAN-8 text is all digits and ends in the check digit of the others
+    // (ZXing checks it too; a misread that slipped past it must not reach the user). Other
+    // kinds carry no such digit: true.
+    static bool hasValidCheckDigit(CodeType type, const QString &text);
 };
 
 } // namespace platform

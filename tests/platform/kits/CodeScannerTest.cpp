@@ -111,6 +111,46 @@ TEST(CodeReaderTest, PlainBarCodesThatEndedTheProcessReadBack)
     }
 }
 
+// A bar code whose last digit is not the check digit of the others is a misread: no answer.
+// ZXing refuses such pictures itself, so the reader's own check is held to its rule directly.
+TEST(CodeReaderTest, RefusesAnEanWhoseCheckDigitIsWrong)
+{
+    struct Case
+    {
+        CodeType type;
+        QString text;
+        bool valid;
+    };
+    const Case rule[] = {
+        {CodeType::EAN13, "4006381333931", true},
+        {CodeType::EAN13, "5030159003930", true},
+        {CodeType::EAN13, "4006381333932", false},
+        {CodeType::EAN13, "5030159003937", false},
+        {CodeType::EAN13, "400638133393", false},
+        {CodeType::EAN13, QString::fromUtf8("400638133393\uFF11"), false}, // a full-width 1
+        {CodeType::EAN8, "96385074", true},
+        {CodeType::EAN8, "96385070", false},
+        {CodeType::EAN8, "9638507a", false},
+        {CodeType::Code128, "ZQ-2026-0042", true},
+        {CodeType::QR, "4006381333932", true},
+    };
+    for (const Case &c : rule) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CodeReader::hasValidCheckDigit(c.type, c.text), c.valid);
+    }
+
+    const std::pair<QString, QList<MetadataObject>> pictures[] = {
+        {"4006381333931", only(CodeType::EAN13, "4006381333931")},
+        {"4006381333932", {}},
+        {"96385074", only(CodeType::EAN8, "96385074")},
+        {"96385070", {}},
+    };
+    for (const auto &[digits, expected] : pictures) {
+        SCOPED_TRACE(digits.toStdString());
+        EXPECT_EQ(CodeReader::read(testsupport::eanDrawn(digits)), expected);
+    }
+}
+
 // The answer is the code the picture holds, however it was taken.
 TEST(CodeReaderTest, ReadsTheCodeOfTurnedScaledAndNoisyPictures)
 {
@@ -158,6 +198,8 @@ TEST(CodeReaderTest, OfSeveralSymbolsReadsTheLargestThenTheMostCentral)
     const Case cases[] = {
         {"small left of big", testsupport::laidOut({760, 480}, {{{0, 0}, small}, {{300, 0}, big}}), only(CodeType::QR, "big")},
         {"big left of small", testsupport::laidOut({760, 480}, {{{0, 0}, big}, {{500, 0}, small}}), only(CodeType::QR, "big")},
+        {"big in a corner, small in the middle", testsupport::laidOut({1100, 1100}, {{{0, 0}, big}, {{450, 450}, small}}),
+         only(CodeType::QR, "big")},
         {"a bar code beside a small QR code", testsupport::laidOut({800, 420}, {{{0, 0}, small}, {{240, 0}, ean}}),
          only(CodeType::EAN13, "4006381333931")},
         {"two alike, one in the middle", testsupport::laidOut({720, 720}, {{{0, 0}, left}, {{240, 240}, middle}}),
