@@ -3,8 +3,9 @@
 //
 //   Zanq_p_codereader
 // Standard input and output are one local socket. Each request (code types and pixels) is
-// answered by the codes found in the picture; the helper ends when its input ends, or at a
-// request that is none. The log goes to standard error.
+// answered by the codes found in the picture; the helper ends when its input ends (at once, even
+// inside a read: the program has gone), or at a request that is none. The log goes to standard
+// error.
 #include "platform/foundation/Log.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/CodeReaderProcess.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +53,18 @@ bool writeAll(const QByteArray &bytes)
     return true;
 }
 
+// A read can keep ZXing busy for minutes: once the program has closed its end (it ended, or
+// gave up and closed it), nobody waits for the answer.
+void endWhenTheProgramHasGone()
+{
+    std::thread([] {
+        pollfd input{STDIN_FILENO, POLLRDHUP, 0};
+        while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,6 +72,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zanq_p_codereader"));
     using platform::CodeReaderProcess;
+    endWhenTheProgramHasGone();
     for (;;) {
         const QByteArray head = readExactly(CodeReaderProcess::RequestHeadSize);
         if (head.isEmpty())

@@ -27,6 +27,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QThread>
 #include <QtEndian>
 #include <future>
@@ -519,8 +520,9 @@ TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
         Clock::advance(AlbumManager::TimeBudgetSeconds);
         EXPECT_EQ(recorder.events.size(), i + 1);
         EXPECT_EQ(recorder.events.last(), "no code");
+        // Its helper is killed; the thread notices within CodeReaderProcess::StopCheckMs.
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
     }
-    ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the reads given up on end";
     Clock::advance(0);
     const int helpers = CodeReaderProcess::startedHelpers();
     pick(savedPicture(testsupport::qrPicture(kAddress), "qr.png"));
@@ -531,6 +533,32 @@ TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
     EXPECT_EQ(recorder.events.last(), "read 4006381333931");
     EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1) << "a helper that answered is kept";
     album->setDelegate(nullptr);
+}
+
+// The helper answers each request in turn, and ends as soon as the program closes its end, even
+// inside a read that would take minutes.
+TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
+{
+    QProcess helper;
+    helper.start(CodeReaderProcess::helperProgram(), {});
+    ASSERT_TRUE(helper.waitForStarted());
+    auto answer = [&](const QImage &picture) -> std::optional<QList<MetadataObject>> {
+        helper.write(CodeReaderProcess::requestBytes(picture, CodeReader::allTypes()));
+        quint32 length = 0;
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= qint64(sizeof length); }))
+            return std::nullopt;
+        helper.read(reinterpret_cast<char *>(&length), sizeof length);
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= length; }))
+            return std::nullopt;
+        return CodeReaderProcess::answerOf(helper.read(length));
+    };
+    EXPECT_EQ(answer(testsupport::qrPicture(kAddress)), only(CodeType::QR, kAddress));
+    EXPECT_EQ(answer(Image::filled(Qt::white, QSizeF(64, 64))), QList<MetadataObject>());
+
+    helper.write(CodeReaderProcess::requestBytes(testsupport::tiledFinders(1400, 3), CodeReader::allTypes()));
+    helper.closeWriteChannel(); // once the request is written
+    ASSERT_TRUE(kitstest::waitUntil([&] { return helper.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
 }
 
 TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
