@@ -2,13 +2,16 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/kits/AlbumManagerDelegate.h"
 #include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
+#include "platform/kits/CodeReaderProcess.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPointer>
@@ -42,9 +45,16 @@ void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> 
 }
 
 // The picture of the file, decoded at most at the reader's pixel budget where the format allows.
+// Only a regular file is read: a named pipe or a device would hold the worker for good.
 QImage loadPicture(const QString &path)
 {
-    QImageReader reader(path);
+    QFile file;
+    QString why;
+    if (!RegularFile::open(file, path, &why)) {
+        Log::write(QStringLiteral("Album: the chosen file is not read (%1)").arg(why));
+        return QImage();
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && CodeReader::sizeWithinPixelBudget(size) != size)
@@ -113,7 +123,7 @@ void AlbumManager::picked(const QString &path)
         return;
     }
     const Reader reader = g_reader ? g_reader : Reader([](const QImage &picture, const CodeReader::StopCheck &stop) {
-        return CodeReader::read(picture, CodeReader::allTypes(), stop);
+        return CodeReaderProcess::read(picture, CodeReader::allTypes(), stop);
     });
     m_worker->start(
         [path, reader](const CodeReader::StopCheck &stop) {

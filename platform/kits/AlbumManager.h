@@ -16,8 +16,8 @@ class ViewController;
 // Reads a QR or bar code from a picture that the user picks with the desktop's file dialog
 // (ZXing). The delegate hears, on the main thread and never inside the call, that the user
 // cancelled, the code's text, or that the picture holds no code (or is no picture, or could not
-// be read within the time budget). The picture is loaded and read on a worker (CodeReadWorker),
-// scaled down to the reader's pixel budget.
+// be read within the time budget). The picture is loaded on a worker (CodeReadWorker), scaled
+// down to the reader's pixel budget, and read in the code reader's helper process.
 class AlbumManager : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     // Shows a picker and calls `chosen` once with the chosen file's path, or an empty text when
     // the user cancelled. The default is the desktop's file dialog over the window.
     using Picker = std::function<void(QWidget *window, std::function<void(const QString &path)> chosen)>;
-    // Reads the code of a loaded picture, on the worker. The default is CodeReader::read.
+    // Reads the code of a loaded picture, on the worker. The default is CodeReaderProcess::read.
     using Reader = std::function<QList<MetadataObject>(const QImage &picture, const CodeReader::StopCheck &stop)>;
 
     static constexpr double TimeBudgetSeconds = 10;
@@ -33,7 +33,7 @@ public:
     static AlbumManager *shared();
     // Replaces the picker (nothing: the desktop's file dialog again).
     static void setPicker(Picker picker);
-    // Replaces the reader (nothing: CodeReader::read again).
+    // Replaces the reader (nothing: CodeReaderProcess::read again).
     static void setReader(Reader reader);
 
     AlbumManagerDelegate *delegate() const { return m_delegate; }

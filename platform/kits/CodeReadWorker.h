@@ -12,8 +12,8 @@ namespace platform {
 // Runs one code read at a time on a worker thread, under a time budget on the platform clock, so
 // that no picture holds the main thread. The answer comes on the main thread: the read's codes,
 // or none when the budget ran out first. A read that is cancelled or given up on is told to stop
-// and its answer is dropped; ZXing cannot be interrupted inside a pass, so its thread may run on
-// until that pass ends. While too many such threads still run, new reads answer none at once.
+// and its answer is dropped; a job must end soon after (CodeReaderProcess kills its helper). While
+// too many threads of such reads still run, new reads answer none at once.
 class CodeReadWorker : public QObject
 {
     Q_OBJECT

@@ -40,25 +40,6 @@ std::optional<CodeType> typeOf(ZXing::BarcodeFormat format)
     return std::nullopt;
 }
 
-// The GTIN check digit: from the right, the digits before the check digit weigh 3 and 1 in turn.
-bool hasValidCheckDigit(CodeType type, const QString &text)
-{
-    if (type != CodeType::EAN13 && type != CodeType::EAN8)
-        return true;
-    const int length = type == CodeType::EAN13 ? 13 : 8;
-    if (text.size() != length)
-        return false;
-    int sum = 0;
-    for (int i = 0; i < length; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        if (i < length - 1)
-            sum += (c - u'0') * ((length - 1 - i) % 2 == 1 ? 3 : 1);
-    }
-    return (10 - sum % 10) % 10 == text.at(length - 1).unicode() - u'0';
-}
-
 struct Candidate
 {
     MetadataObject code;
@@ -149,6 +130,25 @@ QString codeTypeName(CodeType type)
     case CodeType::Code128: return QStringLiteral("org.iso.Code128");
     }
     return QString();
+}
+
+// The GTIN check digit: from the right, the digits before the check digit weigh 3 and 1 in turn.
+bool CodeReader::hasValidCheckDigit(CodeType type, const QString &text)
+{
+    if (type != CodeType::EAN13 && type != CodeType::EAN8)
+        return true;
+    const int length = type == CodeType::EAN13 ? 13 : 8;
+    if (text.size() != length)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        if (i < length - 1)
+            sum += (c - u'0') * ((length - 1 - i) % 2 == 1 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == text.at(length - 1).unicode() - u'0';
 }
 
 QSize CodeReader::sizeWithinPixelBudget(const QSize &size)

@@ -12,8 +12,9 @@ namespace platform {
 // a bar code whose check digit is wrong is no answer. Pictures larger than the pixel budget are
 // scaled down first. The answer holds one code or none.
 //
-// Reading runs on the caller's thread and can take long on hostile pictures: CodeReadWorker runs
-// it on a worker under a time budget. `stop` is asked between passes; once it answers true the
+// Reading runs on the caller's thread and can take long on hostile pictures, and ZXing cannot be
+// interrupted inside a pass: the program reads in a helper process (CodeReaderProcess) that is
+// killed when the time budget runs out. `stop` is asked between passes; once it answers true the
 // read gives up with no code.
 class CodeReader
 {
@@ -29,6 +30,10 @@ public:
     static QImage withinPixelBudget(const QImage &image);
     // The size within the pixel budget for a picture of the size.
     static QSize sizeWithinPixelBudget(const QSize &size);
+    // Whether an EAN-13 or EAN-8 text is all digits and ends in the check digit of the others
+    // (ZXing checks it too; a misread that slipped past it must not reach the user). Other
+    // kinds carry no such digit: true.
+    static bool hasValidCheckDigit(CodeType type, const QString &text);
 };
 
 } // namespace platform

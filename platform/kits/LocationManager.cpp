@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/kits/LocationError.h"
 #include "platform/kits/LocationService.h"
 #include "platform/kits/NmeaReader.h"
@@ -11,6 +12,7 @@
 #include <QGeoPositionInfoSource>
 #include <QHostAddress>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 #include <cmath>
 
@@ -99,23 +101,41 @@ private:
     }
 
     // The file's first valid fix answers at once, as a receiver that has one would. A file
-    // without one is a receiver that never gets a fix: the request times out.
+    // without one is a receiver that never gets a fix: the request times out. The time-out runs
+    // from the start; the file is read on a worker, bounded, and only a regular file is read (a
+    // named pipe would block its open, and it or a device its read, for good).
     void readNmeaFile(const QString &path)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        startTimeout();
+        auto file = std::make_shared<QFile>();
+        QString why;
+        if (!RegularFile::open(*file, path, &why)) {
+            Log::write(QStringLiteral("Location: the NMEA file is not read (%1)").arg(why));
             failLater(LocationError::make(LocationError::LocateFailed, QStringLiteral("cannot read the NMEA file")));
             return;
         }
-        NmeaReader reader;
-        const std::optional<Location> fix = reader.read(file);
+        QThreadPool::globalInstance()->start([file, self = QPointer<Request>(this)] {
+            NmeaReader reader;
+            const std::optional<Location> fix = reader.read(*file);
+            file->close();
+            logReading(reader, fix);
+            if (fix)
+                MainQueue::after(0, [self, fix] {
+                    if (self)
+                        self->located(*fix);
+                });
+        });
+    }
+
+    static void logReading(const NmeaReader &reader, const std::optional<Location> &fix)
+    {
         if (reader.refusedLines() > 0)
             Log::write(QStringLiteral("Location: NMEA file: skipped %1 of its lines (no sentence, wrong checksum or too long)")
                            .arg(reader.refusedLines()));
-        startTimeout();
-        if (fix)
-            MainQueue::after(0, this, [this, fix] { located(*fix); });
-        else
+        if (reader.stoppedAtLimit())
+            Log::write(QStringLiteral("Location: the NMEA file holds no valid fix in its first %1 bytes; the rest is not read")
+                           .arg(NmeaReader::MostBytesWithoutFix));
+        else if (!fix)
             Log::write(QStringLiteral("Location: the NMEA file holds no valid fix"));
     }
 

@@ -16,7 +16,8 @@ class LocationManagerDelegate;
 //
 // Positions come from Qt Positioning for the platform's own source ("system"), or from an NMEA
 // file (a path as the position source) whose first valid fix NmeaReader finds; that fix answers
-// at once, whatever the pace of the file's timestamps. Addresses come from an HTTP endpoint
+// at once, whatever the pace of the file's timestamps. Only a regular file is read, on a worker
+// and within NmeaReader's bound. Addresses come from an HTTP endpoint
 // answering the open geocoder's reverse-lookup JSON form (<endpoint>?format=jsonv2&lat=..&lon=..),
 // read up to ReGeocode::MaximumReplyBytes.
 //

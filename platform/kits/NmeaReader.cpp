@@ -132,10 +132,16 @@ void NmeaReader::finish()
 
 std::optional<Location> NmeaReader::read(QIODevice &device)
 {
+    qint64 total = 0;
     while (!m_fix) {
-        const QByteArray chunk = device.read(kReadChunk);
+        if (total >= MostBytesWithoutFix) {
+            m_stoppedAtLimit = !device.atEnd();
+            break;
+        }
+        const QByteArray chunk = device.read(qMin(kReadChunk, MostBytesWithoutFix - total));
         if (chunk.isEmpty())
             break;
+        total += chunk.size();
         feed(chunk);
     }
     finish();

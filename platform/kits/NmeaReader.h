@@ -46,8 +46,14 @@ public:
     void feed(const QByteArray &bytes);
     // The end of the text closes the last epoch.
     void finish();
-    // Feeds the device's bytes until a fix is found or the device ends, then finishes.
+    // Feeds the device's bytes until a fix is found, the device ends or MostBytesWithoutFix have
+    // been read, then finishes.
     std::optional<Location> read(QIODevice &device);
+    // A receiver log holds about 1 kB a second; one without a fix in its first half hour or so
+    // has none worth waiting for, and a huge file must not hold its reader for long.
+    static constexpr qint64 MostBytesWithoutFix = 2 * 1024 * 1024;
+    // Whether read() stopped at MostBytesWithoutFix with more text left.
+    bool stoppedAtLimit() const { return m_stoppedAtLimit; }
 
     const std::optional<Location> &fix() const { return m_fix; }
     // Non-empty lines skipped as no sentence, a wrong checksum or too long.
@@ -64,6 +70,7 @@ private:
     QByteArray m_line;
     bool m_lineTooLong = false;
     qint64 m_refusedLines = 0;
+    bool m_stoppedAtLimit = false;
     QDate m_lastDate;
     std::unique_ptr<Epoch> m_epoch;
     std::optional<Location> m_fix;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/kits/CodeReadWorker.h"
+#include "platform/kits/CodeReaderProcess.h"
 #include "platform/kits/CodeReader.h"
 #include "platform/kits/ScanManagerDelegate.h"
 #include "platform/ui/ImageView.h"
@@ -187,7 +188,7 @@ void ScanManager::processFrame(const QImage &frame)
         m_delegate->scanManagerBrightnessValue(this, brightnessOf(picture));
     if (!m_running || !m_delegate || m_worker->isReading())
         return;
-    m_worker->start([picture, types = m_types](const CodeReader::StopCheck &stop) { return CodeReader::read(picture, types, stop); },
+    m_worker->start([picture, types = m_types](const CodeReader::StopCheck &stop) { return CodeReaderProcess::read(picture, types, stop); },
                     TimeBudgetSeconds, [this](const QList<MetadataObject> &codes) { codesRead(codes); });
 }
 

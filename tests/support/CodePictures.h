@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -79,6 +80,65 @@ inline QImage laidOut(const QSize &size, const QList<std::pair<QPoint, QImage>> 
     QPainter painter(&page);
     for (const auto &[at, picture] : pictures)
         painter.drawImage(at, picture);
+    return page;
+}
+
+// An EAN-13 or EAN-8 bar code drawn from its digits as they are, a wrong check digit included
+// (ZXing's writer refuses one): the bars of each digit, the guards, a quiet zone.
+inline QImage eanDrawn(const QString &digits, int module = 3, int height = 120)
+{
+    static const char *const left[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                       "0110001", "0101111", "0111011", "0110111", "0001011"};
+    static const char *const parities[] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                           "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+    auto digit = [&](int at) { return digits.at(at).digitValue(); };
+    auto code = [&](int value, char set) {
+        QString bars = QString::fromLatin1(left[value]);
+        if (set == 'L')
+            return bars;
+        for (QChar &bar : bars)
+            bar = bar == u'1' ? u'0' : u'1'; // R: L inverted
+        if (set == 'G')
+            std::reverse(bars.begin(), bars.end()); // G: R mirrored
+        return bars;
+    };
+    const bool thirteen = digits.size() == 13;
+    const int half = thirteen ? 6 : 4;
+    const int first = thirteen ? 1 : 0;
+    QString bars = QStringLiteral("101");
+    for (int i = 0; i < half; ++i)
+        bars += code(digit(first + i), thirteen ? parities[digit(0)][i] : 'L');
+    bars += QStringLiteral("01010");
+    for (int i = 0; i < half; ++i)
+        bars += code(digit(first + half + i), 'R');
+    bars += QStringLiteral("101");
+    const int quiet = 11 * module;
+    QImage page(int(bars.size()) * module + 2 * quiet, height + 2 * quiet, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (int i = 0; i < bars.size(); ++i) {
+        if (bars.at(i) == u'1')
+            painter.fillRect(quiet + i * module, quiet, module, height, Qt::black);
+    }
+    return page;
+}
+
+// QR finder patterns (the 7-module squares in a QR code's corners) tiled over the whole picture,
+// one module of white between them: each one is a candidate corner of a code, and ZXing weighs
+// every triple of them, for minutes on a large picture.
+inline QImage tiledFinders(int side, int module)
+{
+    QImage page(side, side, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    const int pitch = 8 * module;
+    for (int top = 0; top + 7 * module <= side; top += pitch) {
+        for (int left = 0; left + 7 * module <= side; left += pitch) {
+            painter.fillRect(left, top, 7 * module, 7 * module, Qt::black);
+            painter.fillRect(left + module, top + module, 5 * module, 5 * module, Qt::white);
+            painter.fillRect(left + 2 * module, top + 2 * module, 3 * module, 3 * module, Qt::black);
+        }
+    }
     return page;
 }
 

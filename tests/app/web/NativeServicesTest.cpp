@@ -285,10 +285,11 @@ TEST_F(NativeServicesTest, ScanResultsFromTheCameraAndTheAlbumReachThePage)
         ASSERT_TRUE(scanner);
         Clock::advance(0);
         c.scan(scanner);
-        ASSERT_TRUE(waitUntilNothingPresented());
+        // The code is read on a worker: the screen starts closing with the answer, not before.
         expected.append(QString(R"({"name":"onQrResult2H5","data":{"result":"%1"}})").arg(c.expected));
         ASSERT_TRUE(webapptest::waitFor([&] { return webapptest::received(web()) == "[" + expected.join(',') + "]"; }))
             << webapptest::received(web()).toStdString();
+        ASSERT_TRUE(waitUntilNothingPresented());
     }
     EXPECT_FALSE(platform::ScanManager::shared()->isRunning()) << "the camera stops with the result";
     EXPECT_EQ(platform::ScanManager::shared()->lastSoundName(), WCQRCodeScanningVC::ScanSoundName);

@@ -11,6 +11,7 @@
 #include "platform/kits/CaptureDevice.h"
 #include "platform/kits/CodeReadWorker.h"
 #include "platform/kits/CodeReader.h"
+#include "platform/kits/CodeReaderProcess.h"
 #include "platform/kits/PhotoAlbum.h"
 #include "platform/kits/PictureFormat.h"
 #include "platform/kits/QRCodeImage.h"
@@ -26,10 +27,12 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QThread>
 #include <QtEndian>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -109,6 +112,46 @@ TEST(CodeReaderTest, PlainBarCodesThatEndedTheProcessReadBack)
     }
 }
 
+// A bar code whose last digit is not the check digit of the others is a misread: no answer.
+// ZXing refuses such pictures itself, so the reader's own check is held to its rule directly.
+TEST(CodeReaderTest, RefusesAnEanWhoseCheckDigitIsWrong)
+{
+    struct Case
+    {
+        CodeType type;
+        QString text;
+        bool valid;
+    };
+    const Case rule[] = {
+        {CodeType::EAN13, "4006381333931", true},
+        {CodeType::EAN13, "5030159003930", true},
+        {CodeType::EAN13, "4006381333932", false},
+        {CodeType::EAN13, "5030159003937", false},
+        {CodeType::EAN13, "400638133393", false},
+        {CodeType::EAN13, QString::fromUtf8("400638133393\uFF11"), false}, // a full-width 1
+        {CodeType::EAN8, "96385074", true},
+        {CodeType::EAN8, "96385070", false},
+        {CodeType::EAN8, "9638507a", false},
+        {CodeType::Code128, "ZQ-2026-0042", true},
+        {CodeType::QR, "4006381333932", true},
+    };
+    for (const Case &c : rule) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CodeReader::hasValidCheckDigit(c.type, c.text), c.valid);
+    }
+
+    const std::pair<QString, QList<MetadataObject>> pictures[] = {
+        {"4006381333931", only(CodeType::EAN13, "4006381333931")},
+        {"4006381333932", {}},
+        {"96385074", only(CodeType::EAN8, "96385074")},
+        {"96385070", {}},
+    };
+    for (const auto &[digits, expected] : pictures) {
+        SCOPED_TRACE(digits.toStdString());
+        EXPECT_EQ(CodeReader::read(testsupport::eanDrawn(digits)), expected);
+    }
+}
+
 // The answer is the code the picture holds, however it was taken.
 TEST(CodeReaderTest, ReadsTheCodeOfTurnedScaledAndNoisyPictures)
 {
@@ -156,6 +199,8 @@ TEST(CodeReaderTest, OfSeveralSymbolsReadsTheLargestThenTheMostCentral)
     const Case cases[] = {
         {"small left of big", testsupport::laidOut({760, 480}, {{{0, 0}, small}, {{300, 0}, big}}), only(CodeType::QR, "big")},
         {"big left of small", testsupport::laidOut({760, 480}, {{{0, 0}, big}, {{500, 0}, small}}), only(CodeType::QR, "big")},
+        {"big in a corner, small in the middle", testsupport::laidOut({1100, 1100}, {{{0, 0}, big}, {{450, 450}, small}}),
+         only(CodeType::QR, "big")},
         {"a bar code beside a small QR code", testsupport::laidOut({800, 420}, {{{0, 0}, small}, {{240, 0}, ean}}),
          only(CodeType::EAN13, "4006381333931")},
         {"two alike, one in the middle", testsupport::laidOut({720, 720}, {{{0, 0}, left}, {{240, 240}, middle}}),
@@ -234,11 +279,15 @@ TEST(AlbumManagerTest, ReportsTheCodeOfThePickedPictureOrWhyThereIsNone)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("these bytes are no picture");
     file.close();
+    // A pipe that nothing writes to: opening it to read would wait for a writer for good.
+    const QString pipe = QDir(testsupport::currentHome()).absoluteFilePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::pair<QString, QString> cases[] = {
         {savedPicture(testsupport::qrPicture(kAddress), "qr.png"), "read " + kAddress},
         {savedPicture(testsupport::ean13Picture("4006381333931"), "ean.jpg"), "read 4006381333931"},
         {savedPicture(Image::filled(Qt::white, QSizeF(300, 300)), "white.png"), "no code"},
         {notAPicture, "no code"},
+        {pipe, "no code"},
         {QString(), "cancelled"},
     };
     Recorder recorder;
@@ -440,6 +489,76 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     EXPECT_EQ(recorder.events.last(), "read " + kAddress);
     EXPECT_LE(qint64(handed->width()) * handed->height(), CodeReader::PixelBudget);
     album->setDelegate(nullptr);
+}
+
+// A picture that keeps the decoder busy for minutes is given up on at the budget, and the read
+// really ends: however many are given up on, the next picture is read.
+TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
+{
+    Recorder recorder;
+    ViewController controller;
+    AlbumManager *album = AlbumManager::shared();
+    auto stopAsks = std::make_shared<std::atomic_int>(0);
+    AlbumManager::setReader([stopAsks](const QImage &picture, const CodeReader::StopCheck &stop) {
+        return CodeReaderProcess::read(picture, CodeReader::allTypes(), [stopAsks, stop] {
+            ++*stopAsks;
+            return stop();
+        });
+    });
+    auto pick = [&](const QString &path) {
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder);
+    };
+    // One pass of the decoder over it takes minutes.
+    const QString finders = savedPicture(testsupport::tiledFinders(1400, 3), "finders.png");
+    for (int i = 0; i <= CodeReadWorker::MostRunningThreads; ++i) {
+        SCOPED_TRACE(i);
+        *stopAsks = 0;
+        pick(finders);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return *stopAsks > 0; })) << "the read has started";
+        Clock::advance(AlbumManager::TimeBudgetSeconds);
+        EXPECT_EQ(recorder.events.size(), i + 1);
+        EXPECT_EQ(recorder.events.last(), "no code");
+        // Its helper is killed; the thread notices within CodeReaderProcess::StopCheckMs.
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
+    }
+    Clock::advance(0);
+    const int helpers = CodeReaderProcess::startedHelpers();
+    pick(savedPicture(testsupport::qrPicture(kAddress), "qr.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 4; }));
+    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
+    pick(savedPicture(testsupport::ean13Picture("4006381333931"), "ean.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 5; }));
+    EXPECT_EQ(recorder.events.last(), "read 4006381333931");
+    EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1) << "a helper that answered is kept";
+    album->setDelegate(nullptr);
+}
+
+// The helper answers each request in turn, and ends as soon as the program closes its end, even
+// inside a read that would take minutes.
+TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
+{
+    QProcess helper;
+    helper.start(CodeReaderProcess::helperProgram(), {});
+    ASSERT_TRUE(helper.waitForStarted());
+    auto answer = [&](const QImage &picture) -> std::optional<QList<MetadataObject>> {
+        helper.write(CodeReaderProcess::requestBytes(picture, CodeReader::allTypes()));
+        quint32 length = 0;
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= qint64(sizeof length); }))
+            return std::nullopt;
+        helper.read(reinterpret_cast<char *>(&length), sizeof length);
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= length; }))
+            return std::nullopt;
+        return CodeReaderProcess::answerOf(helper.read(length));
+    };
+    EXPECT_EQ(answer(testsupport::qrPicture(kAddress)), only(CodeType::QR, kAddress));
+    EXPECT_EQ(answer(Image::filled(Qt::white, QSizeF(64, 64))), QList<MetadataObject>());
+
+    helper.write(CodeReaderProcess::requestBytes(testsupport::tiledFinders(1400, 3), CodeReader::allTypes()));
+    helper.closeWriteChannel(); // once the request is written
+    ASSERT_TRUE(kitstest::waitUntil([&] { return helper.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
 }
 
 TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)

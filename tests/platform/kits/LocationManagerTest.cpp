@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -198,12 +199,12 @@ TEST_F(LocationManagerTest, AnswersTheFirstRealFixOfAReceiverLogAtOnce)
     testsupport::LogLines log;
     manager.setPositionSource(QStringLiteral(ZANQ_NMEA_FIXTURES_DIR "/no-fix.nmea"));
     const auto answer = request(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("holds no valid fix"); }));
     Clock::advance(10.1);
     ASSERT_TRUE(answer->done);
     EXPECT_FALSE(answer->location);
     ASSERT_TRUE(answer->error);
     EXPECT_EQ(answer->error->code(), LocationError::TimeOut);
-    EXPECT_TRUE(log.contains("holds no valid fix"));
 }
 
 // Each part of an address is cut to its limit with a log line that does not repeat it; a reply
@@ -232,6 +233,45 @@ TEST_F(LocationManagerTest, KeepsTheGeocodersReplyWithinBounds)
     EXPECT_EQ(answer->error->code(), LocationError::ReGeocodeFailed);
     for (const QString &line : log.lines)
         EXPECT_LT(line.size(), 2 * ReGeocode::MaximumPartLength);
+}
+
+// A named pipe as the position file is refused at once, with a log line, instead of blocking the
+// program in its open until some writer comes.
+TEST_F(LocationManagerTest, RefusesAPositionFileThatIsNoRegularFile)
+{
+    const QString pipe = QDir(testsupport::currentHome()).absoluteFilePath("position.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    testsupport::LogLines log;
+    manager.setPositionSource(pipe);
+    const auto answer = request();
+    ASSERT_TRUE(waitFor(answer));
+    EXPECT_FALSE(answer->location);
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->code(), LocationError::LocateFailed);
+    EXPECT_TRUE(log.contains("the NMEA file is not read (not a regular file)"));
+}
+
+// Only the start of a huge position file is read: a fix beyond the bound is not looked for, and
+// the request times out as for a receiver without a fix.
+TEST_F(LocationManagerTest, ReadsOnlyTheStartOfAHugePositionFile)
+{
+    const QString path = QDir(testsupport::currentHome()).absoluteFilePath("huge.nmea");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kNoFix);
+    ASSERT_TRUE(file.resize(qint64(1) << 30)); // a hole: no disk used
+    ASSERT_TRUE(file.seek(file.size()));
+    file.write("\r\n" + kFix);
+    file.close();
+    manager.setPositionSource(path);
+    testsupport::LogLines log;
+    const auto answer = request(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.contains("holds no valid fix in its first"); }));
+    Clock::advance(10.1);
+    ASSERT_TRUE(answer->done);
+    EXPECT_FALSE(answer->location);
+    ASSERT_TRUE(answer->error);
+    EXPECT_EQ(answer->error->code(), LocationError::TimeOut);
 }
 
 TEST_F(LocationManagerTest, RefusesWithoutPrivacyConsentOrSource)

@@ -1,0 +1,92 @@
+// The code reader's helper: reads QR and bar codes from pictures in a process of its own, so that
+// the program can kill a read that runs past its time budget (CodeReaderProcess).
+//
+//   Zanq_p_codereader
+// Standard input and output are one local socket. Each request (code types and pixels) is
+// answered by the codes found in the picture; the helper ends when its input ends (at once, even
+// inside a read: the program has gone), or at a request that is none. The log goes to standard
+// error.
+#include "platform/foundation/Log.h"
+#include "platform/kits/CodeReader.h"
+#include "platform/kits/CodeReaderProcess.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBadRequest = 2;
+constexpr int kOutputClosed = 3;
+
+// Up to `size` bytes of standard input; fewer only when the input ends.
+QByteArray readExactly(qint64 size)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 received = 0;
+    while (received < size) {
+        const ssize_t count = ::read(STDIN_FILENO, bytes.data() + received, size_t(size - received));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        received += count;
+    }
+    bytes.truncate(qsizetype(received));
+    return bytes;
+}
+
+bool writeAll(const QByteArray &bytes)
+{
+    qint64 sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::write(STDOUT_FILENO, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        sent += count;
+    }
+    return true;
+}
+
+// A read can keep ZXing busy for minutes: once the program has closed its end (it ended, or
+// gave up and closed it), nobody waits for the answer.
+void endWhenTheProgramHasGone()
+{
+    std::thread([] {
+        pollfd input{STDIN_FILENO, POLLRDHUP, 0};
+        while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }).detach();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zanq_p_codereader"));
+    using platform::CodeReaderProcess;
+    endWhenTheProgramHasGone();
+    for (;;) {
+        const QByteArray head = readExactly(CodeReaderProcess::RequestHeadSize);
+        if (head.isEmpty())
+            return 0;
+        const std::optional<qint64> pixelBytes = CodeReaderProcess::pixelBytesOf(head);
+        if (!pixelBytes) {
+            platform::log(QStringLiteral("code reader helper: a request that is none; ending"));
+            return kBadRequest;
+        }
+        const QByteArray pixels = readExactly(*pixelBytes);
+        const std::optional<CodeReaderProcess::Request> request = CodeReaderProcess::requestOf(head, pixels);
+        if (!request)
+            return pixels.size() < *pixelBytes ? 0 : kBadRequest;
+        if (!writeAll(CodeReaderProcess::answerBytes(platform::CodeReader::read(request->picture, request->types))))
+            return kOutputClosed;
+    }
+}
