@@ -49,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void prepareForComposedContent();
+
     double m_level = LevelNormal;
     QPointer<ViewController> m_root;
 };

@@ -32,6 +32,7 @@
 #include "window/VisibleText.h"
 #include "window/WindowManager.h"
 #include "window/XDesktop.h"
+#include "window/NativeWindows.h"
 #include "app/launch/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "platform/kits/LaunchAd.h"
@@ -71,11 +72,14 @@ protected:
     {
         QDir(screenshotFolder()).removeRecursively();
         QDir().mkpath(screenshotFolder());
-        const quint16 port = portal.start();
+        // A case may have started the portal already, to store its addresses beforehand.
+        const quint16 port = portal.port() ? portal.port() : portal.start();
         ASSERT_NE(port, 0);
         platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
         platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("splashAdShowFinish"), &context,
                                                                    [this](const platform::Notification &) { advertGone = true; });
+        // Every native top-level window the program makes, from before the launch on.
+        qApp->installEventFilter(&nativeWindows);
         // As the program's entry point does: the advert manager exists before the launch.
         KOVASplashAdManager::shareManager();
         delegate = std::make_unique<AppDelegate>();
@@ -87,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        qApp->removeEventFilter(&nativeWindows);
         platform::Application::shared()->setDelegate(nullptr);
         delegate.reset();
     }
@@ -196,6 +201,7 @@ protected:
     }
 
     PortalSimulator portal;
+    windowtest::NativeWindows nativeWindows;
     QObject context;
     bool advertGone = false;
     std::unique_ptr<AppDelegate> delegate;
@@ -333,7 +339,7 @@ protected:
         for (const char *flag : {"launched", "UserGuideAuthorizationTip", "JurisdictionNotice"})
             defaults->setBool(true, QString::fromLatin1(flag));
         LoginModel *login = LoginModel::sharedInstance();
-        login->setIsLogin(false);
+        rememberTheLastRun(login);
         login->setIsHiddenWechatLogin(false);
         login->setSchool(QStringLiteral("北京第一中学"));
         login->setSiteCode(PortalSimulator::demoSiteCode());
@@ -345,6 +351,9 @@ protected:
         RealWindow::SetUp();
         waitForTheAdvertToEnd();
     }
+
+    // Signed out at the end of the last run; a case may leave the person signed in instead.
+    virtual void rememberTheLastRun(LoginModel *login) { login->setIsLogin(false); }
 
     static QString programPath() { return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/Zanq_p")); }
 
@@ -481,6 +490,31 @@ TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStar
         << "not back where it was: " << back.value_or(QRect()).x() << "," << back.value_or(QRect()).y();
     screenshot("brought-back");
     EXPECT_EQ(desktop.activeWindow(), id);
+}
+
+// The person signed in on the last run: the program starts straight into the school page.
+class RealWindowOnADesktopSignedIn : public RealWindowOnADesktop
+{
+protected:
+    void rememberTheLastRun(LoginModel *login) override
+    {
+        // The school page of the last sign-in, on this run's portal.
+        ASSERT_NE(portal.start(), 0);
+        platform::UserDefaults::standard()->setObject(
+            portal.baseUrl() + QStringLiteral("site/index.html?site=") + PortalSimulator::demoSiteCode(), QStringLiteral("redirect_url"));
+        login->setLogin_token(PortalSimulator::demoToken());
+        login->setIsLogin(true);
+    }
+};
+
+TEST_F(RealWindowOnADesktopSignedIn, OneWindowShowsTheWholeStart)
+{
+    PHomeViewController *home = waitForTheSchoolPage();
+    ASSERT_TRUE(home && home->webView()->title() == QStringLiteral("成长记录")) << "the signed-in start never reached the school page";
+    screenshot("signed-in-start");
+    const WId id = window()->winId();
+    EXPECT_EQ(nativeWindows.made(), QList<WId>{id}) << "the window was made anew during the start";
+    EXPECT_EQ(desktop.clientWindowsOf(QCoreApplication::applicationPid()), QList<WId>{id});
 }
 } // namespace
 
