@@ -26,6 +26,8 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "tools/portal-sim/PortalSimulator.h"
+#include "tools/portal-sim/PushGateway.h"
+#include "support/NotificationServiceStandIn.h"
 #include "window/XServer.h"
 #include "window/XInput.h"
 #include "window/WaitFor.h"
@@ -75,7 +77,7 @@ protected:
         // A case may have started the portal already, to store its addresses beforehand.
         const quint16 port = portal.port() ? portal.port() : portal.start();
         ASSERT_NE(port, 0);
-        platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
+        platform::Configuration::instance().setOverrides(configuration(port));
         platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("splashAdShowFinish"), &context,
                                                                    [this](const platform::Notification &) { advertGone = true; });
         // Every native top-level window the program makes, from before the launch on.
@@ -95,6 +97,9 @@ protected:
         platform::Application::shared()->setDelegate(nullptr);
         delegate.reset();
     }
+
+    // The program's configuration: the local portal, the push client idle.
+    virtual QVariantMap configuration(quint16 port) const { return PortalSimulator::configuration(port); }
 
     platform::Window *window() const { return delegate->window(); }
     ChooseSchoolViewController *schoolList() const
@@ -505,6 +510,15 @@ protected:
         login->setLogin_token(PortalSimulator::demoToken());
         login->setIsLogin(true);
     }
+    // Pushes arrive through the local gateway and show on the desktop's notification service.
+    QVariantMap configuration(quint16 port) const override
+    {
+        QVariantMap values = PortalSimulator::pushConfiguration(port);
+        values.insert(QStringLiteral("desktopNotificationService"), notifications.name());
+        return values;
+    }
+
+    testsupport::NotificationServiceStandIn notifications;
 };
 
 TEST_F(RealWindowOnADesktopSignedIn, OneWindowShowsTheWholeStart)
@@ -515,6 +529,40 @@ TEST_F(RealWindowOnADesktopSignedIn, OneWindowShowsTheWholeStart)
     const WId id = window()->winId();
     EXPECT_EQ(nativeWindows.made(), QList<WId>{id}) << "the window was made anew during the start";
     EXPECT_EQ(desktop.clientWindowsOf(QCoreApplication::applicationPid()), QList<WId>{id});
+}
+
+TEST_F(RealWindowOnADesktopSignedIn, OpeningANotificationBringsTheMinimisedWindowBack)
+{
+    if (!notifications.isRunning())
+        GTEST_SKIP() << "no session bus";
+    PHomeViewController *home = waitForTheSchoolPage();
+    ASSERT_TRUE(home && home->webView()->title() == QStringLiteral("成长记录")) << "the signed-in start never reached the school page";
+    portalsim::PushGateway *gateway = portal.pushGateway();
+    ASSERT_TRUE(windowtest::waitFor([&] { return gateway->openStreamCount() == 1; }, kStepTimeoutMs));
+
+    const WId id = window()->winId();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(windowtest::waitFor([&] { return (frame = desktop.frameGeometry(id)).has_value(); }, kStepTimeoutMs));
+    ASSERT_TRUE(desktop.minimise(id));
+    ASSERT_TRUE(windowtest::waitFor([&] { return window()->isMinimized(); }, kStepTimeoutMs));
+    screenshot("minimised");
+
+    // While the window is away the push shows on the desktop; the person opens it there.
+    gateway->send({{"payload", "notice"}, {"aps", QVariantMap{{"alert", QStringLiteral("新通知")}}}});
+    ASSERT_TRUE(windowtest::waitFor([&] { return notifications.shown().size() == 1; }, kStepTimeoutMs))
+        << "the push was not shown on the desktop";
+    notifications.invoke(notifications.shown().first().id);
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return !window()->isMinimized() && window()->isActiveWindow() && window()->windowHandle()->isExposed();
+    }, kStepTimeoutMs))
+        << "the window stayed minimised or inactive";
+    const QString state = desktop.property(id, QStringLiteral("WM_STATE"));
+    EXPECT_TRUE(state.contains(QStringLiteral("Normal"))) << state.toStdString();
+    EXPECT_EQ(desktop.isViewable(id), true);
+    EXPECT_EQ(desktop.activeWindow(), id);
+    // The window manager may animate the window back into place.
+    EXPECT_TRUE(windowtest::waitFor([&] { return desktop.frameGeometry(id) == frame; }, kStepTimeoutMs));
+    screenshot("notification-opened");
 }
 } // namespace
 
