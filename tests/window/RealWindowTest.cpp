@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
@@ -495,6 +496,35 @@ TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStar
         << "not back where it was: " << back.value_or(QRect()).x() << "," << back.value_or(QRect()).y();
     screenshot("brought-back");
     EXPECT_EQ(desktop.activeWindow(), id);
+}
+
+// What the person types reaches the field they type into: Tab goes on to the next field of the
+// form, and characters that the keyboard has no key for arrive whole.
+TEST_F(RealWindowOnADesktop, TypedTextIsNeverLost)
+{
+    LoginViewController2 *signIn = delegate->loginVC();
+    clickView(signIn->accountField());
+    type(PortalSimulator::demoAccount());
+    ASSERT_TRUE(input.key(QStringLiteral("Tab")));
+    type(PortalSimulator::demoPassword());
+    EXPECT_TRUE(windowtest::waitFor([&] { return signIn->passWordField()->text() == PortalSimulator::demoPassword(); }, kStepTimeoutMs))
+        << "the password field holds \"" << signIn->passWordField()->text().toStdString() << "\"";
+    EXPECT_EQ(signIn->accountField()->text(), PortalSimulator::demoAccount());
+    screenshot("tabbed-to-the-password");
+
+    clickView(signIn->chooseSchoolLabel());
+    ASSERT_TRUE(windowtest::waitFor([&] { return schoolList() && schoolList()->tableView()->numberOfSections() > 0; },
+                                    kStepTimeoutMs));
+    clickText(QStringLiteral("请输入学校首字母或名称"));
+    const QString name = QStringLiteral("北京第一中");
+    type(name);
+    EXPECT_TRUE(windowtest::waitFor([&] { return schoolList()->searchBar()->text() == name; }, kStepTimeoutMs))
+        << "the search shows \"" << schoolList()->searchBar()->text().toStdString() << "\"";
+    // The list narrows to the one school whose name holds them.
+    platform::TableView *table = schoolList()->tableView();
+    EXPECT_TRUE(windowtest::waitFor([&] { return table->numberOfSections() == 1 && table->numberOfRows(0) == 1; }, kStepTimeoutMs));
+    EXPECT_TRUE(windowtest::reachableViewShowing(window(), QStringLiteral("北京第一中学")));
+    screenshot("school-searched");
 }
 
 // The person signed in on the last run: the program starts straight into the school page.
