@@ -504,6 +504,7 @@ TEST_F(RealWindowOnADesktop, TypedTextIsNeverLost)
 {
     LoginViewController2 *signIn = delegate->loginVC();
     clickView(signIn->accountField());
+    ASSERT_TRUE(windowtest::waitFor([&] { return signIn->accountField()->isEditing(); }, kStepTimeoutMs));
     type(PortalSimulator::demoAccount());
     ASSERT_TRUE(input.key(QStringLiteral("Tab")));
     type(PortalSimulator::demoPassword());
@@ -516,6 +517,8 @@ TEST_F(RealWindowOnADesktop, TypedTextIsNeverLost)
     ASSERT_TRUE(windowtest::waitFor([&] { return schoolList() && schoolList()->tableView()->numberOfSections() > 0; },
                                     kStepTimeoutMs));
     clickText(QStringLiteral("请输入学校首字母或名称"));
+    ASSERT_TRUE(windowtest::waitFor([&] { return schoolList()->searchBar()->isEditing(); }, kStepTimeoutMs))
+        << "the click did not reach the search field";
     const QString name = QStringLiteral("北京第一中");
     type(name);
     EXPECT_TRUE(windowtest::waitFor([&] { return schoolList()->searchBar()->text() == name; }, kStepTimeoutMs))
