@@ -6,7 +6,6 @@
 #include "platform/foundation/TestHooks.h"
 #include "platform/kits/UserNotificationCenterDelegate.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnection>
@@ -210,12 +209,9 @@ void UserNotificationCenter::actionInvoked(uint id, const QString &actionKey)
         return; // another program's notification
     const NotificationResponse response{m_shown.take(id), actionKey};
     emit notificationFinished(response.notification.request.identifier);
-    if (actionKey == NotificationResponse::DefaultActionIdentifier) {
-        if (Window *window = Application::shared()->keyWindow()) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
+    // Opening it brings the window to the person, also from the task bar.
+    if (actionKey == NotificationResponse::DefaultActionIdentifier)
+        Application::shared()->bringToFront();
     if (UserNotificationCenterDelegate *listener = delegate())
         listener->userNotificationCenter(this, response, [] {});
 }

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -182,6 +183,26 @@ void TextField::drawContent(QPainter &painter)
                      QFontMetricsF(font).elidedText(m_placeholder, Qt::ElideRight, area.width()));
 }
 
+// Tab goes on to the next field of the form (Backtab to the one before), in the window's focus
+// chain, which follows the order the fields were made in. Left to Qt, Tab would look for a widget
+// taking focus by tab, which a field does not (a field takes it only from a tap), and hand the
+// focus to the window itself, where typed text reaches nothing.
+bool TextField::moveFocusOnTab(const QKeyEvent &key)
+{
+    const bool backwards = key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && key.modifiers() & Qt::ShiftModifier);
+    if ((key.key() != Qt::Key_Tab && !backwards) || key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    auto step = [backwards](QWidget *widget) { return backwards ? widget->previousInFocusChain() : widget->nextInFocusChain(); };
+    for (QWidget *widget = step(m_edit); widget && widget != m_edit; widget = step(widget)) {
+        auto *field = qobject_cast<TextField *>(widget->parentWidget());
+        if (field && widget == field->m_edit && field->m_edit->isVisible() && field->m_edit->isEnabled()
+            && field->becomeFirstResponder())
+            break;
+    }
+    // With no other field the focus stays here, where the next typed text still lands.
+    return true;
+}
+
 bool TextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit) {
@@ -191,6 +212,8 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
             m_edit->clearFocus();
             return true;
         }
+        if (event->type() == QEvent::KeyPress && moveFocusOnTab(*static_cast<QKeyEvent *>(event)))
+            return true;
         if (event->type() == QEvent::FocusIn)
             emit editingDidBegin();
         else if (event->type() == QEvent::FocusOut)

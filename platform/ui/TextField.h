@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace platform {
@@ -15,7 +16,8 @@ namespace platform {
 // A one-line text input: text, placeholder with its own font and colour, secure entry, a
 // keyboard type hint and a left view. Editing is real Qt input (a line edit inside the view);
 // editingChanged() follows every change by the user or by setText(), editingDidEnd() the loss
-// of focus, and returnPressed() the return key.
+// of focus, and returnPressed() the return key. Tab and Backtab move to the next and previous
+// field of the window.
 class TextField : public View
 {
     Q_OBJECT
@@ -77,6 +79,7 @@ protected:
 
 private:
     void applyPalette();
+    bool moveFocusOnTab(const QKeyEvent &key);
 
     QLineEdit *m_edit;
     QString m_placeholder;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQuickWidget>
 #include <QScreen>
 
 namespace platform {
@@ -24,12 +25,26 @@ Window::Window(const QRectF &frame)
                    | Qt::WindowCloseButtonHint);
     placeOnScreen();
     setFocusPolicy(Qt::StrongFocus);
+    prepareForComposedContent();
     Application::shared()->addWindow(this);
 }
 
 Window::~Window()
 {
     Application::shared()->removeWindow(this);
+}
+
+// Web pages are composed through a Qt Quick widget, and such a widget needs a native window of
+// its own kind. Entering a window that was made without one, Qt destroys the person's window
+// and makes a new one (which the desktop shows a second later, as another window). A hidden
+// quick widget from the start makes the native window of that kind at once, whatever the
+// rendering that Qt Quick chooses on this machine, so one window lasts the whole run.
+void Window::prepareForComposedContent()
+{
+    auto *kind = new QQuickWidget(this);
+    kind->setObjectName(QStringLiteral("composedContentKind"));
+    kind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    kind->hide();
 }
 
 void Window::placeOnScreen()

@@ -50,6 +50,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void prepareForComposedContent();
+
     double m_level = LevelNormal;
     bool m_firstFrameDue = false;
     QPointer<ViewController> m_root;

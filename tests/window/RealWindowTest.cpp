@@ -22,16 +22,20 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "tools/portal-sim/PortalSimulator.h"
+#include "tools/portal-sim/PushGateway.h"
+#include "support/NotificationServiceStandIn.h"
 #include "window/XServer.h"
 #include "window/XInput.h"
 #include "window/WaitFor.h"
 #include "window/VisibleText.h"
 #include "window/WindowManager.h"
 #include "window/XDesktop.h"
+#include "window/NativeWindows.h"
 #include "app/launch/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "platform/kits/LaunchAd.h"
@@ -71,11 +75,14 @@ protected:
     {
         QDir(screenshotFolder()).removeRecursively();
         QDir().mkpath(screenshotFolder());
-        const quint16 port = portal.start();
+        // A case may have started the portal already, to store its addresses beforehand.
+        const quint16 port = portal.port() ? portal.port() : portal.start();
         ASSERT_NE(port, 0);
-        platform::Configuration::instance().setOverrides(PortalSimulator::configuration(port));
+        platform::Configuration::instance().setOverrides(configuration(port));
         platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("splashAdShowFinish"), &context,
                                                                    [this](const platform::Notification &) { advertGone = true; });
+        // Every native top-level window the program makes, from before the launch on.
+        qApp->installEventFilter(&nativeWindows);
         // As the program's entry point does: the advert manager exists before the launch.
         KOVASplashAdManager::shareManager();
         delegate = std::make_unique<AppDelegate>();
@@ -87,9 +94,13 @@ protected:
     }
     void TearDown() override
     {
+        qApp->removeEventFilter(&nativeWindows);
         platform::Application::shared()->setDelegate(nullptr);
         delegate.reset();
     }
+
+    // The program's configuration: the local portal, the push client idle.
+    virtual QVariantMap configuration(quint16 port) const { return PortalSimulator::configuration(port); }
 
     platform::Window *window() const { return delegate->window(); }
     ChooseSchoolViewController *schoolList() const
@@ -196,6 +207,7 @@ protected:
     }
 
     PortalSimulator portal;
+    windowtest::NativeWindows nativeWindows;
     QObject context;
     bool advertGone = false;
     std::unique_ptr<AppDelegate> delegate;
@@ -333,7 +345,7 @@ protected:
         for (const char *flag : {"launched", "UserGuideAuthorizationTip", "JurisdictionNotice"})
             defaults->setBool(true, QString::fromLatin1(flag));
         LoginModel *login = LoginModel::sharedInstance();
-        login->setIsLogin(false);
+        rememberTheLastRun(login);
         login->setIsHiddenWechatLogin(false);
         login->setSchool(QStringLiteral("北京第一中学"));
         login->setSiteCode(PortalSimulator::demoSiteCode());
@@ -345,6 +357,9 @@ protected:
         RealWindow::SetUp();
         waitForTheAdvertToEnd();
     }
+
+    // Signed out at the end of the last run; a case may leave the person signed in instead.
+    virtual void rememberTheLastRun(LoginModel *login) { login->setIsLogin(false); }
 
     static QString programPath() { return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/Zanq_p")); }
 
@@ -481,6 +496,106 @@ TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStar
         << "not back where it was: " << back.value_or(QRect()).x() << "," << back.value_or(QRect()).y();
     screenshot("brought-back");
     EXPECT_EQ(desktop.activeWindow(), id);
+}
+
+// What the person types reaches the field they type into: Tab goes on to the next field of the
+// form, and characters that the keyboard has no key for arrive whole.
+TEST_F(RealWindowOnADesktop, TypedTextIsNeverLost)
+{
+    LoginViewController2 *signIn = delegate->loginVC();
+    clickView(signIn->accountField());
+    ASSERT_TRUE(windowtest::waitFor([&] { return signIn->accountField()->isEditing(); }, kStepTimeoutMs));
+    type(PortalSimulator::demoAccount());
+    ASSERT_TRUE(input.key(QStringLiteral("Tab")));
+    type(PortalSimulator::demoPassword());
+    EXPECT_TRUE(windowtest::waitFor([&] { return signIn->passWordField()->text() == PortalSimulator::demoPassword(); }, kStepTimeoutMs))
+        << "the password field holds \"" << signIn->passWordField()->text().toStdString() << "\"";
+    EXPECT_EQ(signIn->accountField()->text(), PortalSimulator::demoAccount());
+    screenshot("tabbed-to-the-password");
+
+    clickView(signIn->chooseSchoolLabel());
+    ASSERT_TRUE(windowtest::waitFor([&] { return schoolList() && schoolList()->tableView()->numberOfSections() > 0; },
+                                    kStepTimeoutMs));
+    clickText(QStringLiteral("请输入学校首字母或名称"));
+    ASSERT_TRUE(windowtest::waitFor([&] { return schoolList()->searchBar()->isEditing(); }, kStepTimeoutMs))
+        << "the click did not reach the search field";
+    const QString name = QStringLiteral("北京第一中");
+    type(name);
+    EXPECT_TRUE(windowtest::waitFor([&] { return schoolList()->searchBar()->text() == name; }, kStepTimeoutMs))
+        << "the search shows \"" << schoolList()->searchBar()->text().toStdString() << "\"";
+    // The list narrows to the one school whose name holds them.
+    platform::TableView *table = schoolList()->tableView();
+    EXPECT_TRUE(windowtest::waitFor([&] { return table->numberOfSections() == 1 && table->numberOfRows(0) == 1; }, kStepTimeoutMs));
+    EXPECT_TRUE(windowtest::reachableViewShowing(window(), QStringLiteral("北京第一中学")));
+    screenshot("school-searched");
+}
+
+// The person signed in on the last run: the program starts straight into the school page.
+class RealWindowOnADesktopSignedIn : public RealWindowOnADesktop
+{
+protected:
+    void rememberTheLastRun(LoginModel *login) override
+    {
+        // The school page of the last sign-in, on this run's portal.
+        ASSERT_NE(portal.start(), 0);
+        platform::UserDefaults::standard()->setObject(
+            portal.baseUrl() + QStringLiteral("site/index.html?site=") + PortalSimulator::demoSiteCode(), QStringLiteral("redirect_url"));
+        login->setLogin_token(PortalSimulator::demoToken());
+        login->setIsLogin(true);
+    }
+    // Pushes arrive through the local gateway and show on the desktop's notification service.
+    QVariantMap configuration(quint16 port) const override
+    {
+        QVariantMap values = PortalSimulator::pushConfiguration(port);
+        values.insert(QStringLiteral("desktopNotificationService"), notifications.name());
+        return values;
+    }
+
+    testsupport::NotificationServiceStandIn notifications;
+};
+
+TEST_F(RealWindowOnADesktopSignedIn, OneWindowShowsTheWholeStart)
+{
+    PHomeViewController *home = waitForTheSchoolPage();
+    ASSERT_TRUE(home && home->webView()->title() == QStringLiteral("成长记录")) << "the signed-in start never reached the school page";
+    screenshot("signed-in-start");
+    const WId id = window()->winId();
+    EXPECT_EQ(nativeWindows.made(), QList<WId>{id}) << "the window was made anew during the start";
+    EXPECT_EQ(desktop.clientWindowsOf(QCoreApplication::applicationPid()), QList<WId>{id});
+}
+
+TEST_F(RealWindowOnADesktopSignedIn, OpeningANotificationBringsTheMinimisedWindowBack)
+{
+    if (!notifications.isRunning())
+        GTEST_SKIP() << "no session bus";
+    PHomeViewController *home = waitForTheSchoolPage();
+    ASSERT_TRUE(home && home->webView()->title() == QStringLiteral("成长记录")) << "the signed-in start never reached the school page";
+    portalsim::PushGateway *gateway = portal.pushGateway();
+    ASSERT_TRUE(windowtest::waitFor([&] { return gateway->openStreamCount() == 1; }, kStepTimeoutMs));
+
+    const WId id = window()->winId();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(windowtest::waitFor([&] { return (frame = desktop.frameGeometry(id)).has_value(); }, kStepTimeoutMs));
+    ASSERT_TRUE(desktop.minimise(id));
+    ASSERT_TRUE(windowtest::waitFor([&] { return window()->isMinimized(); }, kStepTimeoutMs));
+    screenshot("minimised");
+
+    // While the window is away the push shows on the desktop; the person opens it there.
+    gateway->send({{"payload", "notice"}, {"aps", QVariantMap{{"alert", QStringLiteral("新通知")}}}});
+    ASSERT_TRUE(windowtest::waitFor([&] { return notifications.shown().size() == 1; }, kStepTimeoutMs))
+        << "the push was not shown on the desktop";
+    notifications.invoke(notifications.shown().first().id);
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return !window()->isMinimized() && window()->isActiveWindow() && window()->windowHandle()->isExposed();
+    }, kStepTimeoutMs))
+        << "the window stayed minimised or inactive";
+    const QString state = desktop.property(id, QStringLiteral("WM_STATE"));
+    EXPECT_TRUE(state.contains(QStringLiteral("Normal"))) << state.toStdString();
+    EXPECT_EQ(desktop.isViewable(id), true);
+    EXPECT_EQ(desktop.activeWindow(), id);
+    // The window manager may animate the window back into place.
+    EXPECT_TRUE(windowtest::waitFor([&] { return desktop.frameGeometry(id) == frame; }, kStepTimeoutMs));
+    screenshot("notification-opened");
 }
 } // namespace
 

@@ -76,6 +76,21 @@ std::optional<QRect> XDesktop::frameGeometry(WId window)
                                          match.captured(4).toInt()));
 }
 
+QList<WId> XDesktop::clientWindowsOf(qint64 pid)
+{
+    static const QRegularExpression windowId(QStringLiteral("0x[0-9a-fA-F]+"));
+    QList<WId> windows;
+    const std::optional<QString> clients = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    if (!clients)
+        return windows;
+    for (const QRegularExpressionMatch &match : windowId.globalMatch(*clients)) {
+        const WId window = match.captured().toULongLong(nullptr, 16);
+        if (property(window, QStringLiteral("_NET_WM_PID")).endsWith(QStringLiteral("= ") + QString::number(pid)))
+            windows.append(window);
+    }
+    return windows;
+}
+
 QString XDesktop::property(WId window, const QString &name)
 {
     const std::optional<QString> out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id(window), name});

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
 #include <qwindowdefs.h>
@@ -27,6 +28,9 @@ public:
     // (_NET_FRAME_EXTENTS).
     std::optional<QRect> geometry(WId window);
     std::optional<QRect> frameGeometry(WId window);
+    // The windows the window manager manages (_NET_CLIENT_LIST) that belong to the process
+    // (_NET_WM_PID), in the order they were first managed.
+    QList<WId> clientWindowsOf(qint64 pid);
     // A property of the window as xprop prints it ("NAME(TYPE) = ..."), empty when not set.
     QString property(WId window, const QString &name);
 

@@ -1,5 +1,7 @@
 #include "window/XInput.h"
 
+#include "window/KeyboardMap.h"
+
 #include <QProcess>
 #include <cstdio>
 
@@ -31,10 +33,15 @@ bool XInput::click(const QPoint &global)
     return run({QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Every character is pressed as the key the map holds for it (see KeyboardMap): xdotool's own
+// typing binds, presses and unbinds a scratch key per character the map lacks, which loses them.
 bool XInput::type(const QString &text)
 {
-    return run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    const std::optional<QStringList> keys = KeyboardMap::keysFor(text);
+    return keys && run(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")} + *keys);
 }
+
+bool XInput::key(const QString &keysym) { return run({QStringLiteral("key"), keysym}); }
 
 bool XInput::scrollDown(const QPoint &global, int notches)
 {

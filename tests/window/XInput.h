@@ -15,6 +15,8 @@ public:
     bool focusWindow(WId window);
     bool click(const QPoint &global);
     bool type(const QString &text);
+    // Presses and releases one key, named as X names its keysym ("Tab", "Return").
+    bool key(const QString &keysym);
     bool scrollDown(const QPoint &global, int notches);
 
 private:
