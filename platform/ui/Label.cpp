@@ -24,6 +24,24 @@ Qt::TextElideMode elideMode(LineBreakMode mode)
     }
 }
 
+// Calls visit(top of the line's block, line) for the first `lines` lines of the document, or for
+// every line when `lines` is 0; measuring and fitting then read the same lines the same way.
+template<typename Visit>
+void forEachLine(QTextDocument &document, int lines, Visit visit)
+{
+    auto *layout = document.documentLayout();
+    int counted = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const double top = layout->blockBoundingRect(block).top();
+        QTextLayout *textLayout = block.layout();
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            visit(top, textLayout->lineAt(i));
+            if (lines > 0 && ++counted >= lines)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 Label::Label(const QRectF &frame)
@@ -203,37 +221,19 @@ std::unique_ptr<QTextDocument> Label::documentAt(double width, double scale) con
 
 double Label::glyphBottomOfLines(QTextDocument &document, int lines)
 {
-    auto *layout = document.documentLayout();
     double bottom = 0;
-    int counted = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const double top = layout->blockBoundingRect(block).top();
-        QTextLayout *textLayout = block.layout();
-        for (int i = 0; i < textLayout->lineCount(); ++i) {
-            const QTextLine line = textLayout->lineAt(i);
-            bottom = top + line.y() + line.ascent() + line.descent();
-            if (++counted >= lines)
-                return bottom;
-        }
-    }
+    forEachLine(document, lines, [&](double top, const QTextLine &line) {
+        bottom = top + line.y() + line.ascent() + line.descent();
+    });
     return bottom;
 }
 
 double Label::heightOfLines(QTextDocument &document, int lines) const
 {
-    auto *layout = document.documentLayout();
     double height = 0;
-    int counted = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QRectF blockRect = layout->blockBoundingRect(block);
-        QTextLayout *textLayout = block.layout();
-        for (int i = 0; i < textLayout->lineCount(); ++i) {
-            const QTextLine line = textLayout->lineAt(i);
-            height = blockRect.top() + line.y() + line.height();
-            if (lines > 0 && ++counted >= lines)
-                return height;
-        }
-    }
+    forEachLine(document, lines, [&](double top, const QTextLine &line) {
+        height = top + line.y() + line.height();
+    });
     return height;
 }
 

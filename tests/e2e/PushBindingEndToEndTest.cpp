@@ -58,9 +58,9 @@ protected:
     QStringList bindings() const
     {
         QStringList ids;
-        for (const portalsim::PortalRequest &request : portal.requests())
+        for (const portalsim::ReceivedRequest &request : portal.requests())
             if (request.start() == QLatin1String("bindGeTui"))
-                ids << request.value(QStringLiteral("c_id"));
+                ids << request.queryValue(QStringLiteral("c_id"));
         return ids;
     }
     // Waits until the program has its stream open and has bound `count` times in all.

@@ -221,6 +221,6 @@ TEST_F(SignInEndToEnd, WechatWithoutABoundAccountThroughTheBindingScreen)
     EXPECT_EQ(delegate->loginViewController()->presentedViewController(), nullptr) << "the binding screen is gone";
     const auto signIns = portal.requests("login4H5");
     ASSERT_EQ(signIns.size(), 1);
-    EXPECT_EQ(signIns.first().value("bind_type"), "WEIXIN") << "the sign-in carried the binding";
-    EXPECT_FALSE(signIns.first().value("union_id").isEmpty());
+    EXPECT_EQ(signIns.first().queryValue("bind_type"), "WEIXIN") << "the sign-in carried the binding";
+    EXPECT_FALSE(signIns.first().queryValue("union_id").isEmpty());
 }

@@ -49,8 +49,8 @@ protected:
     }
     qsizetype startPageRequests() const
     {
-        const QList<portalsim::PortalRequest> &all = portal.requests();
-        return std::count_if(all.begin(), all.end(), [](const portalsim::PortalRequest &request) {
+        const QList<portalsim::ReceivedRequest> &all = portal.requests();
+        return std::count_if(all.begin(), all.end(), [](const portalsim::ReceivedRequest &request) {
             return request.path() == QLatin1String("/site/index.html");
         });
     }

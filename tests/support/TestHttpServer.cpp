@@ -9,20 +9,6 @@
 
 namespace testsupport {
 
-QString ReceivedRequest::queryValue(const QString &key) const
-{
-    return query().queryItemValue(key, QUrl::FullyDecoded);
-}
-
-QByteArray ReceivedRequest::header(const QByteArray &name) const
-{
-    for (const auto &field : headers) {
-        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
-            return field.second;
-    }
-    return {};
-}
-
 TestHttpServer::TestHttpServer(QObject *parent)
     : QAbstractHttpServer(parent)
 {
@@ -41,11 +27,7 @@ bool TestHttpServer::waitForRequests(int count)
 
 bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    ReceivedRequest received;
-    received.method = portalsim::httpMethodName(request.method());
-    received.url = request.url();
-    received.headers = request.headers();
-    received.body = request.body();
+    const ReceivedRequest received = ReceivedRequest::from(request);
     m_requests.append(received);
 
     CannedReply reply = m_handler ? m_handler(received) : CannedReply{404, "text/plain", "no handler", {}, false};

@@ -1,30 +1,17 @@
 #pragma once
 
 #include "support/Wait.h"
+#include "tools/portal-sim/ReceivedRequest.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QUrl>
-#include <QUrlQuery>
 #include <functional>
 
 namespace testsupport {
 
-// One request as the test server received it.
-struct ReceivedRequest
-{
-    QByteArray method;
-    QUrl url;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-
-    QString path() const { return url.path(); }
-    QUrlQuery query() const { return QUrlQuery(url); }
-    QString queryValue(const QString &key) const;
-    QByteArray header(const QByteArray &name) const;
-};
+using portalsim::ReceivedRequest;
 
 // What the test server answers. hold = accept the request and never answer (timeouts).
 struct CannedReply

@@ -419,9 +419,9 @@ TEST_F(RealWindowOnADesktop, WechatSignInOfABoundAccount)
     signInWithWechat();
     ASSERT_NE(waitForTheSchoolPage(), nullptr) << "the WeChat sign-in never reached the school page";
     screenshot("wechat-signed-in");
-    const QList<portalsim::PortalRequest> signIns = portal.requests(QStringLiteral("login4AppWeixin"));
+    const QList<portalsim::ReceivedRequest> signIns = portal.requests(QStringLiteral("login4AppWeixin"));
     ASSERT_EQ(signIns.size(), 1);
-    EXPECT_EQ(signIns.first().value(QStringLiteral("code")), PortalSimulator::boundWechatCode());
+    EXPECT_EQ(signIns.first().queryValue(QStringLiteral("code")), PortalSimulator::boundWechatCode());
     EXPECT_TRUE(LoginModel::sharedInstance()->isLogin());
 }
 
@@ -448,10 +448,10 @@ TEST_F(RealWindowOnADesktop, WechatSignInOfAnUnboundAccountBindsItOnTheBindingSc
     clickView(binding->loginBtn());
     ASSERT_NE(waitForTheSchoolPage(), nullptr) << "the binding sign-in never reached the school page";
     screenshot("bound-and-signed-in");
-    const QList<portalsim::PortalRequest> signIns = portal.requests(QStringLiteral("login4H5"));
+    const QList<portalsim::ReceivedRequest> signIns = portal.requests(QStringLiteral("login4H5"));
     ASSERT_EQ(signIns.size(), 1);
-    EXPECT_EQ(signIns.first().value(QStringLiteral("bind_type")), QStringLiteral("WEIXIN"));
-    EXPECT_FALSE(signIns.first().value(QStringLiteral("union_id")).isEmpty());
+    EXPECT_EQ(signIns.first().queryValue(QStringLiteral("bind_type")), QStringLiteral("WEIXIN"));
+    EXPECT_FALSE(signIns.first().queryValue(QStringLiteral("union_id")).isEmpty());
 }
 
 TEST_F(RealWindowOnADesktop, TheWindowStaysOnScreenAtThePhonesSizeAndASecondStartBringsItBack)

@@ -80,7 +80,7 @@ void FileService::setStorageDirectory(const QString &path)
     m_storage = path;
 }
 
-PortalReply FileService::reply(const PortalRequest &request, const QString &baseUrl)
+PortalReply FileService::reply(const ReceivedRequest &request, const QString &baseUrl)
 {
     const QString operation = request.path().mid(pathPrefix().size());
     if (request.method == "PUT" && operation.startsWith(QLatin1String("oss/")))
@@ -113,7 +113,7 @@ void FileService::record(const QString &operation)
     emit operationReceived(operation);
 }
 
-PortalReply FileService::checkFile(const PortalRequest &request, const QString &baseUrl)
+PortalReply FileService::checkFile(const ReceivedRequest &request, const QString &baseUrl)
 {
     record(QStringLiteral("checkFile"));
     const QString hashKey = request.formValue(QStringLiteral("hashKey"));
@@ -134,7 +134,7 @@ PortalReply FileService::checkFile(const PortalRequest &request, const QString &
     });
 }
 
-FileService::Upload *FileService::uploadOf(const PortalRequest &request)
+FileService::Upload *FileService::uploadOf(const ReceivedRequest &request)
 {
     const auto found = m_uploads.find(request.formValue(QStringLiteral("hashKey")));
     if (found == m_uploads.end() || found->filePath != request.formValue(QStringLiteral("mainKey")))
@@ -155,7 +155,7 @@ QByteArray FileService::signature(const Upload &upload, int partNumber, const QB
     return "OSS sim:" + QMessageAuthenticationCode::hash(text, m_secret, QCryptographicHash::Sha256).toBase64();
 }
 
-PortalReply FileService::checkChunk(const PortalRequest &request)
+PortalReply FileService::checkChunk(const ReceivedRequest &request)
 {
     const QString chunk = request.formValue(QStringLiteral("chunk"));
     record(QStringLiteral("checkChunk ") + chunk);
@@ -174,14 +174,14 @@ PortalReply FileService::checkChunk(const PortalRequest &request)
     });
 }
 
-PortalReply FileService::putPart(const PortalRequest &request)
+PortalReply FileService::putPart(const ReceivedRequest &request)
 {
-    const QString part = request.value(QStringLiteral("partNumber"));
+    const QString part = request.queryValue(QStringLiteral("partNumber"));
     record(QStringLiteral("PUT ") + part);
     const QString filePath = request.path().mid(pathPrefix().size() + QStringLiteral("oss/").size());
     Upload *upload = nullptr;
     for (Upload &candidate : m_uploads) {
-        if (candidate.uploadId == request.value(QStringLiteral("uploadId")) && candidate.filePath == filePath)
+        if (candidate.uploadId == request.queryValue(QStringLiteral("uploadId")) && candidate.filePath == filePath)
             upload = &candidate;
     }
     const int partNumber = partNumberOf(part);
@@ -203,7 +203,7 @@ PortalReply FileService::putPart(const PortalRequest &request)
     return stored;
 }
 
-PortalReply FileService::finishChunk(const PortalRequest &request)
+PortalReply FileService::finishChunk(const ReceivedRequest &request)
 {
     const QString chunk = request.formValue(QStringLiteral("chunk"));
     record(QStringLiteral("finishChunk ") + chunk);
@@ -214,7 +214,7 @@ PortalReply FileService::finishChunk(const PortalRequest &request)
     return errorFlag(!QFile::exists(partPath(*upload, partNumber)));
 }
 
-PortalReply FileService::complete(const PortalRequest &request)
+PortalReply FileService::complete(const ReceivedRequest &request)
 {
     const QString chunks = request.formValue(QStringLiteral("chunks"));
     record(QStringLiteral("complete ") + chunks);

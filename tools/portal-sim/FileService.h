@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/portal-sim/PortalReply.h"
-#include "tools/portal-sim/PortalRequest.h"
+#include "tools/portal-sim/ReceivedRequest.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -44,7 +44,7 @@ public:
     // Keeps what it receives under this folder (default: a private temporary folder).
     void setStorageDirectory(const QString &path);
 
-    PortalReply reply(const PortalRequest &request, const QString &baseUrl);
+    PortalReply reply(const ReceivedRequest &request, const QString &baseUrl);
 
     // What the service was asked, in order: "checkFile", "checkChunk <n>", "PUT <n>",
     // "finishChunk <n>", "complete <n>" (the numbers as sent).
@@ -71,12 +71,12 @@ private:
         int digestedParts = 0;
     };
 
-    PortalReply checkFile(const PortalRequest &request, const QString &baseUrl);
-    PortalReply checkChunk(const PortalRequest &request);
-    PortalReply putPart(const PortalRequest &request);
-    PortalReply finishChunk(const PortalRequest &request);
-    PortalReply complete(const PortalRequest &request);
-    Upload *uploadOf(const PortalRequest &request);
+    PortalReply checkFile(const ReceivedRequest &request, const QString &baseUrl);
+    PortalReply checkChunk(const ReceivedRequest &request);
+    PortalReply putPart(const ReceivedRequest &request);
+    PortalReply finishChunk(const ReceivedRequest &request);
+    PortalReply complete(const ReceivedRequest &request);
+    Upload *uploadOf(const ReceivedRequest &request);
     QString partPath(const Upload &upload, int partNumber) const;
     QByteArray signature(const Upload &upload, int partNumber, const QByteArray &contentType,
                          const QByteArray &date) const;

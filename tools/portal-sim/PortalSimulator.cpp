@@ -124,10 +124,10 @@ void PortalSimulator::clearHandlers()
     m_handlers.clear();
 }
 
-QList<PortalRequest> PortalSimulator::requests(const QString &start) const
+QList<ReceivedRequest> PortalSimulator::requests(const QString &start) const
 {
-    QList<PortalRequest> found;
-    for (const PortalRequest &request : m_requests) {
+    QList<ReceivedRequest> found;
+    for (const ReceivedRequest &request : m_requests) {
         if (request.start() == start)
             found.append(request);
     }
@@ -142,7 +142,7 @@ void PortalSimulator::setLatestBuild(int buildNumber, bool forced)
 
 bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    PortalRequest received{httpMethodName(request.method()), request.url(), request.headers(), request.body()};
+    const ReceivedRequest received = ReceivedRequest::from(request);
     m_requests.append(received);
     if (!m_keepsBodies)
         m_requests.last().body.clear();
@@ -166,7 +166,7 @@ void PortalSimulator::missingHandler(const QHttpServerRequest &request, QTcpSock
     makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
 }
 
-PortalReply PortalSimulator::builtInReply(const PortalRequest &request)
+PortalReply PortalSimulator::builtInReply(const ReceivedRequest &request)
 {
     const QString path = request.path();
     if (path.endsWith(QLatin1String("/do")) || path.endsWith(QLatin1String("do")))
@@ -181,7 +181,7 @@ PortalReply PortalSimulator::builtInReply(const PortalRequest &request)
     return PortalReply::raw("not found", "text/plain", 404);
 }
 
-PortalReply PortalSimulator::operation(const PortalRequest &request)
+PortalReply PortalSimulator::operation(const ReceivedRequest &request)
 {
     const QString start = request.start();
     if (start == QLatin1String("login4H5"))
@@ -209,26 +209,26 @@ PortalReply PortalSimulator::operation(const PortalRequest &request)
     return PortalReply::failure(404, QStringLiteral("未知的操作：%1").arg(start));
 }
 
-const SchoolDirectory::School *PortalSimulator::schoolOf(const PortalRequest &request) const
+const SchoolDirectory::School *PortalSimulator::schoolOf(const ReceivedRequest &request) const
 {
     return m_schools.bySiteCode(request.organization());
 }
 
-PortalReply PortalSimulator::login(const PortalRequest &request)
+PortalReply PortalSimulator::login(const ReceivedRequest &request)
 {
     const SchoolDirectory::School *school = schoolOf(request);
     if (!school)
         return PortalReply::failure(1003, QStringLiteral("学校不存在，请重新选择学校"));
 
-    if (request.value(QStringLiteral("login_type")) == QLatin1String("3")) {
-        if (request.value(QStringLiteral("login_token")) != demoToken())
+    if (request.queryValue(QStringLiteral("login_type")) == QLatin1String("3")) {
+        if (request.queryValue(QStringLiteral("login_token")) != demoToken())
             return PortalReply::failure(1002, QStringLiteral("登录已失效，请重新登录"));
         return loginSuccess(*school);
     }
-    if (!knowsAccount(request.value(QStringLiteral("user_code")), request.value(QStringLiteral("user_pwd"))))
+    if (!knowsAccount(request.queryValue(QStringLiteral("user_code")), request.queryValue(QStringLiteral("user_pwd"))))
         return PortalReply::failure(1001, QStringLiteral("账号或密码错误"));
-    const bool binding = request.value(QStringLiteral("bind_type")) == QLatin1String("WEIXIN");
-    if (binding && request.value(QStringLiteral("union_id")).isEmpty())
+    const bool binding = request.queryValue(QStringLiteral("bind_type")) == QLatin1String("WEIXIN");
+    if (binding && request.queryValue(QStringLiteral("union_id")).isEmpty())
         return PortalReply::failure(1004, QStringLiteral("微信信息不完整，请重新授权"));
     return loginSuccess(*school);
 }
@@ -241,20 +241,20 @@ bool PortalSimulator::knowsAccount(const QString &account, const QString &passwo
     return found != m_activatedAccounts.constEnd() && *found == password;
 }
 
-PortalReply PortalSimulator::verifyParent(const PortalRequest &request)
+PortalReply PortalSimulator::verifyParent(const ReceivedRequest &request)
 {
-    if (request.value(QStringLiteral("user_name")) != activationName()
-        || request.value(QStringLiteral("card_no")).compare(activationCardNo(), Qt::CaseInsensitive) != 0)
+    if (request.queryValue(QStringLiteral("user_name")) != activationName()
+        || request.queryValue(QStringLiteral("card_no")).compare(activationCardNo(), Qt::CaseInsensitive) != 0)
         return PortalReply::failure(1008, QStringLiteral("姓名与证件号码不匹配"));
     return PortalReply::success(QVariantMap{{QStringLiteral("user_id"), activationUserId()}});
 }
 
-PortalReply PortalSimulator::settingAccount(const PortalRequest &request)
+PortalReply PortalSimulator::settingAccount(const ReceivedRequest &request)
 {
-    if (request.value(QStringLiteral("user_id")) != activationUserId())
+    if (request.queryValue(QStringLiteral("user_id")) != activationUserId())
         return PortalReply::failure(1009, QStringLiteral("账号信息已失效，请重新验证"));
-    const QString account = request.value(QStringLiteral("user_code"));
-    const QString password = request.value(QStringLiteral("user_pwd"));
+    const QString account = request.queryValue(QStringLiteral("user_code"));
+    const QString password = request.queryValue(QStringLiteral("user_pwd"));
     if (account.isEmpty() || password.isEmpty())
         return PortalReply::failure(1011, QStringLiteral("账号和密码不能为空"));
     if (account == demoAccount() || m_activatedAccounts.contains(account))
@@ -264,12 +264,12 @@ PortalReply PortalSimulator::settingAccount(const PortalRequest &request)
                                             {QStringLiteral("user_code"), account}});
 }
 
-PortalReply PortalSimulator::wechatLogin(const PortalRequest &request)
+PortalReply PortalSimulator::wechatLogin(const ReceivedRequest &request)
 {
     const SchoolDirectory::School *school = schoolOf(request);
     if (!school)
         return PortalReply::failure(1003, QStringLiteral("学校不存在，请重新选择学校"));
-    const QString code = request.value(QStringLiteral("code"));
+    const QString code = request.queryValue(QStringLiteral("code"));
     if (code == boundWechatCode())
         return loginSuccess(*school);
     if (code == unboundWechatCode()) {
@@ -324,18 +324,18 @@ PortalReply PortalSimulator::loginSuccess(const SchoolDirectory::School &school)
     return reply;
 }
 
-PortalReply PortalSimulator::bindPush(const PortalRequest &request)
+PortalReply PortalSimulator::bindPush(const ReceivedRequest &request)
 {
-    const QString clientId = request.value(QStringLiteral("c_id"));
+    const QString clientId = request.queryValue(QStringLiteral("c_id"));
     if (clientId.isEmpty())
         return PortalReply::failure(1006, QStringLiteral("缺少推送标识"));
-    m_gateway->bind(clientId, request.value(QStringLiteral("user_id")));
+    m_gateway->bind(clientId, request.queryValue(QStringLiteral("user_id")));
     return PortalReply::success(QVariantMap{{QStringLiteral("bound"), true}});
 }
 
-PortalReply PortalSimulator::schoolLogo(const PortalRequest &request)
+PortalReply PortalSimulator::schoolLogo(const ReceivedRequest &request)
 {
-    const SchoolDirectory::School *school = m_schools.bySiteId(request.value(QStringLiteral("site_id")));
+    const SchoolDirectory::School *school = m_schools.bySiteId(request.queryValue(QStringLiteral("site_id")));
     if (!school)
         return PortalReply::failure(1003, QStringLiteral("学校不存在"));
     return PortalReply::success(QVariantMap{
@@ -344,7 +344,7 @@ PortalReply PortalSimulator::schoolLogo(const PortalRequest &request)
     });
 }
 
-PortalReply PortalSimulator::advert(const PortalRequest &)
+PortalReply PortalSimulator::advert(const ReceivedRequest &)
 {
     if (!m_advertOffered)
         return PortalReply::success(QVariantList{});
@@ -356,9 +356,9 @@ PortalReply PortalSimulator::advert(const PortalRequest &)
     }});
 }
 
-PortalReply PortalSimulator::agreement(const PortalRequest &request)
+PortalReply PortalSimulator::agreement(const ReceivedRequest &request)
 {
-    const QString type = request.value(QStringLiteral("type"));
+    const QString type = request.queryValue(QStringLiteral("type"));
     if (type == QLatin1String("1"))
         return PortalReply::success(kUserAgreement);
     if (type == QLatin1String("2"))
@@ -366,7 +366,7 @@ PortalReply PortalSimulator::agreement(const PortalRequest &request)
     return PortalReply::failure(1007, QStringLiteral("协议类型错误"));
 }
 
-PortalReply PortalSimulator::updateInfo(const PortalRequest &)
+PortalReply PortalSimulator::updateInfo(const ReceivedRequest &)
 {
     return PortalReply::success(QVariantMap{
         {QStringLiteral("bulid_no"), m_latestBuild},
@@ -376,12 +376,12 @@ PortalReply PortalSimulator::updateInfo(const PortalRequest &)
 }
 
 // The open geocoder's reverse-lookup form; every position lies on the same square.
-PortalReply PortalSimulator::reverseGeocode(const PortalRequest &request)
+PortalReply PortalSimulator::reverseGeocode(const ReceivedRequest &request)
 {
     bool latitudeOk = false;
     bool longitudeOk = false;
-    const double latitude = request.value(QStringLiteral("lat")).toDouble(&latitudeOk);
-    const double longitude = request.value(QStringLiteral("lon")).toDouble(&longitudeOk);
+    const double latitude = request.queryValue(QStringLiteral("lat")).toDouble(&latitudeOk);
+    const double longitude = request.queryValue(QStringLiteral("lon")).toDouble(&longitudeOk);
     if (!latitudeOk || !longitudeOk)
         return PortalReply::json(QVariantMap{{QStringLiteral("error"), QStringLiteral("Unable to geocode")}}, 400);
     const QVariantMap address{

@@ -2,7 +2,7 @@
 
 #include "tools/portal-sim/FileService.h"
 #include "tools/portal-sim/PortalReply.h"
-#include "tools/portal-sim/PortalRequest.h"
+#include "tools/portal-sim/ReceivedRequest.h"
 #include "tools/portal-sim/PushGateway.h"
 #include "tools/portal-sim/SchoolDirectory.h"
 
@@ -27,7 +27,7 @@ class PortalSimulator : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    using Handler = std::function<PortalReply(const PortalRequest &request)>;
+    using Handler = std::function<PortalReply(const ReceivedRequest &request)>;
 
     explicit PortalSimulator(QObject *parent = nullptr);
 
@@ -45,13 +45,13 @@ public:
     void setHandler(const QString &start, Handler handler);
     void clearHandlers();
     // The built-in answer, for handlers that change only some requests.
-    PortalReply builtInReply(const PortalRequest &request);
+    PortalReply builtInReply(const ReceivedRequest &request);
 
     // Every request received, in order. A long run (or a large upload) keeps them without
     // their bodies: setKeepsRequestBodies(false).
-    const QList<PortalRequest> &requests() const { return m_requests; }
+    const QList<ReceivedRequest> &requests() const { return m_requests; }
     void setKeepsRequestBodies(bool keeps) { m_keepsBodies = keeps; }
-    QList<PortalRequest> requests(const QString &start) const;
+    QList<ReceivedRequest> requests(const QString &start) const;
     const SchoolDirectory &schools() const { return m_schools; }
     PushGateway *pushGateway() const { return m_gateway; }
     FileService *fileService() const { return m_files; }
@@ -82,28 +82,28 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    PortalReply operation(const PortalRequest &request);
-    PortalReply login(const PortalRequest &request);
-    PortalReply wechatLogin(const PortalRequest &request);
+    PortalReply operation(const ReceivedRequest &request);
+    PortalReply login(const ReceivedRequest &request);
+    PortalReply wechatLogin(const ReceivedRequest &request);
     PortalReply loginSuccess(const SchoolDirectory::School &school);
-    PortalReply bindPush(const PortalRequest &request);
-    PortalReply schoolLogo(const PortalRequest &request);
-    PortalReply advert(const PortalRequest &request);
-    PortalReply agreement(const PortalRequest &request);
-    PortalReply updateInfo(const PortalRequest &request);
-    PortalReply verifyParent(const PortalRequest &request);
-    PortalReply settingAccount(const PortalRequest &request);
+    PortalReply bindPush(const ReceivedRequest &request);
+    PortalReply schoolLogo(const ReceivedRequest &request);
+    PortalReply advert(const ReceivedRequest &request);
+    PortalReply agreement(const ReceivedRequest &request);
+    PortalReply updateInfo(const ReceivedRequest &request);
+    PortalReply verifyParent(const ReceivedRequest &request);
+    PortalReply settingAccount(const ReceivedRequest &request);
     bool knowsAccount(const QString &account, const QString &password) const;
-    PortalReply reverseGeocode(const PortalRequest &request);
+    PortalReply reverseGeocode(const ReceivedRequest &request);
     PortalReply staticFile(const QString &path);
-    const SchoolDirectory::School *schoolOf(const PortalRequest &request) const;
+    const SchoolDirectory::School *schoolOf(const ReceivedRequest &request) const;
 
     quint16 m_port = 0;
     SchoolDirectory m_schools;
     PushGateway *m_gateway;
     FileService *m_files;
     QHash<QString, Handler> m_handlers;
-    QList<PortalRequest> m_requests;
+    QList<ReceivedRequest> m_requests;
     bool m_keepsBodies = true;
     int m_latestBuild = 1;
     bool m_forcedUpdate = false;

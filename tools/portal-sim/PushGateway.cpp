@@ -70,7 +70,7 @@ void PushGateway::setApplication(const QString &appId, const QString &appKey, co
     m_appSecret = appSecret;
 }
 
-PortalReply PushGateway::reply(const PortalRequest &request, QTcpSocket *socket)
+PortalReply PushGateway::reply(const ReceivedRequest &request, QTcpSocket *socket)
 {
     const QString operation = request.path().mid(pathPrefix().size());
     const bool post = request.method == "POST";
@@ -93,7 +93,7 @@ bool PushGateway::signatureIsValid(const QString &appId, const QString &appKey, 
     return sameBytes(sign.toLatin1().toLower(), expected);
 }
 
-PortalReply PushGateway::registerClient(const PortalRequest &request)
+PortalReply PushGateway::registerClient(const ReceivedRequest &request)
 {
     const QString appId = request.formValue(QStringLiteral("appId"));
     const QString appKey = request.formValue(QStringLiteral("appKey"));
@@ -122,9 +122,9 @@ PortalReply PushGateway::registerClient(const PortalRequest &request)
     return PortalReply::json(QVariantMap{{QStringLiteral("clientId"), clientId}});
 }
 
-PortalReply PushGateway::openStream(const PortalRequest &request, QTcpSocket *socket)
+PortalReply PushGateway::openStream(const ReceivedRequest &request, QTcpSocket *socket)
 {
-    const QString clientId = request.value(QStringLiteral("cid"));
+    const QString clientId = request.queryValue(QStringLiteral("cid"));
     if (!m_badges.contains(clientId))
         return refusal(404, QStringLiteral("a stream for an unknown client id"));
     if (!socket)
@@ -164,7 +164,7 @@ int PushGateway::openStreamCount() const
     return count;
 }
 
-PortalReply PushGateway::setBadge(const PortalRequest &request)
+PortalReply PushGateway::setBadge(const ReceivedRequest &request)
 {
     const QString clientId = request.formValue(QStringLiteral("clientId"));
     bool ok = false;
@@ -177,7 +177,7 @@ PortalReply PushGateway::setBadge(const PortalRequest &request)
     return PortalReply::json(QVariantMap{{QStringLiteral("badge"), badge}});
 }
 
-PortalReply PushGateway::sendRequest(const PortalRequest &request)
+PortalReply PushGateway::sendRequest(const ReceivedRequest &request)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);

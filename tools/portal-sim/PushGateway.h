@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/portal-sim/PortalReply.h"
-#include "tools/portal-sim/PortalRequest.h"
+#include "tools/portal-sim/ReceivedRequest.h"
 
 #include <QHash>
 #include <QObject>
@@ -47,7 +47,7 @@ public:
     void setApplication(const QString &appId, const QString &appKey, const QString &appSecret);
 
     // Answers a request below pathPrefix(). A stream takes over `socket` and gets a held reply.
-    PortalReply reply(const PortalRequest &request, QTcpSocket *socket);
+    PortalReply reply(const ReceivedRequest &request, QTcpSocket *socket);
 
     // Sends a notification to the open streams of the bound client ids; returns how many it reached.
     int send(const QVariantMap &userInfo);
@@ -66,10 +66,10 @@ signals:
     void streamOpened(const QString &clientId);
 
 private:
-    PortalReply registerClient(const PortalRequest &request);
-    PortalReply openStream(const PortalRequest &request, QTcpSocket *socket);
-    PortalReply setBadge(const PortalRequest &request);
-    PortalReply sendRequest(const PortalRequest &request);
+    PortalReply registerClient(const ReceivedRequest &request);
+    PortalReply openStream(const ReceivedRequest &request, QTcpSocket *socket);
+    PortalReply setBadge(const ReceivedRequest &request);
+    PortalReply sendRequest(const ReceivedRequest &request);
     bool signatureIsValid(const QString &appId, const QString &appKey, const QString &timestamp,
                           const QString &sign) const;
     void closeStream(const QString &clientId);

@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QObject::connect(&portal, &portalsim::PortalSimulator::requestReceived, [&portal](const QString &) {
-        const portalsim::PortalRequest &last = portal.requests().last();
+        const portalsim::ReceivedRequest &last = portal.requests().last();
         // Only the path and the operation: parameters may hold passwords and tokens.
         QTextStream(stderr) << "portal-sim: " << last.method << ' ' << last.path()
                             << (last.start().isEmpty() ? QString() : QStringLiteral(" start=") + last.start()) << '\n';

@@ -25,7 +25,7 @@
 
 using platform::LaunchAd;
 using portalsim::PortalReply;
-using portalsim::PortalRequest;
+using portalsim::ReceivedRequest;
 using portalsim::PortalSimulator;
 
 namespace {
@@ -134,7 +134,7 @@ TEST_F(SplashAdTest, TheAdvertShowsOverTheWindowAndFinishesOnce)
     launch();
     EXPECT_EQ(delegate->window()->subviews().last(), ad()->view()) << "over the guide and the root";
     ASSERT_TRUE(testsupport::waitUntil([&] { return ad()->phase() == LaunchAd::Phase::Showing; }));
-    EXPECT_EQ(portal.requests("listAd4App").first().value("terminal"), "ios");
+    EXPECT_EQ(portal.requests("listAd4App").first().queryValue("terminal"), "ios");
 
     delegate->window()->tapAt(QPointF(180, 500));
     EXPECT_EQ(ad()->phase(), LaunchAd::Phase::Showing) << "a tap keeps the advert";
@@ -153,10 +153,10 @@ TEST_F(SplashAdTest, WithoutAnAdvertTheFinishComesAfterTheDataWait)
 {
     struct Case { const char *name; PortalSimulator::Handler reply; };
     const Case cases[] = {
-        {"empty list", [](const PortalRequest &) { return PortalReply::success(QVariantList{}); }},
-        {"failed request", [](const PortalRequest &) { return PortalReply::raw("", "text/html", 500); }},
-        {"portal refuses", [](const PortalRequest &) { return PortalReply::failure(1, "无广告"); }},
-        {"no answer", [](const PortalRequest &) { return PortalReply::held(); }},
+        {"empty list", [](const ReceivedRequest &) { return PortalReply::success(QVariantList{}); }},
+        {"failed request", [](const ReceivedRequest &) { return PortalReply::raw("", "text/html", 500); }},
+        {"portal refuses", [](const ReceivedRequest &) { return PortalReply::failure(1, "无广告"); }},
+        {"no answer", [](const ReceivedRequest &) { return PortalReply::held(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST_F(SplashAdTest, ARefusedTokenSignInShowsItsMessageWhenTheAdvertEnds)
     login->setIsLogin(true);
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("JurisdictionNotice"));
-    portal.setHandler("listAd4App", [](const PortalRequest &) { return PortalReply::success(QVariantList{}); });
+    portal.setHandler("listAd4App", [](const ReceivedRequest &) { return PortalReply::success(QVariantList{}); });
     launch();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !login->isLogin(); }));
     platform::View *signIn = delegate->loginVC()->view();

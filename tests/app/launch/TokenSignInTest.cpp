@@ -21,7 +21,7 @@
 #include <memory>
 
 using portalsim::PortalReply;
-using portalsim::PortalRequest;
+using portalsim::ReceivedRequest;
 using portalsim::PortalSimulator;
 
 namespace {
@@ -91,10 +91,10 @@ TEST_F(TokenSignInTest, StoredTokenSignsInSilently)
     waitFor("login4H5", 1);
     waitFor("bindGeTui", 1);
 
-    const PortalRequest request = portal.requests("login4H5").first();
+    const ReceivedRequest request = portal.requests("login4H5").first();
     EXPECT_EQ(request.path(), "/gp/bj01/do");
-    EXPECT_EQ(request.value("login_token"), PortalSimulator::demoToken());
-    EXPECT_EQ(request.value("login_type"), "3");
+    EXPECT_EQ(request.queryValue("login_token"), PortalSimulator::demoToken());
+    EXPECT_EQ(request.queryValue("login_type"), "3");
 
     QStringList storeNames;
     for (const QNetworkCookie &cookie : platform::CookieStore::shared()->cookies())
@@ -112,11 +112,11 @@ TEST_F(TokenSignInTest, StoredTokenSignsInSilently)
     EXPECT_EQ(login()->siteInfo()->site_code, "bj01");
     ASSERT_TRUE(login()->ssoinfo());
 
-    const PortalRequest bind = portal.requests("bindGeTui").first();
+    const ReceivedRequest bind = portal.requests("bindGeTui").first();
     EXPECT_EQ(bind.path(), "/gp/bj01/do");
-    EXPECT_EQ(bind.value("c_id"), "client-1");
-    EXPECT_EQ(bind.value("user_id"), "u10001");
-    EXPECT_EQ(bind.value("dev_type"), "1");
+    EXPECT_EQ(bind.queryValue("c_id"), "client-1");
+    EXPECT_EQ(bind.queryValue("user_id"), "u10001");
+    EXPECT_EQ(bind.queryValue("dev_type"), "1");
 
     platform::Clock::advance(0.25);
     EXPECT_TRUE(homeIsRoot());
@@ -150,11 +150,11 @@ TEST_F(TokenSignInTest, RejectedTokenSignsOutAndHandsTheMessageOver)
 {
     struct Case { const char *name; PortalSimulator::Handler reply; QString message; };
     const Case cases[] = {
-        {"portal refuses", [](const PortalRequest &) { return PortalReply::failure(1002, "登录已失效，请重新登录"); },
+        {"portal refuses", [](const ReceivedRequest &) { return PortalReply::failure(1002, "登录已失效，请重新登录"); },
          "登录已失效，请重新登录"},
-        {"8888 is no success here", [](const PortalRequest &) { return PortalReply::envelope(8888, QVariantMap{}); },
+        {"8888 is no success here", [](const ReceivedRequest &) { return PortalReply::envelope(8888, QVariantMap{}); },
          QString()},
-        {"HTTP 500", [](const PortalRequest &) { return PortalReply::raw("", "text/html", 500); }, "请求错误"},
+        {"HTTP 500", [](const ReceivedRequest &) { return PortalReply::raw("", "text/html", 500); }, "请求错误"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +178,7 @@ TEST_F(TokenSignInTest, RejectedTokenSignsOutAndHandsTheMessageOver)
 TEST_F(TokenSignInTest, ElevenBindingFailuresGiveTenRetriesAnHourApart)
 {
     login()->setC_id("client-1");
-    portal.setHandler("bindGeTui", [](const PortalRequest &) { return PortalReply::failure(500, "忙"); });
+    portal.setHandler("bindGeTui", [](const ReceivedRequest &) { return PortalReply::failure(500, "忙"); });
     launch();
     waitFor("bindGeTui", 1);
     for (int retry = 1; retry <= 10; ++retry) {
@@ -196,7 +196,7 @@ TEST_F(TokenSignInTest, ElevenBindingFailuresGiveTenRetriesAnHourApart)
 TEST_F(TokenSignInTest, RetryAfterSignOutSendsNothing)
 {
     login()->setC_id("client-1");
-    portal.setHandler("bindGeTui", [](const PortalRequest &) { return PortalReply::failure(500, "忙"); });
+    portal.setHandler("bindGeTui", [](const ReceivedRequest &) { return PortalReply::failure(500, "忙"); });
     launch();
     waitFor("bindGeTui", 1);
     login()->logout();
@@ -232,8 +232,8 @@ TEST_F(TokenSignInTest, ClientIdReportedAfterTheSignInIsBoundWhenItComes)
         EXPECT_EQ(login()->c_id(), QString::fromLatin1(step.reported));
         waitFor("bindGeTui", int(step.bound.size()));
         QStringList bound;
-        for (const PortalRequest &request : portal.requests("bindGeTui"))
-            bound << request.value("c_id");
+        for (const ReceivedRequest &request : portal.requests("bindGeTui"))
+            bound << request.queryValue("c_id");
         EXPECT_EQ(bound, step.bound);
     }
 }
@@ -246,14 +246,14 @@ TEST_F(TokenSignInTest, BindingWithoutUserRecordSendsAnEmptyUserId)
     login()->setC_id("client-2");
     delegate->bindGeTui();
     waitFor("bindGeTui", 1);
-    const PortalRequest bind = portal.requests("bindGeTui").first();
-    EXPECT_TRUE(bind.has("user_id"));
-    EXPECT_EQ(bind.value("user_id"), "");
+    const ReceivedRequest bind = portal.requests("bindGeTui").first();
+    EXPECT_TRUE(bind.hasQueryItem("user_id"));
+    EXPECT_EQ(bind.queryValue("user_id"), "");
 }
 
 TEST_F(TokenSignInTest, LoginResultKeepsTheRequestOrganizationAndAMissingToken)
 {
-    portal.setHandler("login4H5", [](const PortalRequest &) {
+    portal.setHandler("login4H5", [](const ReceivedRequest &) {
         return PortalReply::success(QVariantMap{{"user_type", "4"}});   // no "login_token", no records
     });
     launch();

@@ -121,7 +121,7 @@ TEST_F(AccountScreensTest, ActivationChecksInTheirOrder)
         } else {
             ASSERT_TRUE(answered(screen));
             ASSERT_EQ(portal.requests("verifyAccount_tea").size(), sent + 1);
-            EXPECT_EQ(portal.requests("verifyAccount_tea").last().value("card_no"), c.cardNo) << "sent as typed";
+            EXPECT_EQ(portal.requests("verifyAccount_tea").last().queryValue("card_no"), c.cardNo) << "sent as typed";
         }
         platform::Clock::advance(2);
         window.reset();
@@ -167,9 +167,9 @@ TEST_F(AccountScreensTest, AccountSettingChecksInTheirOrderAndSendsTheTrimmedPas
             ASSERT_TRUE(answered(screen));
             ASSERT_EQ(portal.requests("settingAccount").size(), sent + 1);
             const auto request = portal.requests("settingAccount").last();
-            EXPECT_EQ(request.value("user_code"), c.sentAccount);
-            EXPECT_EQ(request.value("user_pwd"), c.sentPassword);
-            EXPECT_EQ(request.value("user_id"), PortalSimulator::activationUserId());
+            EXPECT_EQ(request.queryValue("user_code"), c.sentAccount);
+            EXPECT_EQ(request.queryValue("user_pwd"), c.sentPassword);
+            EXPECT_EQ(request.queryValue("user_id"), PortalSimulator::activationUserId());
         }
         platform::Clock::advance(2);
         window.reset();

@@ -155,7 +155,7 @@ TEST_F(OlderSignInTest, TheRegionTreeBecomesThePickersRecords)
 
 TEST_F(OlderSignInTest, AFailedTreeLeavesThePickersEmptyAndTheNextTapAsksAgain)
 {
-    portal.setHandler("tree", [](const portalsim::PortalRequest &) { return PortalReply::failure(500, "busy"); });
+    portal.setHandler("tree", [](const portalsim::ReceivedRequest &) { return PortalReply::failure(500, "busy"); });
     start();
     EXPECT_EQ(shownMessage(), "获取省市学校失败！");
     EXPECT_TRUE(screen->dataArr().isEmpty());
@@ -261,7 +261,7 @@ TEST_F(OlderSignInTest, ChoosingASchoolSetsTheOrganizationAndTheLocalAddresses)
                     {"children", QVariantList{QVariantMap{
                          {"name", "南京"},
                          {"children", QVariantList{QVariantMap{{"full_name", "南京三中"}, {"site_code", "nj03"}}}}}}}}};
-    portal.setHandler("tree", [tree](const portalsim::PortalRequest &) { return PortalReply::success(tree); });
+    portal.setHandler("tree", [tree](const portalsim::ReceivedRequest &) { return PortalReply::success(tree); });
     LoginModel *login = LoginModel::sharedInstance();
     login->setLocalUrl("http://stale");
     login->setProvinces("江苏");
@@ -377,7 +377,7 @@ TEST_F(OlderSignInTest, WechatRoadToTheBindingScreen)
     tap(screen->wechatButton());
     post(PortalSimulator::unboundWechatCode(), *screen->pendingWechatStates().begin());
     ASSERT_TRUE(waitUntil([&] { return navigation->presentedViewController() != nullptr; }));
-    EXPECT_EQ(portal.requests("login4AppWeixin").first().value("type"), "2") << "always the parent road";
+    EXPECT_EQ(portal.requests("login4AppWeixin").first().queryValue("type"), "2") << "always the parent road";
     auto *shown = qobject_cast<platform::NavigationController *>(navigation->presentedViewController());
     ASSERT_NE(shown, nullptr);
     auto *binding = qobject_cast<AuthLoginViewController *>(shown->topViewController());

@@ -132,10 +132,10 @@ TEST_F(ChunkedUploadTest, AllPartsMissingSendsEveryPartAndTheServiceKeepsTheSame
     EXPECT_TRUE(record.value("host").toString().startsWith(portal.baseUrl() + "files/oss/"));
 
     // A video without an extension goes out as mp4, and each PUT names its part.
-    const QList<portalsim::PortalRequest> requests = portal.requests();
+    const QList<portalsim::ReceivedRequest> requests = portal.requests();
     EXPECT_EQ(requests.first().formValue("ext"), "mp4");
     EXPECT_EQ(requests.first().formValue("column_key"), "homework");
-    const portalsim::PortalRequest &put2 = requests.at(5);
+    const portalsim::ReceivedRequest &put2 = requests.at(5);
     EXPECT_EQ(put2.method, "PUT");
     EXPECT_EQ(put2.url.toString(), manager.host() + "?partNumber=2&uploadId=" + manager.uploadId());
     EXPECT_EQ(put2.header("Content-Type"), "video/mp4");

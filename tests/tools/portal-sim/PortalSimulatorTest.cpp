@@ -80,7 +80,7 @@ TEST_F(PortalSimulatorTest, LoginsSetThePortalCookiesOnlyOnSuccess)
 
 TEST_F(PortalSimulatorTest, HandlersReplaceAnOperation)
 {
-    portal.setHandler("agreement", [](const portalsim::PortalRequest &) { return PortalReply::failure(500, "忙"); });
+    portal.setHandler("agreement", [](const portalsim::ReceivedRequest &) { return PortalReply::failure(500, "忙"); });
     EXPECT_EQ(call("gp/do?", {{"start", "agreement"}, {"type", 1}}).value("msg").toString(), QString("忙"));
     portal.clearHandlers();
     EXPECT_EQ(call("gp/do?", {{"start", "agreement"}, {"type", 1}}).value("code").toInt(), 200);
