@@ -1,4 +1,4 @@
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/KOVASplashAdManager.h"
 #include "platform/net/NetworkAccess.h"

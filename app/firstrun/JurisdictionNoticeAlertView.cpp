@@ -1,6 +1,6 @@
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"

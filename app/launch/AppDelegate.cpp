@@ -1,6 +1,6 @@
 #include "app/launch/AppDelegate.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 #include "app/firstrun/UserGuideViewController.h"
 #include "app/signin/LoginViewController2.h"

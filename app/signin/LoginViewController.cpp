@@ -1,6 +1,6 @@
 #include "app/signin/LoginViewController.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/NSStringUtility.h"

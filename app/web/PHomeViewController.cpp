@@ -3,7 +3,7 @@
 #include "app/web/PageWebView.h"
 #include "app/web/PageScripts.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/UIColorExtension.h"

@@ -32,7 +32,7 @@
 #include "window/VisibleText.h"
 #include "window/WindowManager.h"
 #include "window/XDesktop.h"
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "platform/kits/LaunchAd.h"
 #include "platform/ui/DesktopEntry.h"
