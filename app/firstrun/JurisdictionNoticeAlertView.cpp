@@ -5,7 +5,7 @@
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/signin/AgreementPage.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

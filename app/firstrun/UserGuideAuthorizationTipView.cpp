@@ -4,7 +4,7 @@
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/signin/AgreementPage.h"
 #include "app/signin/LoginViewModel.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/ui/Button.h"

@@ -6,7 +6,7 @@
 #include "app/ui/UIViewControllerBarItem.h"
 #include "app/signin/AgreementPage.h"
 #include "app/signin/LoginViewModel.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Observable.h"

@@ -15,7 +15,7 @@
 #include "app/signin/DataModel.h"
 #include "app/signin/LoginViewModel.h"
 #include "app/signin/SchoolModel.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "app/signin/SignInControls.h"
 #include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"

@@ -14,7 +14,7 @@
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/DataModel.h"
 #include "app/signin/LoginViewModel.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Log.h"
