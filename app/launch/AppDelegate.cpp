@@ -57,7 +57,7 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     m_window->setBackgroundColor(Qt::white);
     launchStepDone("window");
 
-    m_regidFailedCount = 0;
+    setRegidFailedCount(0);
     launchStepDone("binding count");
 
     LoginModel *login = LoginModel::sharedInstance();
