@@ -5,7 +5,7 @@
 #include "app/ui/UIColorExtension.h"
 #include "app/ui/UIViewControllerBarItem.h"
 #include "app/signin/AgreementPage.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
 #include "app/signin/ThemeNavigationController.h"

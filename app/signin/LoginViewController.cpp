@@ -13,7 +13,7 @@
 #include "app/signin/AgreementPage.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/DataModel.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "app/signin/SchoolModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInControls.h"

@@ -7,7 +7,7 @@
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/UIColorExtension.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 #include "app/web/KeyWindowNotch.h"
 #include "app/web/PageLayoutView.h"
 #include "platform/foundation/Log.h"

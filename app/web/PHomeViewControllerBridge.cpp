@@ -1,7 +1,7 @@
 // The web home's bridge: the twelve handlers that its pages call, and the page handlers that it
 // calls back.
 #include "app/web/PHomeViewController.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 
 #include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"

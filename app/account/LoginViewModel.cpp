@@ -1,4 +1,4 @@
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginCookieCopy.h"
