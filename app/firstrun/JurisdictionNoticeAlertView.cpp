@@ -4,7 +4,7 @@
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 #include "app/ui/ScreenScale.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"

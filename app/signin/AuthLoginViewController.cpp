@@ -4,7 +4,7 @@
 #include "app/session/LoginModel.h"
 #include "app/ui/UIColorExtension.h"
 #include "app/ui/UIViewControllerBarItem.h"
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"

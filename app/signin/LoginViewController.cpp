@@ -10,7 +10,7 @@
 #include "app/ui/UIViewControllerBarItem.h"
 #include "app/ui/UIViewFrame.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/DataModel.h"
 #include "app/account/LoginViewModel.h"

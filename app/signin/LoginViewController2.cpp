@@ -8,7 +8,7 @@
 #include "app/ui/UIColorExtension.h"
 #include "app/ui/UIViewControllerBarItem.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 #include "app/signin/AlertView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"

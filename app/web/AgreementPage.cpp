@@ -1,4 +1,4 @@
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 
 #include "app/ui/UIColorExtension.h"
 #include "app/account/LoginViewModel.h"
