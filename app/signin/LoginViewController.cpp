@@ -1,7 +1,7 @@
 #include "app/signin/LoginViewController.h"
 
 #include "app/config/AppConfig.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/NSStringUtility.h"
 #include "app/ui/ProgressHUDMessage.h"

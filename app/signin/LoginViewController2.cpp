@@ -1,7 +1,7 @@
 #include "app/signin/LoginViewController2.h"
 #include "app/signin/SignInControls.h"
 
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/ProgressHUDMessage.h"
 #include "app/portal/RequestInterface.h"

@@ -5,7 +5,7 @@
 // screen is written after every step into the build folder ("window-test"), so a failing step
 // can be looked at.
 #include "app/launch/AppDelegate.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
