@@ -4,6 +4,7 @@
 #include "app/web/PageScripts.h"
 
 #include "app/config/AppConfig.h"
+// Root switching: the delegate sets the web home as root and hands it the address to show first.
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/UIColorExtension.h"

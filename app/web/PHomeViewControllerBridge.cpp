@@ -4,6 +4,8 @@
 #include "app/account/WechatSignIn.h"
 
 #include "app/config/AppConfig.h"
+// Root switching: the delegate sets the web home as root; a refused token sign-in hands the
+// root back to the sign-in screen.
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/NSStringUtility.h"
