@@ -1,6 +1,6 @@
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "platform/net/NetworkAccess.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopEntry.h"

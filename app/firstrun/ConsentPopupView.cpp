@@ -1,6 +1,6 @@
 #include "app/firstrun/ConsentPopupView.h"
 
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/ui/ViewController.h"
 
 ConsentPopupView::ConsentPopupView(const QRectF &frame)

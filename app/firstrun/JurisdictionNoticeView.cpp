@@ -3,7 +3,7 @@
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/kits/Reactive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

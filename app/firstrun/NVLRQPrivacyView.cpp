@@ -2,7 +2,7 @@
 
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/NoticeLooks.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"

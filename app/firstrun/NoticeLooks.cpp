@@ -1,7 +1,7 @@
 #include "app/firstrun/NoticeLooks.h"
 
 #include "app/ui/UIColorExtension.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/ui/AttributedString.h"

@@ -2,9 +2,9 @@
 
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
-#include "app/signin/AgreementPage.h"
-#include "app/signin/LoginViewModel.h"
-#include "app/signin/ScreenScale.h"
+#include "app/web/AgreementPage.h"
+#include "app/account/LoginViewModel.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/LinkLabel.h"
 #include "platform/ui/Button.h"

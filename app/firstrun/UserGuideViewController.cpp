@@ -2,7 +2,7 @@
 
 #include "app/ui/UIViewFrame.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Animation.h"

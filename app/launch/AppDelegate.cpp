@@ -1,6 +1,6 @@
 #include "app/launch/AppDelegate.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 #include "app/firstrun/UserGuideViewController.h"
 #include "app/signin/LoginViewController2.h"
@@ -57,7 +57,7 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     m_window->setBackgroundColor(Qt::white);
     launchStepDone("window");
 
-    m_regidFailedCount = 0;
+    setRegidFailedCount(0);
     launchStepDone("binding count");
 
     LoginModel *login = LoginModel::sharedInstance();

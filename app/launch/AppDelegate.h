@@ -63,9 +63,7 @@ public:
     void handleCookie();
     void clearCookies();
     void bindGeTui();
-    // After a failed push binding: schedules `bind` an hour later while fewer than 10 retries
-    // have been scheduled in this run (one counter for every binding path); a retry that falls
-    // due while nobody is signed in sends nothing.
+    // After a failed push binding: the run's shared retry (see PushBindRetry).
     void scheduleBindRetry(std::function<void()> bind);
 
     // Asks the portal for a newer build; a newer one opens the update alert.
@@ -95,8 +93,8 @@ public:
     void userNotificationCenter(platform::UserNotificationCenter *center, const platform::NotificationResponse &response,
                                 std::function<void()> completion) override;
 
-    qint64 regidFailedCount() const { return m_regidFailedCount; }
-    void setRegidFailedCount(qint64 count) { m_regidFailedCount = count; }
+    qint64 regidFailedCount() const;
+    void setRegidFailedCount(qint64 count);
 
     bool isAppBackground() const { return m_isAppBackground; }
     QVariantMap pushDictionary() const { return m_pushDictionary; }
@@ -120,6 +118,5 @@ private:
     platform::Window *m_window = nullptr;
     QString m_urlStr;
     QString m_pushJson;
-    qint64 m_regidFailedCount = 0;
     bool m_observingLogin = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/session/LoginCookieCopy.h"
 #include "app/session/LoginModel.h"
+#include "app/session/PushBindRetry.h"
 #include "app/portal/RequestInterface.h"
 #include "app/signin/LoginViewController2.h"
 #include "platform/foundation/Log.h"
@@ -16,9 +17,6 @@
 #include <QPointer>
 
 namespace {
-
-constexpr double kBindRetryDelay = 3600.0;
-constexpr qint64 kMaxBindRetries = 10;
 
 bool hasClientId(const QString &clientId)
 {
@@ -118,15 +116,15 @@ void AppDelegate::bindGeTui()
 
 void AppDelegate::scheduleBindRetry(std::function<void()> bind)
 {
-    if (m_regidFailedCount >= kMaxBindRetries)
-        return;
-    ++m_regidFailedCount;
-    platform::MainQueue::after(kBindRetryDelay, this, [bind = std::move(bind)] {
-        // Whoever signed out meanwhile must not have this device bound to them again.
-        if (!LoginModel::sharedInstance()->isLogin()) {
-            platform::log(QStringLiteral("push binding retry skipped: nobody is signed in"));
-            return;
-        }
-        bind();
-    });
+    PushBindRetry::sharedInstance()->schedule(std::move(bind));
+}
+
+qint64 AppDelegate::regidFailedCount() const
+{
+    return PushBindRetry::sharedInstance()->failedCount();
+}
+
+void AppDelegate::setRegidFailedCount(qint64 count)
+{
+    PushBindRetry::sharedInstance()->setFailedCount(count);
 }

@@ -2,7 +2,7 @@
 #include "app/launch/AppDelegate.h"
 
 #include "app/session/LoginModel.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/WeChatClient.h"
 #include "platform/ui/UserActivity.h"

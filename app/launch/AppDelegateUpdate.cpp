@@ -1,5 +1,5 @@
 // The update check at the end of every launch, and the update alert.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/KVAlertView.h"
 #include "app/session/LoginModel.h"

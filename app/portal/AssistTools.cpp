@@ -1,6 +1,6 @@
 #include "app/portal/AssistTools.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 
 QString AssistTools::localBaseUrl()

@@ -1,6 +1,6 @@
 #include "app/portal/RequestItem.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/portal/AssistTools.h"
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginModel.h"

@@ -1,7 +1,7 @@
 #include "app/signin/AccountForm.h"
 
 #include "app/ui/UIColorExtension.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "app/signin/SignInControls.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/kits/Reactive.h"

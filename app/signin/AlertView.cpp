@@ -1,6 +1,6 @@
 #include "app/signin/AlertView.h"
 
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"

@@ -8,7 +8,7 @@
 #include "app/signin/SchoolGrouping.h"
 #include "app/signin/SchoolList.h"
 #include "app/signin/SchoolSearch.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/ui/Application.h"

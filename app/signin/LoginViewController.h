@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 #include "platform/kits/LinkLabelDelegate.h"
 #include "platform/ui/AddressPickerRecord.h"
 #include "platform/ui/ViewController.h"

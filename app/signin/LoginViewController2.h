@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/signin/AlertView.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 #include "platform/kits/LinkLabelDelegate.h"
 #include "platform/ui/ViewController.h"
 

@@ -1,7 +1,7 @@
 #include "app/signin/SignInForm.h"
 
 #include "app/ui/ProgressHUDMessage.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/Reactive.h"
 #include "platform/net/Reachability.h"

@@ -3,11 +3,12 @@
 #include "app/web/PageWebView.h"
 #include "app/web/PageScripts.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
+// Root switching: the delegate sets the web home as root and hands it the address to show first.
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/UIColorExtension.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 #include "app/web/KeyWindowNotch.h"
 #include "app/web/PageLayoutView.h"
 #include "platform/foundation/Log.h"

@@ -1,9 +1,11 @@
 // The web home's bridge: the twelve handlers that its pages call, and the page handlers that it
 // calls back.
 #include "app/web/PHomeViewController.h"
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
+// Root switching: the delegate sets the web home as root; a refused token sign-in hands the
+// root back to the sign-in screen.
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "app/ui/NSStringUtility.h"

@@ -2,7 +2,7 @@
 // location with its address, code scanning and saving page images.
 #include "app/web/PHomeViewController.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/web/LocationAnswer.h"
 #include "app/web/WCQRCodeScanningVC.h"
 #include "platform/foundation/Log.h"

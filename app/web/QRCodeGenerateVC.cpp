@@ -1,6 +1,6 @@
 #include "app/web/QRCodeGenerateVC.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/QRCodeImage.h"
 #include "platform/ui/Image.h"

@@ -1,6 +1,6 @@
 #include "app/web/QXShareKitTool.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "platform/kits/SharingKit.h"
 #include "platform/kits/SharingKitShareParameters.h"
 #include "platform/kits/WeChatClient.h"

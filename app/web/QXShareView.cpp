@@ -1,7 +1,7 @@
 #include "app/web/QXShareView.h"
 
 #include "app/ui/UIButtonQXCustom.h"
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 #include "platform/kits/Command.h"
 #include "platform/kits/ImageLoader.h"
 #include "platform/kits/Reactive.h"

@@ -1,6 +1,6 @@
 #include "app/web/TrustedPageOrigins.h"
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 #include "platform/foundation/UserDefaults.h"
 

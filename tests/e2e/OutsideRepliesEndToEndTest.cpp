@@ -1,7 +1,7 @@
 // What reaches the running program from outside: pushes from the local gateway through the four
 // push callbacks (with a desktop notification service stand-in on the test bus), and WeChat
 // replies handed over by the desktop through the program's applications entry and a second start.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/session/LoginModel.h"
 #include "platform/foundation/Clock.h"

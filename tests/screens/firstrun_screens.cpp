@@ -3,7 +3,7 @@
 // program's own pictures, which nothing in the program shows.
 #include "support/TestEnvironment.h"
 #include "support/Wait.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/firstrun/UserGuideAuthorizationTipView.h"
 #include "app/firstrun/UserGuideViewController.h"
 #include "platform/foundation/Configuration.h"

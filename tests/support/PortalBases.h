@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -5,7 +5,7 @@
 // screen is written after every step into the build folder ("window-test"), so a failing step
 // can be looked at.
 #include "app/launch/AppDelegate.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/signin/ChooseSchoolViewController.h"
 #include "app/signin/LoginViewController2.h"
@@ -36,7 +36,7 @@
 #include "window/WindowManager.h"
 #include "window/XDesktop.h"
 #include "window/NativeWindows.h"
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "platform/kits/LaunchAd.h"
 #include "platform/ui/DesktopEntry.h"

@@ -2,7 +2,7 @@
 // portal's list, the finish notice posted exactly once whatever the portal answered, a tap that
 // changes nothing, and the sign-in screen's pending message shown when the advert ends.
 #include "app/launch/AppDelegate.h"
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 #include "app/session/LoginModel.h"
 #include "app/signin/LoginViewController2.h"
 #include "platform/foundation/Clock.h"

@@ -1,5 +1,5 @@
 #include "app/session/LoginCookieCopy.h"
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginModel.h"

@@ -2,7 +2,7 @@
 
 // A test portal on 127.0.0.1 that the program's four base addresses point at, and a way to wait
 // for the one answer of a portal operation.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/portal/ResponseBlock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"

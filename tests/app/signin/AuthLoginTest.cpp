@@ -5,7 +5,7 @@
 #include "app/session/LoginModel.h"
 #include "app/portal/RequestInterface.h"
 #include "app/signin/AuthLoginViewController.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"

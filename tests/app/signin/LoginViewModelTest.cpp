@@ -7,7 +7,7 @@
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginModel.h"
 #include "app/portal/RequestInterface.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"
 #include "platform/foundation/UserDefaults.h"

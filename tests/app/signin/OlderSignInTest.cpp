@@ -8,7 +8,7 @@
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/LoginViewController.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "app/signin/PActivateViewController.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"

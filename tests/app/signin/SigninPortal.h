@@ -3,7 +3,7 @@
 // A portal on 127.0.0.1 for the sign-in tests: the four base addresses of the program point at
 // it, and each operation ("start") answers what the case sets.
 #include "QStringPrinter.h"
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/BarButtonItem.h"

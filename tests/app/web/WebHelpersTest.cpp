@@ -1,6 +1,6 @@
 // The small rules behind the pages: what the bridge log shows, which pages are the school's own,
 // and how a plain-text address is made loadable.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 #include "app/web/BridgeLogMasker.h"
 #include "app/web/LegacyPercentEscapes.h"

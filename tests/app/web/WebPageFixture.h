@@ -3,7 +3,7 @@
 // A school site on 127.0.0.1 (pages and the portal's token sign-in), a key window, and waits on
 // the real web engine that end as soon as their condition holds.
 #include "support/Wait.h"
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Window.h"

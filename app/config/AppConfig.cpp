@@ -1,4 +1,4 @@
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 
 #include "platform/foundation/Configuration.h"
 

@@ -1,9 +1,9 @@
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 
-#include "app/launch/AppDelegate.h"
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginCookieCopy.h"
 #include "app/session/LoginModel.h"
+#include "app/session/PushBindRetry.h"
 #include "app/portal/RequestInterface.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
@@ -279,8 +279,7 @@ void LoginViewModel::bindGeTui()
                 platform::log(QStringLiteral("ResponseStateSuccess%1").arg(platform::describe(data)));
                 return;
             }
-            if (AppDelegate *app = AppDelegate::shared())
-                app->scheduleBindRetry([] { bindGeTui(); });
+            PushBindRetry::sharedInstance()->schedule([] { bindGeTui(); });
             platform::log(QStringLiteral("ResponseStateFailed%1")
                               .arg(error ? QStringLiteral("{code = %1; errorDescription = %2}")
                                                .arg(error->errorCode())

@@ -1,8 +1,8 @@
-#include "app/signin/WechatSignIn.h"
+#include "app/account/WechatSignIn.h"
 
 #include "app/ui/ProgressHUDMessage.h"
 #include "app/ui/QXToast.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ValueHelpers.h"

@@ -1,6 +1,6 @@
-#include "app/launch/KOVASplashAdManager.h"
+#include "app/splash/KOVASplashAdManager.h"
 
-#include "app/launch/LaunchAdModel.h"
+#include "app/splash/LaunchAdModel.h"
 #include "app/portal/RequestInterface.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

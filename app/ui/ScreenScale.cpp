@@ -1,4 +1,4 @@
-#include "app/signin/ScreenScale.h"
+#include "app/ui/ScreenScale.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"

@@ -1,7 +1,7 @@
-#include "app/signin/AgreementPage.h"
+#include "app/web/AgreementPage.h"
 
 #include "app/ui/UIColorExtension.h"
-#include "app/signin/LoginViewModel.h"
+#include "app/account/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/Command.h"
