@@ -10,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    Q_INIT_RESOURCE(resources);
+    AppConfig::registerDefaults();
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanq_p"));
     QApplication::setDesktopFileName(QStringLiteral("Zanq_p"));

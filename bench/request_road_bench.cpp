@@ -10,6 +10,7 @@
 // ratios.
 // `request_road_bench [RUNS] [--road layer|qt|libcurl]`: with --road, only that road runs (after
 // the same warm-ups), RUNS times, and only its figures are printed: for profiling one road alone.
+#include "app/launch/AppConfig.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"
@@ -188,6 +189,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     platform::AppContainer::setHome(home.path());
     QApplication app(argc, argv);
+    AppConfig::registerDefaults();
     const QStringList roadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
     int runs = 15;
     QString onlyRoad;

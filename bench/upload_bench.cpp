@@ -6,6 +6,7 @@
 //   upload_bench                                   both
 //   upload_bench --benchmark_filter=Digest         the digest only
 // $ZANQ_BENCH_DIR picks the folder for the 1 GiB files (default: the system's temporary folder).
+#include "app/launch/AppConfig.h"
 #include "app/web/QXFileStreamSeparation.h"
 #include "app/web/QXUploadFileManager.h"
 #include "platform/foundation/AppContainer.h"
@@ -174,6 +175,7 @@ BENCHMARK(BM_UploadPeakMemory)->Arg(1)->Arg(1024)->Iterations(1)->Unit(benchmark
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    AppConfig::registerDefaults();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -31,10 +31,7 @@ QString AppConfig::value(const char *key)
     return platform::Configuration::instance().string(QString::fromLatin1(key));
 }
 
-namespace {
-// Registered before main() so that every reader, static ones included, finds the defaults.
-const bool g_registered = [] {
+void AppConfig::registerDefaults()
+{
     platform::Configuration::instance().registerDefaults(AppConfig::defaults());
-    return true;
-}();
-} // namespace
+}

@@ -33,6 +33,9 @@ public:
     static constexpr const char PrivacyPageURL[] = "privacyPageURL";
 
     static QVariantMap defaults();
+    // Makes the defaults known to the platform's configuration; called once at start, before
+    // anything reads a value.
+    static void registerDefaults();
     static QString value(const char *key);
 
     // The portal's four base addresses; each ends in "/".

@@ -479,10 +479,11 @@ void LoginViewController::setCity()
     platform::AddressPickerSheet *picker = platform::AddressPickerSheet::shared();
     picker->setNumberOfColumns(2);
     picker->setData(m_dataArr);
-    const QString province = m_provincesTextField->text();
-    const QString city = m_cityTextField->text();
-    const QString selection = !province.isEmpty() && !city.isEmpty() ? QStringLiteral("%1-%2").arg(province, city)
-                                                                      : QStringLiteral("北京-北京");
+    const QString shownProvince = m_provincesTextField->text();
+    const QString shownCity = m_cityTextField->text();
+    const QString selection = !shownProvince.isEmpty() && !shownCity.isEmpty()
+                                  ? QStringLiteral("%1-%2").arg(shownProvince, shownCity)
+                                  : QStringLiteral("北京-北京");
     QPointer<LoginViewController> self(this);
     picker->show(selection, false, QStringLiteral("选择省市"), QStringLiteral("取消"), QStringLiteral("确定"),
                  [self](const QString &chosen) {

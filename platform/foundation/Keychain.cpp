@@ -205,9 +205,9 @@ void send(const ServiceCall &call, const std::shared_ptr<AnswerSlot> &slot = {})
     Keychain::activity(); // made here, on the calling (main) thread
     QMetaObject::invokeMethod(workerContext(), [call, slot] {
         QKeychain::Job *job = makeJob(call);
-        QObject::connect(job, &QKeychain::Job::finished, job, [call, slot](QKeychain::Job *job) {
-            ServiceAnswer answer{job->error(), job->errorString(), {}};
-            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+        QObject::connect(job, &QKeychain::Job::finished, job, [call, slot](QKeychain::Job *finished) {
+            ServiceAnswer answer{finished->error(), finished->errorString(), {}};
+            if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
                 answer.data = read->binaryData();
             if (slot) {
                 QMutexLocker lock(&slot->mutex);

@@ -51,12 +51,6 @@ void quitLoop(int status)
                               Qt::QueuedConnection);
 }
 
-// Every test case starts with an application that only records what it would open or end.
-// Registered at start-up so that the first case is covered too.
-const bool g_resetsWithEachTest = [] {
-    TestHooks::onReset([] { Application::shared()->resetForTests(); });
-    return true;
-}();
 
 } // namespace
 
@@ -68,7 +62,12 @@ Application::Application()
 
 Application *Application::shared()
 {
-    static Application *instance = new Application;
+    static Application *instance = [] {
+        // Every test case after the first starts with an application that only records what it
+        // would open or end; the first one starts with a new one anyway.
+        TestHooks::onReset([] { Application::shared()->resetForTests(); });
+        return new Application;
+    }();
     return instance;
 }
 

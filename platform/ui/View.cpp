@@ -9,12 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-QRectF withoutOrigin(const QRectF &rect) { return QRectF(QPointF(0, 0), rect.size()); }
-
-} // namespace
-
 View::View(const QRectF &frame)
     : QWidget(nullptr)
     , m_frame(frame)

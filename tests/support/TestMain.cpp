@@ -1,5 +1,6 @@
 // Shared main of every test program: a QApplication on the offscreen platform, and a fresh
 // container, manual clock and empty shared state for every test case.
+#include "app/launch/AppConfig.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 
 int main(int argc, char **argv)
 {
+    Q_INIT_RESOURCE(resources);
+    AppConfig::registerDefaults();
     testsupport::prepareProcessEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanq_p"));
