@@ -10,7 +10,7 @@
 // ratios.
 // `request_road_bench [RUNS] [--road layer|qt|libcurl]`: with --road, only that road runs (after
 // the same warm-ups), RUNS times, and only its figures are printed: for profiling one road alone.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/AppContainer.h"

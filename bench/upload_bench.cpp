@@ -6,7 +6,7 @@
 //   upload_bench                                   both
 //   upload_bench --benchmark_filter=Digest         the digest only
 // $ZANQ_BENCH_DIR picks the folder for the 1 GiB files (default: the system's temporary folder).
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "app/web/QXFileStreamSeparation.h"
 #include "app/web/QXUploadFileManager.h"
 #include "platform/foundation/AppContainer.h"

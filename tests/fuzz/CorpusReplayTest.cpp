@@ -26,6 +26,6 @@ TEST_P(CorpusReplay, EverySeedIsDecodedWithoutFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(fuzzTargets().begin(), fuzzTargets().end()),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &target) { return std::string(target.param.name); });
 
 } // namespace

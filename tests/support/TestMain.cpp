@@ -1,6 +1,6 @@
 // Shared main of every test program: a QApplication on the offscreen platform, and a fresh
 // container, manual clock and empty shared state for every test case.
-#include "app/launch/AppConfig.h"
+#include "app/config/AppConfig.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -183,8 +183,9 @@ protected:
                 ASSERT_TRUE(input.click(web->mapToGlobal(centre.toPoint())));
                 return;
             }
-            if (!place.value("seen").toBool())
+            if (!place.value("seen").toBool()) {
                 ASSERT_TRUE(input.scrollDown(web->mapToGlobal(web->rect().center()), 3));
+            }
             last = centre;
             windowtest::processPending();
         }

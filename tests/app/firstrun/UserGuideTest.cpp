@@ -241,8 +241,9 @@ TEST_F(UserGuideTest, SkipAndStartFadeTheGuideOutAndStoreLaunched)
 {
     for (const QString title : {"跳过", "立即体验"}) {
         SCOPED_TRACE(title.toStdString());
-        if (tip())
+        if (tip()) {
             ASSERT_TRUE(tap(button("同意并继续")));
+        }
         if (title == "立即体验") {
             auto *pages = button(title)->superview()->superview();
             static_cast<platform::ScrollView *>(pages)->setContentOffset(QPointF(2 * 375, 0));

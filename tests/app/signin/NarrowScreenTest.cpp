@@ -112,8 +112,9 @@ void expectTextsFit(platform::View *root, platform::Window *window)
         auto *label = qobject_cast<platform::Label *>(view);
         if (auto *button = qobject_cast<platform::Button *>(view))
             label = button->title().isEmpty() ? nullptr : button->titleLabel();
-        if (label)
+        if (label) {
             EXPECT_TRUE(label->showsWholeText()) << "text cut";
+        }
     }
     for (int i = 0; i < texts.size(); ++i) {
         for (int j = i + 1; j < texts.size(); ++j) {
@@ -271,8 +272,9 @@ TEST_P(NarrowScreenTest, OlderSignInScreenAndItsRegionPicker)
         EXPECT_TRUE(window->bounds().contains(inWindow));
         for (int row = 0; row < column->items().size(); ++row) {
             const QRectF rect = column->rectForRow(row);
-            if (!rect.isNull())
+            if (!rect.isNull()) {
                 EXPECT_TRUE(column->bounds().contains(rect)) << "row " << row << " of column " << c << " is cut";
+            }
         }
     }
 }
@@ -292,6 +294,6 @@ TEST_P(NarrowScreenTest, NoticesOverTheOlderSignInScreen)
 
 INSTANTIATE_TEST_SUITE_P(Phones, NarrowScreenTest,
                          ::testing::Values(Phone{320, 568, 2}, Phone{375, 812, 3}),
-                         [](const ::testing::TestParamInfo<Phone> &info) {
-                             return QStringLiteral("W%1").arg(info.param.width).toStdString();
+                         [](const ::testing::TestParamInfo<Phone> &phone) {
+                             return QStringLiteral("W%1").arg(phone.param.width).toStdString();
                          });

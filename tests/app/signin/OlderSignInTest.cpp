@@ -418,8 +418,9 @@ TEST_F(OlderSignInTest, TheActivationButtonPushesTheParentsActivationScreen)
         screen->activateBtn()->sendTouchUpInside();
         EXPECT_EQ(shownMessage(), c.message);
         EXPECT_EQ(navigation->viewControllers().size(), c.pushed ? 2 : 1);
-        if (c.pushed)
+        if (c.pushed) {
             EXPECT_TRUE(qobject_cast<PActivateViewController *>(navigation->topViewController()));
+        }
         window.reset();
         clearMessages();
         LoginModel::sharedInstance()->setSiteCode(QString());

@@ -218,8 +218,9 @@ TEST_F(NativeServicesTest, CameraChecksDecideBetweenAlertsAndTheScanner)
             EXPECT_EQ(shownAlerts().first()->title(), CaptureDevice::promptTitle());
             shownAlerts().first()->clickButtonAtIndex(c.promptAnswer);
         }
-        if (c.logged)
+        if (c.logged) {
             ASSERT_TRUE(log.waitFor(c.logged));
+        }
         switch (c.shown) {
         case Shown::Nothing:
             Clock::advance(0);

@@ -66,8 +66,9 @@ TEST(ShareKitTool, InputChecksDecideWhetherAShareGoesOut)
         callShare(c, [&](uint state, const QString &message) { reports.append({state, message}); });
         platform::Clock::advance(0);
         EXPECT_EQ(SharingKit::shares().size() - before, c.shares ? 1 : 0);
-        if (!c.shares)
+        if (!c.shares) {
             EXPECT_EQ(reports, QList<Report>({{2, QStringLiteral("分享参数为空")}}));
+        }
 
         // Without a completion a refused share does nothing at all.
         callShare(c, {});

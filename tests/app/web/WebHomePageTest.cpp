@@ -154,8 +154,9 @@ TEST_F(WebHomeTest, PortalCookiesStayOutOfTheEnginesFiles)
         const QByteArray bytes = file.readAll();
         ++files;
         EXPECT_FALSE(bytes.contains("secret-471")) << file.fileName().toStdString();
-        if (file.fileName().contains("Cookies"))
+        if (file.fileName().contains("Cookies")) {
             EXPECT_FALSE(bytes.contains("tza")) << file.fileName().toStdString();
+        }
     }
     EXPECT_GT(files, 0);
 }

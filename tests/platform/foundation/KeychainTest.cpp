@@ -97,8 +97,8 @@ TEST_P(KeychainBackends, QueuedWorkDoesNotRunInsideACall)
 
 INSTANTIATE_TEST_SUITE_P(, KeychainBackends,
                          ::testing::Values(Keychain::Backend::File, Keychain::Backend::SecretService),
-                         [](const auto &info) {
-                             return info.param == Keychain::Backend::File ? "File" : "SecretService";
+                         [](const auto &backend) {
+                             return backend.param == Keychain::Backend::File ? "File" : "SecretService";
                          });
 
 TEST(KeychainFile, ItemsFileIsOwnerOnly)
@@ -253,8 +253,9 @@ TEST(KeychainOnBus, AnItemIsStoredAndReadBackWhateverTheBusOffers)
         SCOPED_TRACE(busCase.role.toStdString());
         TestBus bus(busCase);
         ASSERT_FALSE(bus.address().isEmpty());
-        if (busCase.keyring || busCase.silent)
+        if (busCase.keyring || busCase.silent) {
             ASSERT_TRUE(bus.waitForSecretService());
+        }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         testsupport::ChildProcess child(kChildTest, busCase.role, environment);
@@ -303,8 +304,9 @@ TEST(KeychainOnBusChild, StoresReadsAndRemovesAnItem)
 
     EXPECT_TRUE(Keychain::remove(kService, QStringLiteral("token")));
     EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), std::nullopt);
-    if (!busCase->silent)
+    if (!busCase->silent) {
         ASSERT_TRUE(waitForSettledCalls());
+    }
     Keychain::clearCache();
     EXPECT_EQ(Keychain::password(kService, QStringLiteral("token")), std::nullopt) << "stays removed after a restart";
     EXPECT_EQ(platform::KeychainFile::find(key).has_value(), !serviceWorks)

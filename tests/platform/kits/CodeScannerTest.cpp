@@ -692,8 +692,9 @@ TEST(PhotoAlbumTest, SavesOnlyRasterPicturesEncodedAnew)
         EXPECT_EQ(PictureFormat::sniff(bytes), c.saved == "jpg" ? "jpeg" : c.saved.toLatin1());
         const QImage saved = QImage::fromData(bytes);
         EXPECT_EQ(saved.size(), c.size);
-        if (c.samePixels && c.size == picture.size())
+        if (c.samePixels && c.size == picture.size()) {
             EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture);
+        }
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
 }

@@ -212,9 +212,10 @@ TEST_F(ExtensionHostTest, HostHasOnlyItsOwnDescriptorsAndNoneOfTheProgramsSecret
     for (auto it = descriptors.cbegin(); it != descriptors.cend(); ++it) {
         const QString target = it.value().toString();
         // Past the standard three only the host's own: its event loop's and its log in its folder.
-        if (it.key().toInt() > 2)
+        if (it.key().toInt() > 2) {
             EXPECT_TRUE(target.startsWith("anon_inode:") || target.startsWith(folder))
                 << it.key().toStdString() << " -> " << target.toStdString();
+        }
     }
 
     const QVariantMap environment = delivered.first().userInfo.value("environment").toMap();

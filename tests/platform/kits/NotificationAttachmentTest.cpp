@@ -33,7 +33,8 @@ TEST(NotificationAttachment, OnlyPlainLocalFilesComeBackFromTheHost)
         const NotificationContent back = NotificationContent::fromVariant(jsonToVariant(variantToJson(content.toVariant())), &ok);
         ASSERT_TRUE(ok);
         ASSERT_EQ(back.attachments.size(), c.kept ? 1 : 0);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(back.attachments.first(), content.attachments.first());
+        }
     }
 }

@@ -127,8 +127,8 @@ TEST(CookieStoreTest, PropertyDictionaryRoundTrip)
 
     const QVariantMap broken[] = {{}, {{"Name", "za"}, {"Value", "z"}}, {{"Value", "z"}, {"Domain", "h"}},
                                   {{"Name", QVariantList{}}, {"Value", "z"}, {"Domain", "h"}}};
-    for (const QVariantMap &properties : broken)
-        EXPECT_FALSE(CookieStore::cookieWithProperties(properties).has_value());
+    for (const QVariantMap &incomplete : broken)
+        EXPECT_FALSE(CookieStore::cookieWithProperties(incomplete).has_value());
 }
 
 TEST(CookieStoreTest, UnreadableFileIsSetAsideNotFatal)

@@ -303,8 +303,9 @@ TEST_F(HttpClientTest, BodiesLargerThanTheLimitAreStopped)
         const Outcome outcome = get(c.address);
         EXPECT_EQ(outcome.error.code, c.code);
         EXPECT_EQ(outcome.response.body.size(), c.code ? 0 : kLimit);
-        if (c.code)
+        if (c.code) {
             EXPECT_TRUE(outcome.error.description.contains("maximum size")) << outcome.error.description.toStdString();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(platform::NetworkAccess::manager()->findChildren<QNetworkReply *>().isEmpty());
     }
@@ -445,8 +446,9 @@ TEST_F(HttpClientTest, TheQueryReachesTheServerAsEncoded)
         for (const auto &[key, value] : received.query().queryItems(QUrl::FullyDecoded))
             read.insert(key, value);
         for (auto it = c.parameters.cbegin(); it != c.parameters.cend(); ++it) {
-            if (it.value().typeId() == QMetaType::QString)
+            if (it.value().typeId() == QMetaType::QString) {
                 EXPECT_EQ(read.value(it.key()), it.value().toString()) << it.key().toStdString();
+            }
         }
     }
 }

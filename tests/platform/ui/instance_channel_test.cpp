@@ -163,8 +163,9 @@ TEST_F(InstanceChannelTest, AForeignTemporaryFolderGivesWayToTheContainers)
     ScopedEnvironment tmpdir("TMPDIR", temp);
     ScopedEnvironment xdg("XDG_RUNTIME_DIR", QString());
     const QString own = makeFolder(temp + QStringLiteral("/zanq-runtime-%1").arg(::getuid()), 0777);
-    if (isRoot())
+    if (isRoot()) {
         ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kNobody, kNobody), 0);
+    }
     testsupport::LogLines log;
 
     const QString container = platform::AppContainer::directory(QStringLiteral("tmp"));

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"right and left margins", [](View *v) { v->setTouchMargins(0, 20, 0, 20); }, {165, 60}, true},
         HitCase{"bottom margin", [](View *v) { v->setTouchMargins(0, 0, 8, 0); }, {60, 157}, true},
         HitCase{"beyond the margin", [](View *v) { v->setTouchMargins(10, 10, 10, 10); }, {60, 39}, false}),
-    [](const auto &info) {
-        std::string name = info.param.name;
+    [](const auto &hitCase) {
+        std::string name = hitCase.param.name;
         for (char &ch : name)
             if (!isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';

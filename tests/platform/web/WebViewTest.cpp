@@ -242,8 +242,9 @@ TEST_F(WebViewTest, LongPressNeedsHalfASecondHeldStill)
         if (!c.releaseEarly)
             QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(50, 60));
         ASSERT_EQ(began.size(), c.recognised ? 1 : 0);
-        if (c.recognised)
+        if (c.recognised) {
             EXPECT_EQ(began.first().value(0).toPointF(), QPointF(50, 60));
+        }
     }
 }
 
