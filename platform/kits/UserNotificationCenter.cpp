@@ -13,6 +13,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -29,7 +30,12 @@ QPointer<UserNotificationCenter> g_current;
 bool applicationIsActive()
 {
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    return app && app->applicationState() == Qt::ApplicationActive;
+    if (!app || app->applicationState() != Qt::ApplicationActive)
+        return false;
+    // A window manager may leave the application active while its window is minimised; the
+    // person does not see it then, so a push must reach them on the desktop.
+    const QWindow *focused = QGuiApplication::focusWindow();
+    return !focused || focused->visibility() != QWindow::Minimized;
 }
 
 QString desktopEntryName()

@@ -602,6 +602,8 @@ TEST_F(RealWindowOnADesktopSignedIn, OpeningANotificationBringsTheMinimisedWindo
 
 int main(int argc, char **argv)
 {
+    Q_INIT_RESOURCE(resources);
+    AppConfig::registerDefaults();
     windowtest::XServer server;
     const QString display = server.start();
     if (display.isEmpty()) {
