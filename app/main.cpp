@@ -2,9 +2,10 @@
 #include "app/launch/AppDelegate.h"
 #include "app/splash/KOVASplashAdManager.h"
 #include "platform/net/NetworkAccess.h"
+#include "platform/desktop/TerminationSignals.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DesktopEntry.h"
-#include "platform/ui/InstanceChannel.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/InstanceChannel.h"
 
 #include <QApplication>
 
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     if (channel.forwardToRunningInstance(openedURLs))
         return 0;
     channel.listen();
-    platform::Application::shared()->exitOnTerminationSignals();
+    platform::TerminationSignals::exitApplicationOnSignals();
     platform::NetworkAccess::prepareInBackground();
     // The desktop brings WeChat replies back through the entry that names the reply scheme.
     platform::DesktopEntry::install(QApplication::desktopFileName(), QApplication::applicationName(),

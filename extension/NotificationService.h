@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kits/NotificationServiceExtension.h"
-#include "platform/kits/PushExtensionKit.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
+#include "platform/kits/push/PushExtensionKit.h"
 
 #include <memory>
 

@@ -9,8 +9,8 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/Reactive.h"
-#include "platform/kits/RecordMapper.h"
+#include "platform/kits/reactive/Reactive.h"
+#include "platform/kits/records/RecordMapper.h"
 #include "platform/net/CookieStore.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "app/portal/ResponseErrorInfo.h"
 #include "platform/foundation/Observable.h"
-#include "platform/kits/Command.h"
-#include "platform/kits/Error.h"
-#include "platform/kits/Signal.h"
+#include "platform/kits/reactive/Command.h"
+#include "platform/foundation/Error.h"
+#include "platform/kits/reactive/Signal.h"
 
 #include <QString>
 #include <QUrl>

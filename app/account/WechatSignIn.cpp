@@ -6,7 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/WeChatClient.h"
+#include "platform/kits/sharing/WeChatClient.h"
 
 #include <QRandomGenerator>
 

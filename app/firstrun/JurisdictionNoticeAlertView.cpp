@@ -6,7 +6,7 @@
 #include "app/firstrun/NoticeLooks.h"
 #include "app/web/AgreementPage.h"
 #include "app/ui/ScreenScale.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"

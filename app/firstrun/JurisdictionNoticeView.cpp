@@ -4,7 +4,7 @@
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/ui/ScreenScale.h"
-#include "platform/kits/Reactive.h"
+#include "platform/kits/reactive/Reactive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"

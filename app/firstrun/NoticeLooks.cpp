@@ -3,7 +3,7 @@
 #include "app/ui/UIColorExtension.h"
 #include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/SharingKit.h"
+#include "platform/kits/sharing/SharingKit.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

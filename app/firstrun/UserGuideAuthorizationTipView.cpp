@@ -6,7 +6,7 @@
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"

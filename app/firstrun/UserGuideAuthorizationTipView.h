@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/firstrun/ConsentPopupView.h"
-#include "platform/kits/LinkLabelDelegate.h"
+#include "platform/kits/views/LinkLabelDelegate.h"
 
 namespace platform {
 class Button;

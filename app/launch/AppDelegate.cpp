@@ -10,8 +10,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Observable.h"
-#include "platform/kits/LocationService.h"
-#include "platform/kits/PushClient.h"
+#include "platform/kits/location/LocationService.h"
+#include "platform/kits/push/PushClient.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/foundation/MainQueue.h"
-#include "platform/kits/PushClientDelegate.h"
-#include "platform/kits/UserNotificationCenterDelegate.h"
+#include "platform/kits/push/PushClientDelegate.h"
+#include "platform/kits/push/UserNotificationCenterDelegate.h"
 #include "platform/ui/AlertViewDelegate.h"
-#include "platform/kits/WeChatClientDelegate.h"
+#include "platform/kits/sharing/WeChatClientDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationControllerDelegate.h"

@@ -11,7 +11,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/RecordMapper.h"
+#include "platform/kits/records/RecordMapper.h"
 #include "platform/net/CookieStore.h"
 
 #include <QPointer>

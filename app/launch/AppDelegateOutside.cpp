@@ -4,7 +4,7 @@
 #include "app/session/LoginModel.h"
 #include "app/account/WechatSignIn.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/kits/WeChatClient.h"
+#include "platform/kits/sharing/WeChatClient.h"
 #include "platform/ui/UserActivity.h"
 
 namespace {

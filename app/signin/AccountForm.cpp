@@ -4,7 +4,7 @@
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInControls.h"
 #include "app/signin/ThemeNavigationController.h"
-#include "platform/kits/Reactive.h"
+#include "platform/kits/reactive/Reactive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kits/LinkLabelDelegate.h"
+#include "platform/kits/views/LinkLabelDelegate.h"
 #include "platform/ui/ViewController.h"
 
 #include <QVariantMap>

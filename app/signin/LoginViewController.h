@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/account/WechatSignIn.h"
-#include "platform/kits/LinkLabelDelegate.h"
+#include "platform/kits/views/LinkLabelDelegate.h"
 #include "platform/ui/AddressPickerRecord.h"
 #include "platform/ui/ViewController.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/signin/AlertView.h"
 #include "app/account/WechatSignIn.h"
-#include "platform/kits/LinkLabelDelegate.h"
+#include "platform/kits/views/LinkLabelDelegate.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/kits/PinyinSorter.h"
+#include "platform/kits/pinyin/PinyinSorter.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "app/signin/SchoolSearch.h"
 
-#include "platform/kits/PinyinSorter.h"
+#include "platform/kits/pinyin/PinyinSorter.h"
 
 #include <algorithm>
 

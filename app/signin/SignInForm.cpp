@@ -3,7 +3,7 @@
 #include "app/ui/ProgressHUDMessage.h"
 #include "app/account/LoginViewModel.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/kits/Reactive.h"
+#include "platform/kits/reactive/Reactive.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressOverlay.h"

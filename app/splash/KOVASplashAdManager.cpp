@@ -6,8 +6,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/LaunchAd.h"
-#include "platform/kits/RecordMapper.h"
+#include "platform/kits/launchad/LaunchAd.h"
+#include "platform/kits/records/RecordMapper.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 

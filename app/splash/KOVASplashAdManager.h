@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kits/LaunchAdConfiguration.h"
-#include "platform/kits/LaunchAdDelegate.h"
+#include "platform/kits/launchad/LaunchAdConfiguration.h"
+#include "platform/kits/launchad/LaunchAdDelegate.h"
 
 #include <QObject>
 #include <optional>

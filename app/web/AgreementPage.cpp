@@ -4,8 +4,8 @@
 #include "app/account/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Log.h"
-#include "platform/kits/Command.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/reactive/Command.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/ui/Font.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/kits/Error.h"
-#include "platform/kits/Location.h"
-#include "platform/kits/ReGeocode.h"
+#include "platform/foundation/Error.h"
+#include "platform/kits/location/Location.h"
+#include "platform/kits/location/ReGeocode.h"
 
 #include <QString>
 #include <optional>

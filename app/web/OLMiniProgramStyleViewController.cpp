@@ -8,7 +8,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/Reactive.h"
+#include "platform/kits/reactive/Reactive.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -2,7 +2,7 @@
 
 #include "app/config/AppConfig.h"
 #include "platform/foundation/Log.h"
-#include "platform/kits/QRCodeImage.h"
+#include "platform/kits/scanning/QRCodeImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 

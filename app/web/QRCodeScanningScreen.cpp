@@ -1,8 +1,8 @@
 #include "app/web/QRCodeScanningScreen.h"
 
 #include "app/web/ScanScreenParts.h"
-#include "platform/kits/ScanManager.h"
-#include "platform/kits/ScanningView.h"
+#include "platform/kits/scanning/ScanManager.h"
+#include "platform/kits/scanning/ScanningView.h"
 #include "platform/ui/Label.h"
 
 QRCodeScanningScreen::QRCodeScanningScreen(QObject *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/kits/AlbumManagerDelegate.h"
-#include "platform/kits/ScanManagerDelegate.h"
+#include "platform/kits/album/AlbumManagerDelegate.h"
+#include "platform/kits/scanning/ScanManagerDelegate.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "app/web/QXShareKitTool.h"
 
 #include "app/config/AppConfig.h"
-#include "platform/kits/SharingKit.h"
-#include "platform/kits/SharingKitShareParameters.h"
-#include "platform/kits/WeChatClient.h"
+#include "platform/kits/sharing/SharingKit.h"
+#include "platform/kits/sharing/SharingKitShareParameters.h"
+#include "platform/kits/sharing/WeChatClient.h"
 
 namespace {
 

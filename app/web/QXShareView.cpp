@@ -2,9 +2,9 @@
 
 #include "app/ui/UIButtonQXCustom.h"
 #include "app/ui/ScreenScale.h"
-#include "platform/kits/Command.h"
-#include "platform/kits/ImageLoader.h"
-#include "platform/kits/Reactive.h"
+#include "platform/kits/reactive/Command.h"
+#include "platform/kits/images/ImageLoader.h"
+#include "platform/kits/reactive/Reactive.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"

@@ -1,9 +1,9 @@
 #include "app/web/ScanScreenParts.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/kits/AlbumManager.h"
-#include "platform/kits/ScanManager.h"
-#include "platform/kits/ScanningView.h"
+#include "platform/kits/album/AlbumManager.h"
+#include "platform/kits/scanning/ScanManager.h"
+#include "platform/kits/scanning/ScanningView.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kits/MetadataObject.h"
+#include "platform/kits/scanning/MetadataObject.h"
 
 #include <QString>
 

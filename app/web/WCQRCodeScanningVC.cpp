@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/kits/ScanManager.h"
-#include "platform/kits/ScanningView.h"
-#include "platform/kits/Torch.h"
+#include "platform/kits/scanning/ScanManager.h"
+#include "platform/kits/scanning/ScanningView.h"
+#include "platform/kits/scanning/Torch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 

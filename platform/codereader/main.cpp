@@ -7,8 +7,8 @@
 // inside a read: the program has gone), or at a request that is none. The log goes to standard
 // error.
 #include "platform/foundation/Log.h"
-#include "platform/kits/CodeReader.h"
-#include "platform/kits/CodeReaderProcess.h"
+#include "platform/kits/scanning/CodeReader.h"
+#include "platform/kits/scanning/CodeReaderProcess.h"
 
 #include <QCoreApplication>
 

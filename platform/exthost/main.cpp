@@ -6,8 +6,8 @@
 // later {"command": "expire"} when the request's time is up. Standard output: the content the
 // plug-in delivered, as one JSON line; the host then ends. The log goes to standard error.
 #include "platform/foundation/Log.h"
-#include "platform/kits/ExtensionHostSession.h"
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/ExtensionHostSession.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

@@ -5,7 +5,6 @@
 #include "platform/foundation/TestHooks.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TerminationSignals.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -216,14 +215,6 @@ void Application::exit(int status)
     UserDefaults::standard()->synchronize();
     if (m_exitHandler)
         m_exitHandler(status);
-}
-
-void Application::exitOnTerminationSignals()
-{
-    new TerminationSignals([this](int signal) {
-        log(QStringLiteral("Application: ending on signal %1").arg(signal));
-        exit(128 + signal);
-    }, this);
 }
 
 QList<Window *> Application::windows() const

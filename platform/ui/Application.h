@@ -89,9 +89,6 @@ public:
     // The status of a requested exit, if one was requested (tests).
     std::optional<int> requestedExitStatus() const { return m_exitStatus; }
     void setExitHandler(std::function<void(int)> handler) { m_exitHandler = std::move(handler); }
-    // From now on SIGTERM and SIGINT end the program through exit(128 + signal), in order,
-    // instead of killing it on the spot.
-    void exitOnTerminationSignals();
 
     // Every window, ordered by window level (lowest first), then by creation.
     QList<Window *> windows() const;

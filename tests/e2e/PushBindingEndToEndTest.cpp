@@ -8,7 +8,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/PushClient.h"
+#include "platform/kits/push/PushClient.h"
 #include "platform/ui/Application.h"
 #include "tools/portal-sim/PortalSimulator.h"
 #include "tools/portal-sim/PushGateway.h"

@@ -14,7 +14,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/SharingKit.h"
+#include "platform/kits/sharing/SharingKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

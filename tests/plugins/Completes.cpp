@@ -1,5 +1,5 @@
 // Delivers at once, with a changed title.
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 class Completes : public platform::NotificationServiceExtension
 {

@@ -1,5 +1,5 @@
 // Crashes on the request.
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Delivers when time is up, then once more with other content.
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 class DeliversTwice : public platform::NotificationServiceExtension
 {

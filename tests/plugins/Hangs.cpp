@@ -1,5 +1,5 @@
 // Never delivers and, once told that time is up, stops answering altogether.
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 #include <unistd.h>
 

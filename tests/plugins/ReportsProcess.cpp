@@ -1,6 +1,6 @@
 // Delivers what its process was given: every open descriptor with what it refers to, and the
 // names and values of its environment, in the user info.
-#include "platform/kits/NotificationServiceExtension.h"
+#include "platform/kits/push/NotificationServiceExtension.h"
 
 #include <QProcessEnvironment>
 

@@ -8,7 +8,7 @@
 #include "app/firstrun/UserGuideViewController.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/LaunchAd.h"
+#include "platform/kits/launchad/LaunchAd.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"

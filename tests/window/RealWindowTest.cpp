@@ -14,7 +14,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -38,9 +38,9 @@
 #include "window/NativeWindows.h"
 #include "app/config/AppConfig.h"
 #include "app/signin/AuthLoginViewController.h"
-#include "platform/kits/LaunchAd.h"
-#include "platform/ui/DesktopEntry.h"
-#include "platform/ui/InstanceChannel.h"
+#include "platform/kits/launchad/LaunchAd.h"
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/InstanceChannel.h"
 #include <QProcess>
 
 #include <QApplication>

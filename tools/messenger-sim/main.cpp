@@ -6,7 +6,7 @@
 //   messenger-sim [--answer A] ADDRESS      answer one request (the desktop runs this)
 // --answer bound|unbound|decline answers at once, without a window: the code of the WeChat
 // identity bound to the portal's demo account, of one bound to no account, or no code.
-#include "platform/ui/DesktopEntry.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "tools/messenger-sim/ApprovalWindow.h"
 #include "tools/messenger-sim/MessengerRequest.h"
 #include "tools/portal-sim/PortalSimulator.h"

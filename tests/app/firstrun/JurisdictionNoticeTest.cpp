@@ -2,7 +2,7 @@
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/SharingKit.h"
+#include "platform/kits/sharing/SharingKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "app/session/LoginModel.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/RecordMapper.h"
+#include "platform/kits/records/RecordMapper.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Observable.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -13,7 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/ui/AddressPickerSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

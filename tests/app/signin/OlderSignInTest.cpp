@@ -15,7 +15,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/kits/LinkLabel.h"
+#include "platform/kits/views/LinkLabel.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AddressPickerSheet.h"
 #include "platform/ui/Application.h"

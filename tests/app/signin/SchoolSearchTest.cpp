@@ -8,7 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/ValueHelpers.h"
-#include "platform/kits/PinyinSorter.h"
+#include "platform/kits/pinyin/PinyinSorter.h"
 
 #include <QThread>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #include "app/web/QXShareKitTool.h"
 #include "platform/foundation/Clock.h"
-#include "platform/kits/SharingKit.h"
+#include "platform/kits/sharing/SharingKit.h"
 
 #include <gtest/gtest.h>
 

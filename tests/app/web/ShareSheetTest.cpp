@@ -4,7 +4,7 @@
 #include "app/web/QXShareKitTool.h"
 #include "app/web/QXShareView.h"
 #include "platform/foundation/Clock.h"
-#include "platform/kits/SharingKit.h"
+#include "platform/kits/sharing/SharingKit.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"

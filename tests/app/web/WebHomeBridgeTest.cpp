@@ -9,7 +9,7 @@
 #include "app/web/OLMiniProgramStyleViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/kits/WeChatClient.h"
+#include "platform/kits/sharing/WeChatClient.h"
 #include "platform/ui/Label.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/Reachability.h"

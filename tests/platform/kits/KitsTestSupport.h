@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kits/ExtensionHost.h"
+#include "platform/kits/push/ExtensionHost.h"
 #include "support/Wait.h"
 
 #include <QBuffer>

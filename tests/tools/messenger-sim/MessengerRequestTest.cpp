@@ -1,8 +1,8 @@
 // The messenger stand-in reads the program's authorisation request and answers on the program's
 // reply address with the request's own state, in the form the program's WeChat client takes.
-#include "platform/kits/WeChatClient.h"
-#include "platform/kits/WeChatClientDelegate.h"
-#include "platform/ui/DesktopEntry.h"
+#include "platform/kits/sharing/WeChatClient.h"
+#include "platform/kits/sharing/WeChatClientDelegate.h"
+#include "platform/desktop/DesktopEntry.h"
 #include "tools/messenger-sim/MessengerRequest.h"
 #include "tools/portal-sim/PortalSimulator.h"
 

@@ -1,5 +1,5 @@
 #include "platform/foundation/Configuration.h"
-#include "platform/kits/PushClient.h"
+#include "platform/kits/push/PushClient.h"
 #include "platform/net/NetworkAccess.h"
 #include "support/TestHttpServer.h"
 #include "tools/portal-sim/PortalSimulator.h"

@@ -1,0 +1,63 @@
+#include "platform/kits/push/ServerSentEventParser.h"
+
+#include <QStringList>
+
+namespace platform {
+
+ServerSentEventParser::ServerSentEventParser(qsizetype maximumLineLength)
+    : m_maximumLineLength(maximumLineLength)
+{
+}
+
+QList<ServerSentEventParser::Event> ServerSentEventParser::feed(const QByteArray &bytes)
+{
+    QList<Event> events;
+    for (const char c : bytes) {
+        if (m_broken)
+            break;
+        if (m_skipLineFeed) {
+            m_skipLineFeed = false;
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r' || c == '\n') {
+            m_skipLineFeed = c == '\r';
+            takeLine(m_pending, events);
+            m_pending.clear();
+            continue;
+        }
+        m_pending.append(c);
+        if (m_pending.size() > m_maximumLineLength) {
+            m_broken = true;
+            m_pending.clear();
+        }
+    }
+    return events;
+}
+
+void ServerSentEventParser::takeLine(const QByteArray &line, QList<Event> &events)
+{
+    if (line.isEmpty()) {
+        if (m_hasData)
+            events.append({m_type.isEmpty() ? QStringLiteral("message") : m_type, m_data.join(QLatin1Char('\n'))});
+        m_type.clear();
+        m_data.clear();
+        m_hasData = false;
+        return;
+    }
+    if (line.startsWith(':'))
+        return;
+    const qsizetype colon = line.indexOf(':');
+    const QByteArray field = colon < 0 ? line : line.left(colon);
+    QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1);
+    if (value.startsWith(' '))
+        value.remove(0, 1);
+    if (field == "event") {
+        m_type = QString::fromUtf8(value);
+    } else if (field == "data") {
+        m_data.append(QString::fromUtf8(value));
+        m_hasData = true;
+    }
+}
+
+} // namespace platform

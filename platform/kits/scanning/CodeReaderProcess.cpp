@@ -1,0 +1,344 @@
+#include "platform/kits/scanning/CodeReaderProcess.h"
+
+#include "platform/foundation/AppContainer.h"
+#include "platform/foundation/Log.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'Q', 'C', 'R'};
+constexpr int kMostCodes = 16;
+
+struct Helper
+{
+    pid_t pid = -1;
+    int socket = -1;
+};
+
+std::mutex g_idleMutex;
+std::optional<Helper> g_idle;
+std::atomic_int g_started = 0;
+
+quint32 typeMask(const QList<CodeType> &types)
+{
+    quint32 mask = 0;
+    for (CodeType type : types)
+        mask |= 1u << int(type);
+    return mask;
+}
+
+// What the helper takes from the program's environment: where libraries are, the language, the
+// time zone and the sanitizers' options; its log lines go to the program's own log.
+std::vector<QByteArray> helperEnvironment()
+{
+    static const QByteArrayList passed{"PATH=", "LANG=", "LANGUAGE=", "TZ=", "LD_LIBRARY_PATH=", "QT_LOGGING_RULES=",
+                                       "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS="};
+    std::vector<QByteArray> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        if (variable.startsWith("LC_")
+            || std::any_of(passed.begin(), passed.end(), [&](const QByteArray &name) { return variable.startsWith(name); }))
+            environment.push_back(variable);
+    }
+    environment.push_back("ZANQ_HOME=" + QFile::encodeName(AppContainer::homePath()));
+    return environment;
+}
+
+// Runs in the helper between fork and exec, so only async-signal-safe calls: no descriptor of
+// the program but the socket reaches the helper, whatever flags a library opened it with.
+void closeInheritedDescriptors()
+{
+    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    rlimit limit{};
+    const int end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        ? int(qMin<rlim_t>(limit.rlim_cur, 1 << 20))
+        : 1 << 16;
+    for (int fd = 3; fd < end; ++fd)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+std::optional<Helper> startHelper()
+{
+    const QByteArray program = QFile::encodeName(CodeReaderProcess::helperProgram());
+    if (!QFileInfo(QFile::decodeName(program)).isExecutable()) {
+        Log::write(QStringLiteral("Code reader: no helper program at %1").arg(QFile::decodeName(program)));
+        return std::nullopt;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        Log::write(QStringLiteral("Code reader: no socket for the helper: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    const std::vector<QByteArray> environment = helperEnvironment();
+    std::vector<char *> envp;
+    for (const QByteArray &variable : environment)
+        envp.push_back(const_cast<char *>(variable.constData()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], STDIN_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        closeInheritedDescriptors();
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+        Log::write(QStringLiteral("Code reader: the helper could not be started: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(ends[0]);
+        return std::nullopt;
+    }
+    ++g_started;
+    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    return Helper{pid, ends[0]};
+}
+
+void endHelper(const Helper &helper)
+{
+    ::kill(helper.pid, SIGKILL);
+    ::close(helper.socket);
+    while (::waitpid(helper.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::optional<Helper> takeIdleHelper()
+{
+    std::optional<Helper> helper;
+    {
+        std::lock_guard lock(g_idleMutex);
+        helper = std::exchange(g_idle, std::nullopt);
+    }
+    if (helper && ::waitpid(helper->pid, nullptr, WNOHANG) != 0) {
+        ::close(helper->socket); // ended (and reaped) while idle
+        helper.reset();
+    }
+    return helper;
+}
+
+void keepIdle(const Helper &helper)
+{
+    std::optional<Helper> surplus;
+    {
+        std::lock_guard lock(g_idleMutex);
+        if (g_idle)
+            surplus = helper;
+        else
+            g_idle = helper;
+    }
+    if (surplus)
+        endHelper(*surplus);
+}
+
+// Waits for the socket to be ready for the events, asking `stop` in between. False when stopped.
+bool waitFor(int socket, short events, const CodeReader::StopCheck &stop)
+{
+    for (;;) {
+        if (stop && stop())
+            return false;
+        pollfd ready{socket, events, 0};
+        const int count = ::poll(&ready, 1, CodeReaderProcess::StopCheckMs);
+        if (count > 0 || (count < 0 && errno != EINTR))
+            return true;
+    }
+}
+
+enum class Exchange { Answered, Stopped, Failed };
+
+bool sendAll(const Helper &helper, const QByteArray &bytes, const CodeReader::StopCheck &stop, Exchange *outcome)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        if (!waitFor(helper.socket, POLLOUT, stop)) {
+            *outcome = Exchange::Stopped;
+            return false;
+        }
+        const ssize_t count = ::send(helper.socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (count <= 0) {
+            *outcome = Exchange::Failed;
+            return false;
+        }
+        sent += count;
+    }
+    return true;
+}
+
+bool receiveExactly(const Helper &helper, char *into, qsizetype size, const CodeReader::StopCheck &stop, Exchange *outcome)
+{
+    qsizetype received = 0;
+    while (received < size) {
+        if (!waitFor(helper.socket, POLLIN, stop)) {
+            *outcome = Exchange::Stopped;
+            return false;
+        }
+        const ssize_t count = ::recv(helper.socket, into + received, size_t(size - received), 0);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (count <= 0) {
+            *outcome = Exchange::Failed;
+            return false;
+        }
+        received += count;
+    }
+    return true;
+}
+
+Exchange exchange(const Helper &helper, const QByteArray &request, const CodeReader::StopCheck &stop, QList<MetadataObject> *codes)
+{
+    Exchange outcome = Exchange::Failed;
+    quint32 length = 0;
+    if (!sendAll(helper, request, stop, &outcome) || !receiveExactly(helper, reinterpret_cast<char *>(&length), sizeof length, stop, &outcome))
+        return outcome;
+    if (length > CodeReaderProcess::MostAnswerBytes)
+        return Exchange::Failed;
+    QByteArray payload(qsizetype(length), Qt::Uninitialized);
+    if (!receiveExactly(helper, payload.data(), payload.size(), stop, &outcome))
+        return outcome;
+    const std::optional<QList<MetadataObject>> answer = CodeReaderProcess::answerOf(payload);
+    if (!answer)
+        return Exchange::Failed;
+    *codes = *answer;
+    return Exchange::Answered;
+}
+
+} // namespace
+
+QString CodeReaderProcess::helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zanq_p_codereader");
+}
+
+int CodeReaderProcess::startedHelpers()
+{
+    return g_started;
+}
+
+QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<CodeType> &types, const CodeReader::StopCheck &stop)
+{
+    if (image.isNull() || types.isEmpty())
+        return {};
+    const QByteArray request = requestBytes(image, types);
+    std::optional<Helper> helper = takeIdleHelper();
+    if (!helper)
+        helper = startHelper();
+    if (!helper)
+        return {};
+    QList<MetadataObject> codes;
+    const Exchange outcome = exchange(*helper, request, stop, &codes);
+    if (outcome == Exchange::Answered) {
+        keepIdle(*helper);
+        return codes;
+    }
+    if (outcome == Exchange::Failed)
+        Log::write(QStringLiteral("Code reader: the helper ended or answered nonsense; it is replaced"));
+    endHelper(*helper);
+    return {};
+}
+
+QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
+{
+    const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
+    const qsizetype lineBytes = qsizetype(picture.width()) * 4;
+    QByteArray bytes;
+    bytes.reserve(RequestHeadSize + lineBytes * picture.height());
+    const quint32 head[] = {typeMask(types), quint32(picture.width()), quint32(picture.height())};
+    bytes.append(kMagic, sizeof kMagic);
+    bytes.append(reinterpret_cast<const char *>(head), sizeof head);
+    for (int y = 0; y < picture.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
+    return bytes;
+}
+
+std::optional<qint64> CodeReaderProcess::pixelBytesOf(const QByteArray &head)
+{
+    if (head.size() != RequestHeadSize || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    quint32 fields[3];
+    std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
+    const auto [mask, width, height] = fields;
+    const qint64 pixels = qint64(width) * height;
+    if (mask == 0 || mask >= (1u << CodeReader::allTypes().size()) || width == 0 || height == 0 || pixels > CodeReader::PixelBudget)
+        return std::nullopt;
+    return pixels * 4;
+}
+
+std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &pixels)
+{
+    if (pixelBytesOf(head) != pixels.size())
+        return std::nullopt;
+    quint32 fields[3];
+    std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
+    const auto [mask, width, height] = fields;
+    Request request;
+    for (CodeType type : CodeReader::allTypes()) {
+        if (mask & (1u << int(type)))
+            request.types << type;
+    }
+    request.picture = QImage(int(width), int(height), QImage::Format_ARGB32);
+    const qsizetype lineBytes = qsizetype(width) * 4;
+    for (int y = 0; y < int(height); ++y)
+        std::memcpy(request.picture.scanLine(y), pixels.constData() + y * lineBytes, size_t(lineBytes));
+    return request;
+}
+
+QByteArray CodeReaderProcess::answerBytes(const QList<MetadataObject> &codes)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream << qint32(codes.size());
+    for (const MetadataObject &code : codes)
+        stream << qint32(code.type) << code.stringValue;
+    const quint32 length = quint32(payload.size());
+    return QByteArray(reinterpret_cast<const char *>(&length), sizeof length) + payload;
+}
+
+std::optional<QList<MetadataObject>> CodeReaderProcess::answerOf(const QByteArray &payload)
+{
+    QDataStream stream(payload);
+    qint32 count = 0;
+    stream >> count;
+    if (count < 0 || count > kMostCodes)
+        return std::nullopt;
+    QList<MetadataObject> codes;
+    for (int i = 0; i < count; ++i) {
+        qint32 type = -1;
+        QString text;
+        stream >> type >> text;
+        if (type < 0 || type >= CodeReader::allTypes().size())
+            return std::nullopt;
+        codes.append({CodeType(type), text});
+    }
+    if (stream.status() != QDataStream::Ok || !stream.atEnd())
+        return std::nullopt;
+    return codes;
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+// What a saved picture keeps of the bytes it came from, and where the saving runs.
+#include "platform/kits/KitsTestSupport.h"
+
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/album/PhotoAlbum.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMutex>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+QString usePicturesFolder()
+{
+    const QString folder = QDir(testsupport::currentHome()).absoluteFilePath("Pictures");
+    Configuration::instance().setValue("picturesFolder", folder);
+    return folder;
+}
+
+QImage gradient()
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 15, y * 15, 128));
+    }
+    return picture;
+}
+
+// A picture in the format carrying text fields as the format keeps them: a JPEG's comment, PNG
+// text chunks.
+QByteArray withText(const char *format, const QMap<QString, QString> &texts)
+{
+    QImage picture = gradient();
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        picture.setText(it.key(), it.value());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(picture));
+    return bytes;
+}
+
+QStringList textKeysOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    return reader.textKeys();
+}
+
+} // namespace
+
+TEST(PhotoAlbumTest, SavedPicturesCarryNoTextFields)
+{
+    usePicturesFolder();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"JPEG with a comment", withText("jpeg", {{"Description", "taken at 12 Home Street by Wang"}})},
+        {"PNG with text chunks", withText("png", {{"Author", "Wang"}, {"Comment", "home address"}, {"Title", "t"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(textKeysOf(c.bytes).isEmpty()) << "the fixture carries text";
+        const QString path = PhotoAlbum::writeImageData(c.bytes);
+        ASSERT_FALSE(path.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        EXPECT_EQ(textKeysOf(saved), QStringList());
+        EXPECT_FALSE(saved.contains("Wang"));
+        EXPECT_EQ(QImage::fromData(saved).size(), gradient().size());
+    }
+}
+
+// The decoding, encoding and writing run on a background thread (the album's log lines are
+// written where its work runs); the answer comes back on the main thread after the call returned.
+TEST(PhotoAlbumTest, SavingRunsOffTheMainThreadAndAnswersOnIt)
+{
+    const QString folder = usePicturesFolder();
+    QMutex mutex;
+    QList<QThread *> workThreads;
+    const int sink = Log::addSink([&](const QString &line) {
+        if (!line.startsWith(QLatin1String("Photo album:")))
+            return;
+        QMutexLocker lock(&mutex);
+        workThreads << QThread::currentThread();
+    });
+    const QByteArray jpeg = withText("jpeg", {});
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool saved;
+    } cases[] = {
+        {"a picture", jpeg, true},
+        {"a picture cut off after its header", jpeg.left(20), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> answer;
+        QThread *answeredOn = nullptr;
+        QObject context;
+        PhotoAlbum::saveImageData(c.bytes, &context, [&](const QString &path) {
+            answer = path;
+            answeredOn = QThread::currentThread();
+        });
+        EXPECT_FALSE(answer.has_value()) << "answered only after the call returned";
+        ASSERT_TRUE(kitstest::waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answeredOn, QThread::currentThread());
+        EXPECT_EQ(!answer->isEmpty(), c.saved);
+        QMutexLocker lock(&mutex);
+        ASSERT_FALSE(workThreads.isEmpty());
+        for (QThread *thread : std::as_const(workThreads))
+            EXPECT_NE(thread, QThread::currentThread());
+        workThreads.clear();
+    }
+    Log::removeSink(sink);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}

@@ -1,0 +1,268 @@
+#include "platform/kits/KitsTestSupport.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/push/PushClient.h"
+#include "support/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QMessageAuthenticationCode>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testsupport::CannedReply;
+using testsupport::ReceivedRequest;
+using testsupport::TestHttpServer;
+
+namespace {
+
+// The gateway: registration and badge answered as canned replies, the event stream kept open on
+// its socket so that the test can write events into it.
+class Gateway : public TestHttpServer
+{
+public:
+    Gateway()
+    {
+        setHandler([this](const ReceivedRequest &request) {
+            if (request.path() == "/register")
+                return CannedReply::json(R"({"clientId":"cid-1"})");
+            if (request.path() == "/photo.png")
+                return CannedReply{200, "image/png", kitstest::pngBytes(), {}, false};
+            if (request.path() == "/stream")
+                return CannedReply{streamStatus, "text/plain", "unknown client", {}, streamStatus == 200};
+            return CannedReply::json("{}");
+        });
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        ASSERT_TRUE(stream);
+        stream->write(bytes);
+        stream->flush();
+    }
+    void closeStream() { stream->disconnectFromHost(); }
+    QList<ReceivedRequest> requestsTo(const QString &path) const
+    {
+        QList<ReceivedRequest> found;
+        for (const ReceivedRequest &request : requests())
+            if (request.path() == path)
+                found << request;
+        return found;
+    }
+
+    int streamStatus = 200;
+    QPointer<QTcpSocket> stream;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        TestHttpServer::handleRequest(request, socket);
+        if (requests().last().path() == "/stream" && streamStatus == 200) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                          "Connection: close\r\n\r\n: open\n\n");
+            stream = socket;
+        }
+        return true;
+    }
+};
+
+class Recorder : public PushClientDelegate
+{
+public:
+    void didRegisterClient(const QString &clientId) override { calls << "client:" + clientId; }
+    void willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion) override
+    {
+        calls << "present:" + userInfo.value("payload").toString();
+        completion(0);
+    }
+    void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int)> completion) override
+    {
+        calls << "receive:" + userInfo.value("payload").toString();
+        completion(1);
+    }
+    void didReceivePayload(const QByteArray &payload, const QString &taskId, const QString &messageId, bool offline,
+                           const QString &appId, std::function<void(int)> completion) override
+    {
+        calls << QStringLiteral("payload:%1/%2/%3/%4/%5").arg(QString::fromUtf8(payload), taskId, messageId).arg(offline).arg(appId);
+        completion(1);
+    }
+    QStringList calls;
+};
+
+class PushClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Configuration::instance().setValue("pushGateway", gateway.baseUrl());
+        sink = Log::addSink([this](const QString &line) { logged << line; });
+        client.setForegroundProbe([this] { return foreground; });
+    }
+    void TearDown() override { Log::removeSink(sink); }
+
+    void startAndConnect()
+    {
+        client.start("app-id", "app-key", "app-secret", &delegate);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.stream && client.state() == PushClient::State::Connected; }));
+    }
+    bool waitForCalls(int count) { return testsupport::waitUntil([&] { return delegate.calls.size() >= count; }); }
+
+    Gateway gateway;
+    Recorder delegate;
+    PushClient client;
+    bool foreground = true;
+    QStringList logged;
+    int sink = 0;
+};
+
+} // namespace
+
+TEST_F(PushClientTest, RegistersWithASignatureAndReportsStreamedEvents)
+{
+    startAndConnect();
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1"}));
+    EXPECT_EQ(client.clientId(), "cid-1");
+
+    const ReceivedRequest registration = gateway.requestsTo("/register").value(0);
+    const QUrlQuery form(QString::fromUtf8(registration.body));
+    EXPECT_EQ(form.queryItemValue("appId"), "app-id");
+    EXPECT_EQ(form.queryItemValue("appKey"), "app-key");
+    const QByteArray signedText = "app-id\napp-key\n" + form.queryItemValue("timestamp").toUtf8();
+    EXPECT_EQ(form.queryItemValue("sign").toUtf8(),
+              QMessageAuthenticationCode::hash(signedText, "app-secret", QCryptographicHash::Sha256).toHex());
+    EXPECT_FALSE(registration.body.contains("app-secret"));
+    const ReceivedRequest stream = gateway.requestsTo("/stream").value(0);
+    EXPECT_EQ(stream.queryValue("cid"), "cid-1");
+    EXPECT_EQ(stream.header("Accept"), "text/event-stream");
+
+    gateway.send("event: notification\ndata: {\"payload\":\"https://school/page1\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    foreground = false;
+    gateway.send("event: notification\r\ndata: {\"payload\":");
+    gateway.send("\"https://school/page2\"}\r\n\r\n");
+    ASSERT_TRUE(waitForCalls(3));
+
+    gateway.send("event: notification\ndata: {not json\n\nevent: notification\ndata: [1]\n\nevent: message\ndata: {}\n\n");
+    gateway.send("event: message\ndata: {\"payload\":\"hello\",\"taskId\":\"t1\",\"msgId\":\"m1\",\"offline\":true}\n\n");
+    ASSERT_TRUE(waitForCalls(4));
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "present:https://school/page1", "receive:https://school/page2",
+                                           "payload:hello/t1/m1/1/app-id"}));
+    EXPECT_EQ(logged.filter("refused").size(), 3) << logged.join("\n").toStdString();
+    for (const QString &line : std::as_const(logged))
+        EXPECT_FALSE(line.contains("app-secret") || line.contains("app-key")) << line.toStdString();
+}
+
+TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotten)
+{
+    startAndConnect();
+    // The client's own attempts to open the stream: the network layer may send a request again
+    // by itself when the server closes its connection, so the gateway's count is no measure.
+    int streamsOpened = 0;
+    QObject::connect(&client, &PushClient::stateChanged, [&](PushClient::State state) {
+        streamsOpened += state == PushClient::State::Connecting;
+    });
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(1.9);
+    EXPECT_EQ(streamsOpened, 0) << "the retry waits its 2 s";
+    Clock::advance(0.1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(streamsOpened, 1);
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1);
+
+    gateway.streamStatus = 404; // the gateway lost this client: register again
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return streamsOpened == 2 && client.state() == PushClient::State::Waiting; }));
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1) << "registering again waits its turn";
+    gateway.streamStatus = 200;
+    Clock::advance(4); // the second retry in a row waits twice as long
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 2);
+}
+
+// The id is the installation's: every later registration presents the one kept in the
+// container, until the gateway says it no longer knows it.
+TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgetsIt)
+{
+    auto presented = [&](int registration) {
+        const QUrlQuery form(QString::fromUtf8(gateway.requestsTo("/register").value(registration).body));
+        return form.hasQueryItem("clientId") ? form.queryItemValue("clientId") : QString();
+    };
+    startAndConnect();
+    EXPECT_TRUE(presented(0).isNull()) << "a fresh container has no id to present";
+    EXPECT_EQ(PushClient::keptClientId(), "cid-1");
+
+    client.stop();
+    startAndConnect(); // the next start of the program
+    ASSERT_EQ(gateway.requestsTo("/register").size(), 2);
+    EXPECT_EQ(presented(1), "cid-1");
+
+    gateway.streamStatus = 404;
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return PushClient::keptClientId().isEmpty(); }));
+    gateway.streamStatus = 200;
+    Clock::advance(4);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/register").size() == 3; }));
+    EXPECT_TRUE(presented(2).isNull()) << "a forgotten id is not presented again";
+}
+
+// A changeable notification's media, attached by the extension, go once the notification centre
+// is done with it: here at once, as the application presents it in front without an alert.
+TEST_F(PushClientTest, MediaOfANotificationGoOnceTheCentreIsDoneWithIt)
+{
+    Configuration::instance().setValue("notificationExtensionHost", QCoreApplication::applicationDirPath() + "/../app/Zanq_p_exthost");
+    Configuration::instance().setValue("notificationExtension", QCoreApplication::applicationDirPath() + "/../app/libZanq_p_ns.so");
+    startAndConnect();
+    gateway.send("event: notification\ndata: {\"payload\":\"m\",\"mutable-content\":1,\"media\":\""
+                 + gateway.baseUrl().toUtf8() + "photo.png\"}\n\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/photo.png").size() == 1; }));
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls.last(), "present:m");
+    EXPECT_TRUE(kitstest::extensionRunFolders().isEmpty());
+}
+
+TEST_F(PushClientTest, BadgeGoesToTheGateway)
+{
+    startAndConnect();
+    client.registerRemoteNotifications(7);
+    EXPECT_EQ(client.notificationOptions(), 7);
+    client.setBadge(3);
+    client.resetBadge();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/badge").size() == 2; }));
+    const QList<ReceivedRequest> badges = gateway.requestsTo("/badge");
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(badges.at(0).body)).queryItemValue("badge"), "3");
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(badges.at(1).body)).queryItemValue("badge"), "0");
+    EXPECT_EQ(client.badge(), 0);
+}
+
+TEST_F(PushClientTest, WithoutAGatewayTheClientStaysIdleAndSaysSoOnce)
+{
+    Configuration::instance().setValue("pushGateway", "");
+    client.start("app-id", "app-key", "app-secret", &delegate);
+    client.start("app-id", "app-key", "app-secret", &delegate);
+    EXPECT_EQ(client.state(), PushClient::State::Idle);
+    EXPECT_EQ(logged.filter("no push gateway").size(), 1);
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
+
+TEST_F(PushClientTest, DeeplyNestedPayloadsAreRefusedAndTheStreamGoesOn)
+{
+    startAndConnect();
+    const QByteArray deep = QByteArray(1000, '[') + QByteArray(1000, ']');
+    gateway.send("event: notification\ndata: {\"payload\":\"p\",\"extra\":" + deep + "}\n\n");
+    gateway.send("event: message\ndata: {\"payload\":\"p\",\"taskId\":" + deep + "}\n\n");
+    gateway.send("event: notification\ndata: {\"payload\":\"after\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "present:after"}));
+    EXPECT_EQ(logged.filter("nested deeper than").size(), 2) << logged.join("\n").toStdString();
+    EXPECT_EQ(logged.filter("refused a notification event").size(), 1);
+    EXPECT_EQ(logged.filter("refused a message event").size(), 1);
+}

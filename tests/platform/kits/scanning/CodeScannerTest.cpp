@@ -1,0 +1,702 @@
+// The code scanner kit: reading codes from pictures, QR images that read back, the album reader
+// with an injected picker, camera pictures through the scan manager, the camera permission and
+// the photo album.
+#include "platform/kits/KitsTestSupport.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Configuration.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/album/AlbumManager.h"
+#include "platform/kits/album/AlbumManagerDelegate.h"
+#include "platform/kits/scanning/CaptureDevice.h"
+#include "platform/kits/scanning/CodeReadWorker.h"
+#include "platform/kits/scanning/CodeReader.h"
+#include "platform/kits/scanning/CodeReaderProcess.h"
+#include "platform/kits/album/PhotoAlbum.h"
+#include "platform/kits/images/PictureFormat.h"
+#include "platform/kits/scanning/QRCodeImage.h"
+#include "platform/kits/scanning/ScanManager.h"
+#include "platform/kits/scanning/ScanManagerDelegate.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/CodePictures.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QtEndian>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kAddress = QStringLiteral("https://www.portal.example/扫一扫?id=42");
+
+QByteArray encoded(const QImage &image, const char *format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QString savedPicture(const QImage &image, const QString &name)
+{
+    const QString path = QDir(testsupport::currentHome()).absoluteFilePath(name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+TEST(CodeReaderTest, ReadsEachCodeKindAndOnlyTheKindsAskedFor)
+{
+    const QList<MetadataObject> qr = CodeReader::read(testsupport::qrPicture(kAddress));
+    ASSERT_EQ(qr.size(), 1);
+    EXPECT_EQ(qr.first(), (MetadataObject{CodeType::QR, kAddress}));
+
+    struct Case
+    {
+        ZXing::BarcodeFormat format;
+        QString text;
+        CodeType type;
+    };
+    const Case linear[] = {
+        {ZXing::BarcodeFormat::EAN13, "4006381333931", CodeType::EAN13},
+        {ZXing::BarcodeFormat::EAN8, "96385074", CodeType::EAN8},
+        {ZXing::BarcodeFormat::Code128, "ZQ-2026-0042", CodeType::Code128},
+    };
+    for (const Case &c : linear) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QImage picture = testsupport::codePicture(c.format, c.text, 400, 160);
+        EXPECT_EQ(CodeReader::read(picture), (QList<MetadataObject>{{c.type, c.text}}));
+        EXPECT_TRUE(CodeReader::read(picture, {CodeType::QR}).isEmpty());
+    }
+    EXPECT_TRUE(CodeReader::read(Image::filled(Qt::white, QSizeF(200, 200))).isEmpty());
+    EXPECT_TRUE(CodeReader::read(QImage()).isEmpty());
+}
+
+QList<MetadataObject> only(CodeType type, const QString &text)
+{
+    return {{type, text}};
+}
+
+// Plain pictures on which ZXing's read of many symbols at once fails an assertion and ends the
+// process: the reader must read them, one code each.
+TEST(CodeReaderTest, PlainBarCodesThatEndedTheProcessReadBack)
+{
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"Code 128, square", testsupport::codePicture(ZXing::BarcodeFormat::Code128, "123456", 500, 500),
+         only(CodeType::Code128, "123456")},
+        {"EAN-13, large", testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 600, 500),
+         only(CodeType::EAN13, "5030159003930")},
+        {"EAN-13, askew", testsupport::turned(testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "5030159003930", 500, 375), 8),
+         only(CodeType::EAN13, "5030159003930")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// A bar code whose last digit is not the check digit of the others is a misread: no answer.
+// ZXing refuses such pictures itself, so the reader's own check is held to its rule directly.
+TEST(CodeReaderTest, RefusesAnEanWhoseCheckDigitIsWrong)
+{
+    struct Case
+    {
+        CodeType type;
+        QString text;
+        bool valid;
+    };
+    const Case rule[] = {
+        {CodeType::EAN13, "4006381333931", true},
+        {CodeType::EAN13, "5030159003930", true},
+        {CodeType::EAN13, "4006381333932", false},
+        {CodeType::EAN13, "5030159003937", false},
+        {CodeType::EAN13, "400638133393", false},
+        {CodeType::EAN13, QString::fromUtf8("400638133393\uFF11"), false}, // a full-width 1
+        {CodeType::EAN8, "96385074", true},
+        {CodeType::EAN8, "96385070", false},
+        {CodeType::EAN8, "9638507a", false},
+        {CodeType::Code128, "ZQ-2026-0042", true},
+        {CodeType::QR, "4006381333932", true},
+    };
+    for (const Case &c : rule) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CodeReader::hasValidCheckDigit(c.type, c.text), c.valid);
+    }
+
+    const std::pair<QString, QList<MetadataObject>> pictures[] = {
+        {"4006381333931", only(CodeType::EAN13, "4006381333931")},
+        {"4006381333932", {}},
+        {"96385074", only(CodeType::EAN8, "96385074")},
+        {"96385070", {}},
+    };
+    for (const auto &[digits, expected] : pictures) {
+        SCOPED_TRACE(digits.toStdString());
+        EXPECT_EQ(CodeReader::read(testsupport::eanDrawn(digits)), expected);
+    }
+}
+
+// The answer is the code the picture holds, however it was taken.
+TEST(CodeReaderTest, ReadsTheCodeOfTurnedScaledAndNoisyPictures)
+{
+    const QString digits = "5030159003930";
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, digits, 400, 240);
+    const QImage qr = testsupport::qrPicture(kAddress);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"EAN-13 turned a little", testsupport::turned(ean, 3), only(CodeType::EAN13, digits)},
+        {"EAN-13 on its side", testsupport::turned(ean, 90), only(CodeType::EAN13, digits)},
+        {"EAN-13 upside down", testsupport::turned(ean, 180), only(CodeType::EAN13, digits)},
+        {"EAN-13 smaller", testsupport::scaled(ean, 0.6), only(CodeType::EAN13, digits)},
+        {"EAN-13 noisy", testsupport::noisy(ean, 40), only(CodeType::EAN13, digits)},
+        {"EAN-13 as a poor JPEG", testsupport::jpegged(ean, 30), only(CodeType::EAN13, digits)},
+        {"QR code turned", testsupport::turned(qr, 30), only(CodeType::QR, kAddress)},
+        {"QR code noisy and smaller", testsupport::scaled(testsupport::noisy(qr, 40), 0.7), only(CodeType::QR, kAddress)},
+        {"noise alone", testsupport::noisy(Image::filled(Qt::white, QSizeF(300, 300)), 90), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Of several symbols the largest is read, and of symbols about as large the most central one,
+// wherever the decoder happens to find them first.
+TEST(CodeReaderTest, OfSeveralSymbolsReadsTheLargestThenTheMostCentral)
+{
+    const QImage big = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "big", 360, 360);
+    const QImage small = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "small", 120, 120);
+    const QImage ean = testsupport::codePicture(ZXing::BarcodeFormat::EAN13, "4006381333931", 480, 300);
+    const QImage left = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "left", 160, 160);
+    const QImage middle = testsupport::codePicture(ZXing::BarcodeFormat::QRCode, "middle", 160, 160);
+    struct Case
+    {
+        const char *name;
+        QImage picture;
+        QList<MetadataObject> expected;
+    };
+    const Case cases[] = {
+        {"small left of big", testsupport::laidOut({760, 480}, {{{0, 0}, small}, {{300, 0}, big}}), only(CodeType::QR, "big")},
+        {"big left of small", testsupport::laidOut({760, 480}, {{{0, 0}, big}, {{500, 0}, small}}), only(CodeType::QR, "big")},
+        {"big in a corner, small in the middle", testsupport::laidOut({1100, 1100}, {{{0, 0}, big}, {{450, 450}, small}}),
+         only(CodeType::QR, "big")},
+        {"a bar code beside a small QR code", testsupport::laidOut({800, 420}, {{{0, 0}, small}, {{240, 0}, ean}}),
+         only(CodeType::EAN13, "4006381333931")},
+        {"two alike, one in the middle", testsupport::laidOut({720, 720}, {{{0, 0}, left}, {{240, 240}, middle}}),
+         only(CodeType::QR, "middle")},
+        {"two alike, the middle one first", testsupport::laidOut({720, 720}, {{{240, 240}, middle}, {{480, 480}, left}}),
+         only(CodeType::QR, "middle")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodeReader::read(c.picture), c.expected);
+    }
+}
+
+// Black on a transparent page, as web pictures often come: read as if over white.
+TEST(CodeReaderTest, ReadsACodeOnATransparentPage)
+{
+    QImage picture = testsupport::qrPicture(kAddress).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qGray(line[x]) > 127 ? qRgba(0, 0, 0, 0) : qRgba(0, 0, 0, 255);
+    }
+    EXPECT_EQ(CodeReader::read(picture), only(CodeType::QR, kAddress));
+}
+
+TEST(CodeReaderTest, LargePicturesAreScaledToTheBudgetAndAStoppedReadFindsNothing)
+{
+    const QImage photo = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
+    const QImage within = CodeReader::withinPixelBudget(photo);
+    EXPECT_LE(qint64(within.width()) * within.height(), CodeReader::PixelBudget);
+    EXPECT_NEAR(double(within.width()) / within.height(), 4.0 / 3.0, 0.01);
+    EXPECT_EQ(CodeReader::read(photo), only(CodeType::QR, kAddress));
+    EXPECT_TRUE(CodeReader::read(photo, CodeReader::allTypes(), [] { return true; }).isEmpty());
+}
+
+TEST(QRCodeImageTest, EveryStyleReadsBackToItsText)
+{
+    const QImage plain = QRCodeImage::generate(kAddress, 150);
+    const QImage logo = QRCodeImage::generateWithLogo(kAddress, 150, Image::filled(Qt::red, QSizeF(40, 40)), 0.2);
+    const QImage colours = QRCodeImage::generateWithColors(kAddress, 150, QColor::fromRgbF(1, 0, 0.8), QColor::fromRgbF(0.3, 0.2, 0.4));
+    // Green on lilac: one grey in Qt's conversion, far apart in ZXing's own luminance.
+    const QImage sameGrey = QRCodeImage::generateWithColors(kAddress, 150, QColor(225, 195, 255), QColor(0, 240, 0));
+    for (const QImage &image : {plain, logo, colours, sameGrey}) {
+        SCOPED_TRACE(image.pixelColor(0, 0).name().toStdString());
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(Image::pointSize(image), QSizeF(150, 150));
+        const QList<MetadataObject> read = CodeReader::read(image);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read.first().stringValue, kAddress);
+    }
+    const QPoint centre(logo.width() / 2, logo.height() / 2);
+    EXPECT_EQ(logo.pixelColor(centre), QColor(Qt::red)) << "the logo lies over the centre";
+    EXPECT_TRUE(QRCodeImage::generate(QString(), 150).isNull());
+}
+
+class Recorder : public AlbumManagerDelegate, public ScanManagerDelegate
+{
+public:
+    void albumManagerDidCancelPicking(AlbumManager *) override { events.append("cancelled"); }
+    void albumManagerDidReadQRCode(AlbumManager *, const QString &result) override { events.append("read " + result); }
+    void albumManagerDidFindNoQRCode(AlbumManager *) override { events.append("no code"); }
+    void scanManagerDidOutputMetadataObjects(ScanManager *, const QList<MetadataObject> &objects) override
+    {
+        for (const MetadataObject &object : objects)
+            events.append("found " + object.stringValue);
+    }
+    void scanManagerBrightnessValue(ScanManager *, double brightness) override { brightnesses.append(brightness); }
+    QStringList events;
+    QList<double> brightnesses;
+};
+
+TEST(AlbumManagerTest, ReportsTheCodeOfThePickedPictureOrWhyThereIsNone)
+{
+    const QString notAPicture = QDir(testsupport::currentHome()).absoluteFilePath("notes.png");
+    QFile file(notAPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("these bytes are no picture");
+    file.close();
+    // A pipe that nothing writes to: opening it to read would wait for a writer for good.
+    const QString pipe = QDir(testsupport::currentHome()).absoluteFilePath("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, QString> cases[] = {
+        {savedPicture(testsupport::qrPicture(kAddress), "qr.png"), "read " + kAddress},
+        {savedPicture(testsupport::ean13Picture("4006381333931"), "ean.jpg"), "read 4006381333931"},
+        {savedPicture(Image::filled(Qt::white, QSizeF(300, 300)), "white.png"), "no code"},
+        {notAPicture, "no code"},
+        {pipe, "no code"},
+        {QString(), "cancelled"},
+    };
+    Recorder recorder;
+    ViewController controller;
+    for (const auto &[path, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
+        recorder.events.clear();
+        AlbumManager::setPicker([path = path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        AlbumManager *album = AlbumManager::shared();
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder); // set after the call, as the screens do
+        ASSERT_TRUE(kitstest::waitUntil([&] { return !recorder.events.isEmpty(); }));
+        EXPECT_EQ(recorder.events, QStringList{expected});
+    }
+    EXPECT_TRUE(AlbumManager::shared()->isPHAuthorization());
+}
+
+// Lets every worker thread end and the answers they queued run.
+void settleWorkers()
+{
+    ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; }));
+    Clock::advance(0);
+}
+
+TEST(ScanManagerTest, CameraPicturesReportBrightnessAndCodesWhileRunning)
+{
+    Recorder recorder;
+    ViewController controller;
+    ScanManager *manager = ScanManager::shared();
+    manager->setupSessionPreset(ScanManager::SessionPreset1920x1080, {CodeType::QR}, &controller);
+    manager->setDelegate(&recorder);
+    ASSERT_TRUE(manager->previewView());
+    EXPECT_EQ(controller.view()->subviews().first(), manager->previewView()) << "the preview lies at the back";
+
+    manager->processFrame(Image::filled(Qt::black, QSizeF(64, 64)));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !manager->isReading(); }));
+    manager->processFrame(testsupport::qrPicture(kAddress));
+    EXPECT_TRUE(manager->isReading()) << "read on a worker";
+    manager->processFrame(testsupport::qrPicture("skipped while the last picture is read"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !recorder.events.isEmpty(); }));
+    settleWorkers();
+    EXPECT_EQ(recorder.events, QStringList{"found " + kAddress});
+    ASSERT_EQ(recorder.brightnesses.size(), 3);
+    EXPECT_LT(recorder.brightnesses.at(0), -1) << "a black picture is dark";
+    EXPECT_GT(recorder.brightnesses.at(1), -1);
+
+    manager->cancelSampleBufferDelegate();
+    manager->processFrame(testsupport::qrPicture(kAddress));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.brightnesses.size(), 3) << "no brightness reports once cancelled";
+
+    manager->processFrame(testsupport::qrPicture("dropped when the scanner stops"));
+    manager->stopRunning();
+    manager->processFrame(testsupport::qrPicture(kAddress));
+    EXPECT_FALSE(manager->isReading()) << "nothing is read while stopped";
+    settleWorkers();
+    EXPECT_EQ(recorder.events.size(), 2) << "nothing found after the stop";
+
+    manager->videoPreviewLayerRemoveFromSuperlayer();
+    EXPECT_FALSE(manager->previewView());
+    EXPECT_TRUE(controller.view()->subviews().isEmpty());
+    manager->setDelegate(nullptr);
+}
+
+// A job that runs until the test lets it go, then answers its codes and tells whether it had
+// been asked to stop.
+struct HeldJob
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic_bool started = false;
+    std::atomic_bool stopAsked = false;
+
+    static CodeReadWorker::Job make(const std::shared_ptr<HeldJob> &held, const QList<MetadataObject> &codes)
+    {
+        return [held, codes](const CodeReader::StopCheck &stop) {
+            held->started = true;
+            held->released.wait();
+            held->stopAsked = stop();
+            return codes;
+        };
+    }
+};
+
+TEST(CodeReadWorkerTest, AnswersOnceWithTheCodesOrNoneWhenTheBudgetRunsOut)
+{
+    const QList<MetadataObject> code{{CodeType::QR, "late"}};
+    QList<QList<MetadataObject>> answers;
+    CodeReadWorker worker;
+
+    auto quick = std::make_shared<HeldJob>();
+    worker.start(HeldJob::make(quick, code), 5, [&](const QList<MetadataObject> &codes) { answers << codes; });
+    quick->release.set_value();
+    ASSERT_TRUE(kitstest::waitUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_EQ(answers, QList<QList<MetadataObject>>{code});
+    EXPECT_FALSE(quick->stopAsked);
+
+    answers.clear();
+    auto slow = std::make_shared<HeldJob>();
+    worker.start(HeldJob::make(slow, code), 5, [&](const QList<MetadataObject> &codes) { answers << codes; });
+    Clock::advance(4.9);
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(worker.isReading());
+    Clock::advance(0.2);
+    EXPECT_EQ(answers, QList<QList<MetadataObject>>{{}}) << "no code once the budget has run out";
+    EXPECT_FALSE(worker.isReading());
+    slow->release.set_value();
+    settleWorkers();
+    EXPECT_TRUE(slow->stopAsked) << "the read was told to stop";
+    EXPECT_EQ(answers.size(), 1) << "the late answer is dropped";
+}
+
+TEST(CodeReadWorkerTest, ACancelledReadAnswersNothingAndRunawayReadsAreCapped)
+{
+    int answered = 0;
+    QList<std::shared_ptr<HeldJob>> held;
+    {
+        CodeReadWorker closing;
+        held << std::make_shared<HeldJob>();
+        closing.start(HeldJob::make(held.last(), {{CodeType::QR, "x"}}), 5, [&](const QList<MetadataObject> &) { ++answered; });
+    } // destroyed while reading
+    CodeReadWorker cancelled;
+    held << std::make_shared<HeldJob>();
+    cancelled.start(HeldJob::make(held.last(), {{CodeType::QR, "x"}}), 5, [&](const QList<MetadataObject> &) { ++answered; });
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.isReading());
+
+    // Reads given up on still hold their threads: past the cap, a new read answers none at once.
+    std::vector<std::unique_ptr<CodeReadWorker>> busy;
+    while (CodeReadWorker::runningThreads() < CodeReadWorker::MostRunningThreads) {
+        busy.push_back(std::make_unique<CodeReadWorker>());
+        held << std::make_shared<HeldJob>();
+        busy.back()->start(HeldJob::make(held.last(), {}), 5, [](const QList<MetadataObject> &) {});
+    }
+    bool ran = false;
+    QList<QList<MetadataObject>> refused;
+    CodeReadWorker extra;
+    extra.start([&](const CodeReader::StopCheck &) { ran = true; return QList<MetadataObject>{{CodeType::QR, "x"}}; }, 5,
+                [&](const QList<MetadataObject> &codes) { refused << codes; });
+    Clock::advance(0);
+    EXPECT_EQ(refused, QList<QList<MetadataObject>>{{}});
+
+    for (const auto &job : held)
+        job->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(held.at(0)->stopAsked && held.at(1)->stopAsked) << "cancelled reads are told to stop";
+    EXPECT_FALSE(ran);
+}
+
+// The album reads on a worker: a read past its budget answers no code, a cancelled one nothing,
+// and a large picture reaches the reader within the pixel budget.
+TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
+{
+    Recorder recorder;
+    ViewController controller;
+    AlbumManager *album = AlbumManager::shared();
+    auto pick = [&](const QString &path) {
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return album->isReading(); }));
+    };
+    const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
+
+    auto overBudget = std::make_shared<HeldJob>();
+    AlbumManager::setReader([overBudget](const QImage &, const CodeReader::StopCheck &stop) {
+        return HeldJob::make(overBudget, {{CodeType::QR, kAddress}})(stop);
+    });
+    pick(qr);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(overBudget->started); }));
+    Clock::advance(AlbumManager::TimeBudgetSeconds);
+    EXPECT_EQ(recorder.events, QStringList{"no code"});
+    overBudget->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(recorder.events, QStringList{"no code"}) << "the late code is dropped";
+    EXPECT_TRUE(overBudget->stopAsked);
+
+    auto cancelled = std::make_shared<HeldJob>();
+    AlbumManager::setReader([cancelled](const QImage &, const CodeReader::StopCheck &stop) {
+        return HeldJob::make(cancelled, {{CodeType::QR, kAddress}})(stop);
+    });
+    pick(qr);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(cancelled->started); }));
+    album->cancelReading();
+    cancelled->release.set_value();
+    settleWorkers();
+    EXPECT_EQ(recorder.events, QStringList{"no code"}) << "a cancelled read answers nothing";
+    EXPECT_TRUE(cancelled->stopAsked);
+
+    auto handed = std::make_shared<QSize>();
+    AlbumManager::setReader([handed](const QImage &picture, const CodeReader::StopCheck &stop) {
+        *handed = picture.size();
+        return CodeReader::read(picture, CodeReader::allTypes(), stop);
+    });
+    const QImage large = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
+    pick(savedPicture(large, "large.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
+    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
+    EXPECT_LE(qint64(handed->width()) * handed->height(), CodeReader::PixelBudget);
+    album->setDelegate(nullptr);
+}
+
+// A picture that keeps the decoder busy for minutes is given up on at the budget, and the read
+// really ends: however many are given up on, the next picture is read.
+TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
+{
+    Recorder recorder;
+    ViewController controller;
+    AlbumManager *album = AlbumManager::shared();
+    auto stopAsks = std::make_shared<std::atomic_int>(0);
+    AlbumManager::setReader([stopAsks](const QImage &picture, const CodeReader::StopCheck &stop) {
+        return CodeReaderProcess::read(picture, CodeReader::allTypes(), [stopAsks, stop] {
+            ++*stopAsks;
+            return stop();
+        });
+    });
+    auto pick = [&](const QString &path) {
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        album->readQRCodeFromAlbum(&controller);
+        album->setDelegate(&recorder);
+    };
+    // One pass of the decoder over it takes minutes.
+    const QString finders = savedPicture(testsupport::tiledFinders(1400, 3), "finders.png");
+    for (int i = 0; i <= CodeReadWorker::MostRunningThreads; ++i) {
+        SCOPED_TRACE(i);
+        *stopAsks = 0;
+        pick(finders);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return *stopAsks > 0; })) << "the read has started";
+        Clock::advance(AlbumManager::TimeBudgetSeconds);
+        EXPECT_EQ(recorder.events.size(), i + 1);
+        EXPECT_EQ(recorder.events.last(), "no code");
+        // Its helper is killed; the thread notices within CodeReaderProcess::StopCheckMs.
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
+    }
+    Clock::advance(0);
+    const int helpers = CodeReaderProcess::startedHelpers();
+    pick(savedPicture(testsupport::qrPicture(kAddress), "qr.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 4; }));
+    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
+    pick(savedPicture(testsupport::ean13Picture("4006381333931"), "ean.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 5; }));
+    EXPECT_EQ(recorder.events.last(), "read 4006381333931");
+    EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1) << "a helper that answered is kept";
+    album->setDelegate(nullptr);
+}
+
+// The helper answers each request in turn, and ends as soon as the program closes its end, even
+// inside a read that would take minutes.
+TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
+{
+    QProcess helper;
+    helper.start(CodeReaderProcess::helperProgram(), {});
+    ASSERT_TRUE(helper.waitForStarted());
+    auto answer = [&](const QImage &picture) -> std::optional<QList<MetadataObject>> {
+        helper.write(CodeReaderProcess::requestBytes(picture, CodeReader::allTypes()));
+        quint32 length = 0;
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= qint64(sizeof length); }))
+            return std::nullopt;
+        helper.read(reinterpret_cast<char *>(&length), sizeof length);
+        if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= length; }))
+            return std::nullopt;
+        return CodeReaderProcess::answerOf(helper.read(length));
+    };
+    EXPECT_EQ(answer(testsupport::qrPicture(kAddress)), only(CodeType::QR, kAddress));
+    EXPECT_EQ(answer(Image::filled(Qt::white, QSizeF(64, 64))), QList<MetadataObject>());
+
+    helper.write(CodeReaderProcess::requestBytes(testsupport::tiledFinders(1400, 3), CodeReader::allTypes()));
+    helper.closeWriteChannel(); // once the request is written
+    ASSERT_TRUE(kitstest::waitUntil([&] { return helper.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+}
+
+TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
+{
+    Window window;
+    window.makeKeyAndVisible();
+    EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureDevice::AuthorizationStatus::NotDetermined);
+
+    struct Answer
+    {
+        std::atomic_bool done = false;
+        std::atomic_bool granted = false;
+        std::atomic_bool onMainThread = true;
+    };
+    auto ask = [] {
+        auto answer = std::make_shared<Answer>();
+        CaptureDevice::requestAccessForVideo([answer](bool granted) {
+            answer->onMainThread = QThread::currentThread() == qApp->thread();
+            answer->granted = granted;
+            answer->done = true;
+        });
+        return answer;
+    };
+    const auto first = ask();
+    const auto second = ask();
+    const QList<AlertView *> prompts = window.findChildren<AlertView *>();
+    ASSERT_EQ(prompts.size(), 1) << "one prompt for both requests";
+    EXPECT_EQ(prompts.first()->title(), CaptureDevice::promptTitle());
+    prompts.first()->clickButtonAtIndex(1);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return first->done && second->done; }));
+    EXPECT_TRUE(first->granted && second->granted);
+    EXPECT_FALSE(first->onMainThread);
+
+    testsupport::restart();
+    EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureDevice::AuthorizationStatus::Authorized);
+    const auto later = ask();
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(later->done); }));
+    EXPECT_TRUE(later->granted);
+    EXPECT_EQ(window.findChildren<AlertView *>().size(), 0) << "asked only once";
+
+    CaptureDevice::setAuthorizationStatus(CaptureDevice::AuthorizationStatus::Denied);
+    const auto denied = ask();
+    ASSERT_TRUE(kitstest::waitUntil([&] { return bool(denied->done); }));
+    EXPECT_FALSE(denied->granted);
+}
+
+TEST(PhotoAlbumTest, WritesImageBytesUnderNewNamesAndRefusesOthers)
+{
+    const QString folder = QDir(testsupport::currentHome()).absoluteFilePath("Pictures");
+    Configuration::instance().setValue("picturesFolder", folder);
+    EXPECT_EQ(PhotoAlbum::folder(), folder);
+    const QByteArray jpeg = encoded(Image::filled(Qt::green, QSizeF(20, 20)), "JPEG");
+    const QString first = PhotoAlbum::writeImageData(jpeg);
+    const QString second = PhotoAlbum::writeImageData(jpeg);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second) << "the same picture twice gives two files";
+    EXPECT_TRUE(first.endsWith(".jpg"));
+    const QImage written(first, "JPEG");
+    EXPECT_EQ(written.size(), QSize(20, 20)) << "the picture encoded anew";
+    EXPECT_TRUE(PhotoAlbum::writeImageData("<html>not a picture</html>").isEmpty());
+    EXPECT_TRUE(PhotoAlbum::writeImageData(QByteArray()).isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+// A PNG whose header claims the size, with the header's checksum made right.
+QByteArray pngClaiming(const QSize &size)
+{
+    QByteArray png = encoded(Image::filled(Qt::blue, QSizeF(8, 8)));
+    qToBigEndian<quint32>(size.width(), png.data() + 16);
+    qToBigEndian<quint32>(size.height(), png.data() + 20);
+    quint32 crc = 0xffffffff;
+    for (char byte : png.mid(12, 17)) { // the chunk type and its data
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    qToBigEndian<quint32>(~crc, png.data() + 29);
+    return png;
+}
+
+// Only raster pictures that decode within the budget are saved, each encoded anew in its own
+// format: what else the bytes carried (scripts, text formats, trailing data) never reaches the album.
+TEST(PhotoAlbumTest, SavesOnlyRasterPicturesEncodedAnew)
+{
+    const QString folder = QDir(testsupport::currentHome()).absoluteFilePath("Pictures");
+    Configuration::instance().setValue("picturesFolder", folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(x * 30, y * 30, 128));
+    }
+    const QByteArray png = encoded(picture, "PNG");
+    // The smallest GIF: one white pixel (Qt reads GIF but cannot write it).
+    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString saved; // the file's extension; empty: refused
+        QSize size;
+        bool samePixels;
+    };
+    const Case cases[] = {
+        {"PNG with 10 MB of junk after it", png + QByteArray(10 * 1024 * 1024, 'j'), "png", {8, 8}, true},
+        {"JPEG", encoded(picture, "JPEG"), "jpg", {8, 8}, false},
+        {"GIF, saved as PNG", gif, "png", {1, 1}, true},
+        {"WebP", encoded(picture, "WEBP"), "webp", {8, 8}, false},
+        {"BMP", encoded(picture, "BMP"), "bmp", {8, 8}, true},
+        {"SVG with scripts", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8" onload="alert(1)">)svg"
+                             R"svg(<script>alert(2)</script><rect width="8" height="8"/></svg>)svg", {}, {}, false},
+        {"XPM text", "/* XPM */\nstatic char *x[] = {\"2 2 2 1\", \"a c #000000\", \"b c #ffffff\", \"ab\", \"ba\"};\n", {}, {}, false},
+        {"PBM text", "P1\n2 2\n0 1\n1 0\n", {}, {}, false},
+        {"a PNG claiming 30000 x 30000 pixels", pngClaiming({30000, 30000}), {}, {}, false},
+        {"a JPEG cut off after its header", encoded(picture, "JPEG").left(20), {}, {}, false},
+        {"BM and text", "BM is a text, not a bitmap", {}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PhotoAlbum::writeImageData(c.bytes);
+        if (c.saved.isEmpty()) {
+            EXPECT_TRUE(path.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QFileInfo(path).suffix(), c.saved);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_LT(bytes.size(), 4096) << "nothing but the picture";
+        EXPECT_EQ(PictureFormat::sniff(bytes), c.saved == "jpg" ? "jpeg" : c.saved.toLatin1());
+        const QImage saved = QImage::fromData(bytes);
+        EXPECT_EQ(saved.size(), c.size);
+        if (c.samePixels && c.size == picture.size()) {
+            EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), picture);
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
+}
+
+} // namespace
