@@ -25,29 +25,6 @@ bool isSecretKey(const QString &key)
            || key == QLatin1String("sign") || key == QLatin1String("card_no");
 }
 
-bool needsEscape(QChar c)
-{
-    return c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20;
-}
-
-void appendJsonText(QString &out, const QString &text)
-{
-    out += QLatin1Char('"');
-    if (std::none_of(text.cbegin(), text.cend(), needsEscape)) {
-        out += text;
-        out += QLatin1Char('"');
-        return;
-    }
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    out += QLatin1Char('"');
-}
 
 void appendMasked(QString &out, const QVariant &value);
 
@@ -57,10 +34,10 @@ void appendMaskedMap(QString &out, const QVariantMap &map)
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (it != map.cbegin())
             out += QLatin1Char(',');
-        appendJsonText(out, it.key());
+        out += platform::jsonQuoted(it.key());
         out += QLatin1Char(':');
         if (isSecretKey(it.key()))
-            appendJsonText(out, kMask);
+            out += platform::jsonQuoted(kMask);
         else
             appendMasked(out, it.value());
     }
@@ -72,7 +49,7 @@ void appendMaskedMap(QString &out, const QVariantMap &map)
 void appendMasked(QString &out, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {   // most parameters
-        appendJsonText(out, *static_cast<const QString *>(value.constData()));
+        out += platform::jsonQuoted(*static_cast<const QString *>(value.constData()));
     } else if (value.typeId() == QMetaType::QVariantMap) {
         appendMaskedMap(out, *static_cast<const QVariantMap *>(value.constData()));
     } else if (platform::isDictionary(value)) {
@@ -93,7 +70,7 @@ void appendMasked(QString &out, const QVariant &value)
     } else if (platform::isNumber(value)) {
         out += platform::describe(value);
     } else {
-        appendJsonText(out, platform::describe(value));
+        out += platform::jsonQuoted(platform::describe(value));
     }
 }
 
@@ -208,12 +185,17 @@ QString RequestItem::requestAddress() const
     return AssistTools::localBaseUrl();
 }
 
+const QStringList &RequestItem::acceptedContentTypes()
+{
+    static const QStringList types{QStringLiteral("application/json"), QStringLiteral("text/json"),
+                                   QStringLiteral("text/plain"), QStringLiteral("text/html")};
+    return types;
+}
+
 void RequestItem::request()
 {
-    static const QStringList contentTypes{QStringLiteral("application/json"), QStringLiteral("text/json"),
-                                          QStringLiteral("text/plain"), QStringLiteral("text/html")};
     m_task.reset(new platform::HttpClient);
-    m_task->setAcceptableContentTypes(contentTypes);
+    m_task->setAcceptableContentTypes(acceptedContentTypes());
     m_task->setTimeoutInterval(30.0);
     m_task->setValue(QStringLiteral("kova-ios;client-parent;"), QStringLiteral("User-Agent"));
 

@@ -50,6 +50,8 @@ public:
     // Log forms with the secrets replaced by "***": parameter values of passwords, tokens,
     // codes, signatures and identity-card numbers (one line of JSON), and every cookie value of a
     // cookie header.
+    // The content types a portal reply may come with.
+    static const QStringList &acceptedContentTypes();
     static QString maskedParameters(const QVariantMap &parameters);
     static QString maskedCookieText(const QVariant &cookieText);
     // The log line of the kept "MiPushUsingCookie" text, masked.

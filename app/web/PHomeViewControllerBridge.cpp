@@ -49,22 +49,6 @@ qint64 integerMember(const QVariantMap &data, const QString &name)
     return platform::integerValue(value);
 }
 
-// A value inside a quoted JSON member: quotes, backslashes and control characters escaped, so
-// that the text stays valid JSON whatever the stored values hold.
-QString jsonQuoted(const QString &value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        if (c == u'"' || c == u'\\')
-            escaped.append(u'\\').append(c);
-        else if (c.unicode() < 0x20)
-            escaped.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-        else
-            escaped.append(c);
-    }
-    return u'"' + escaped + u'"';
-}
-
 QString textOrNull(const QString &value)
 {
     return value.isNull() ? QStringLiteral("(null)") : value;
@@ -155,8 +139,8 @@ QString PHomeViewController::appInfoText() const
     const std::shared_ptr<UserModel> user = login->userModel();
     const QString siteId = user ? user->site_id : QString();
     return QStringLiteral(R"({"im_type" : 1, "app_type" : 1, "dev_type" : 1, "regId": %1, "site_id": %2, "client_code": %3})")
-        .arg(jsonQuoted(textOrNull(login->c_id())), jsonQuoted(textOrNull(siteId)),
-             jsonQuoted(textOrNull(getUUIDkp())));
+        .arg(platform::jsonQuoted(textOrNull(login->c_id())), platform::jsonQuoted(textOrNull(siteId)),
+             platform::jsonQuoted(textOrNull(getUUIDkp())));
 }
 
 // A token sign-in for the page; once it succeeded the page's address is shown (after the start

@@ -1,5 +1,6 @@
 #include "app/web/QXUploadFileManager.h"
 
+#include "app/portal/RequestItem.h"
 #include "app/web/UploadServiceReply.h"
 #include "app/web/UploadStorageAddress.h"
 
@@ -298,8 +299,7 @@ void QXUploadFileManager::post(const QString &path, const QVariantMap &fields,
 {
     auto *client = new platform::HttpClient(this);
     client->setTimeoutInterval(kRequestTimeout);
-    client->setAcceptableContentTypes({QStringLiteral("application/json"), QStringLiteral("text/json"),
-                                       QStringLiteral("text/plain"), QStringLiteral("text/html")});
+    client->setAcceptableContentTypes(RequestItem::acceptedContentTypes());
     client->POST(m_config.siteURl + path, fields,
                  [client, answer](const platform::HttpResponse &response, const platform::HttpError &error) {
                      client->deleteLater();

@@ -471,4 +471,24 @@ QByteArray variantToJson(const QVariant &value, bool compact)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+QString jsonQuoted(const QString &text)
+{
+    const auto needsEscape = [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; };
+    if (std::none_of(text.cbegin(), text.cend(), needsEscape))
+        return u'"' + text + u'"';
+    QString quoted;
+    quoted.reserve(text.size() + 8);
+    quoted += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            quoted.append(u'\\').append(c);
+        else if (c.unicode() < 0x20)
+            quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+        else
+            quoted.append(c);
+    }
+    quoted += u'"';
+    return quoted;
+}
+
 } // namespace platform

@@ -10,6 +10,9 @@ namespace platform {
 // "<0a0b0c0d 0e>", a date as "yyyy-MM-dd HH:mm:ss +0000", arrays "(...)" and dictionaries
 // "{ key = value; }" on indented lines.
 QString describe(const QVariant &value);
+// The text as a quoted JSON string: quotes, backslashes and control characters escaped, so that
+// it stays valid JSON whatever it holds.
+QString jsonQuoted(const QString &text);
 // A text as is, a number as its describe() text; anything else gives the null text.
 QString scalarText(const QVariant &value);
 
