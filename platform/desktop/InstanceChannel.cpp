@@ -97,6 +97,19 @@ QString InstanceChannel::socketRefusal(const QString &path, uid_t user)
     return ownerRefusal(*status, user);
 }
 
+namespace {
+// The folder when it is fit to hold the socket; else empty, with a log line.
+QString acceptedFolder(const QString &folder, uid_t user)
+{
+    const QString refusal = InstanceChannel::folderRefusal(folder, user);
+    if (!refusal.isEmpty()) {
+        channelLog(QStringLiteral("refused the folder %1: %2").arg(folder, refusal));
+        return {};
+    }
+    return folder;
+}
+} // namespace
+
 // The folder of our own in the temporary folder; empty, with a log line, when it cannot be
 // made or somebody else holds its name.
 QString InstanceChannel::temporaryFolder(uid_t user)
@@ -107,12 +120,7 @@ QString InstanceChannel::temporaryFolder(uid_t user)
         channelLog(QStringLiteral("cannot make %1: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno))));
         return {};
     }
-    const QString refusal = folderRefusal(own, user);
-    if (!refusal.isEmpty()) {
-        channelLog(QStringLiteral("refused the folder %1: %2").arg(own, refusal));
-        return {};
-    }
-    return own;
+    return acceptedFolder(own, user);
 }
 
 // The container is the user's alone, so a folder in it cannot be taken by another user first.
@@ -121,12 +129,7 @@ QString InstanceChannel::containerFolder(uid_t user)
     const QString own = AppContainer::directory(QStringLiteral("tmp"));
     if (own.isEmpty())
         return {};
-    const QString refusal = folderRefusal(own, user);
-    if (!refusal.isEmpty()) {
-        channelLog(QStringLiteral("refused the folder %1: %2").arg(own, refusal));
-        return {};
-    }
-    return own;
+    return acceptedFolder(own, user);
 }
 
 QString InstanceChannel::privateFolder(uid_t user)

@@ -1,5 +1,6 @@
 #include "platform/kits/push/ExtensionHost.h"
 
+#include "platform/foundation/ChildDescriptors.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -65,20 +66,6 @@ QProcessEnvironment hostEnvironment(const QString &folder, const QString &runFol
     return environment;
 }
 
-// Runs in the host's process between fork and exec, so only async-signal-safe calls: every
-// descriptor past the standard three is closed at exec, whatever flags the program (or a library
-// in it: the web engine, the keychain) opened it with.
-void closeInheritedDescriptors()
-{
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    rlimit limit{};
-    const int end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        ? int(qMin<rlim_t>(limit.rlim_cur, 1 << 20))
-        : 1 << 16;
-    for (int fd = 3; fd < end; ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
 
 // Private folders are named host-<process id>-<random>; one whose process is gone was left by a
 // program that did not end in order.

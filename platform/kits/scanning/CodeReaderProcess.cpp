@@ -1,5 +1,6 @@
 #include "platform/kits/scanning/CodeReaderProcess.h"
 
+#include "platform/foundation/ChildDescriptors.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
 
@@ -69,19 +70,6 @@ std::vector<QByteArray> helperEnvironment()
     return environment;
 }
 
-// Runs in the helper between fork and exec, so only async-signal-safe calls: no descriptor of
-// the program but the socket reaches the helper, whatever flags a library opened it with.
-void closeInheritedDescriptors()
-{
-    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    rlimit limit{};
-    const int end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        ? int(qMin<rlim_t>(limit.rlim_cur, 1 << 20))
-        : 1 << 16;
-    for (int fd = 3; fd < end; ++fd)
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
 
 std::optional<Helper> startHelper()
 {
