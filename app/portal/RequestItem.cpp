@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <algorithm>
 
 namespace {
 

@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace platform {
