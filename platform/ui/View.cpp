@@ -150,6 +150,7 @@ void View::attach(View *superview, int index)
     superview->m_subviews.insert(index, this);
     setParent(superview);
     syncGeometry();
+    syncOpaqueTree();
     QWidget::setVisible(!m_hidden);
 }
 

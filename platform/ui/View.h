@@ -219,6 +219,8 @@ private:
     void syncChildGeometries();
     void syncEffect();
     void syncMask();
+    void syncOpaque();
+    void syncOpaqueTree();
     // The widget covers the frame plus these margins, so that what an unclipped view's subviews
     // draw beyond its bounds shows (Qt clips every widget to its own rectangle).
     void updateOverflow();

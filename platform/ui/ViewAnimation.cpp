@@ -21,6 +21,7 @@ void View::applyShown(Property property, const QVariant &value)
         break;
     case Property::BackgroundColor:
         m_shownBackgroundColor = value.value<QColor>();
+        syncOpaque();
         update();
         break;
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/View.h"
 
+#include "platform/foundation/FirstFrame.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ViewEffect.h"
 #include "platform/ui/Window.h"
@@ -212,21 +213,48 @@ void View::syncEffect()
 {
     const QPainterPath clip = clipPath();
     const bool needed = m_shownAlpha < 1.0 || !m_shownTransform.isIdentity() || !clip.isEmpty();
+    const bool hadEffect = m_effect;
     if (!needed) {
         if (m_effect) {
             setGraphicsEffect(nullptr); // deletes the effect
             m_effect = nullptr;
         }
-        return;
+    } else {
+        if (!m_effect) {
+            m_effect = new ViewEffect;
+            setGraphicsEffect(m_effect);
+        }
+        m_effect->setOpacity(m_shownAlpha);
+        m_effect->setTransform(m_shownTransform);
+        m_effect->setCentre(QRectF(frameInWidget()).center());
+        m_effect->setClipPath(clip);
     }
-    if (!m_effect) {
-        m_effect = new ViewEffect;
-        setGraphicsEffect(m_effect);
-    }
-    m_effect->setOpacity(m_shownAlpha);
-    m_effect->setTransform(m_shownTransform);
-    m_effect->setCentre(QRectF(frameInWidget()).center());
-    m_effect->setClipPath(clip);
+    if (hadEffect != bool(m_effect))
+        syncOpaqueTree();
+    else
+        syncOpaque();
+}
+
+// A view whose background fills its whole widget with an opaque colour tells Qt so, and what
+// lies under it is not painted: a full-screen layer over a screen costs one fill, not the
+// screen below it as well. Rounded corners or drawing beyond the frame leave pixels of the
+// widget to what lies under it, and so does an effect (see-through, moved or clipped) on the
+// view or on any view it lies in: Qt judges what an opaque view covers without the effects.
+void View::syncOpaque()
+{
+    bool opaque = !qobject_cast<Window *>(this) && m_shownBackgroundColor.isValid()
+        && m_shownBackgroundColor.alpha() == 255 && m_cornerRadius <= 0 && m_overflow.isNull();
+    for (const View *view = this; opaque && view; view = view->m_superview)
+        opaque = !view->m_effect;
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void View::syncOpaqueTree()
+{
+    syncOpaque();
+    for (View *child : std::as_const(m_subviews))
+        child->syncOpaqueTree();
 }
 
 // The shape outside of which nothing of the view shows, in widget coordinates (empty: none
@@ -269,6 +297,9 @@ void View::paintEvent(QPaintEvent *)
     if (m_clipsToBounds)
         painter.setClipRect(rect);
     drawContent(painter);
+    if (!FirstFrame::isPainted())
+        if (auto *shown = qobject_cast<Window *>(window()))
+            shown->firstPaintPassBegun();
 }
 
 void View::drawContent(QPainter &) {}

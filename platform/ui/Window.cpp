@@ -115,12 +115,12 @@ const QEvent::Type kFirstFramePainted = QEvent::Type(QEvent::registerEventType()
 
 } // namespace
 
-void Window::paintEvent(QPaintEvent *event)
+void Window::firstPaintPassBegun()
 {
-    View::paintEvent(event);
-    // The window paints first in its paint pass; its subviews follow and the pass ends with the
-    // frame handed to the screen. An event of high priority posted now is delivered right after
-    // that pass, so the first frame is marked once it is whole and shown.
+    // Whichever view paints first (the window itself, or a view that covers it all) begins the
+    // pass; the others follow and the pass ends with the frame handed to the screen. An event
+    // of high priority posted now is delivered right after that pass, so the first frame is
+    // marked once it is whole and shown.
     if (!FirstFrame::isPainted() && !m_firstFrameDue) {
         m_firstFrameDue = true;
         QCoreApplication::postEvent(this, new QEvent(kFirstFramePainted), Qt::HighEventPriority);

@@ -47,9 +47,10 @@ public:
 protected:
     bool event(QEvent *event) override;
     void hiddenDidChange() override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend class View;
+    void firstPaintPassBegun();
     void prepareForComposedContent();
 
     double m_level = LevelNormal;

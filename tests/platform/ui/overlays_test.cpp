@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace platform;
 
@@ -242,6 +243,55 @@ TEST(DrawnFills, RoundedClipsCutTheSubviewsOfAViewInAWindow)
     EXPECT_EQ(image.pixelColor(3 * 80 - 2, 3 * 80 - 2), QColor(Qt::white)) << "every corner";
     EXPECT_EQ(image.pixelColor(3 * 50, 3 * 50), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(3 * 50, 3 * 20 + 1), QColor(Qt::blue)) << "the border over the subview";
+}
+
+// Whatever an opaque view covers is left unpainted; a cover that lets anything of what lies
+// under it show (a see-through colour, rounded corners, alpha, a shift) leaves it painted.
+TEST(DrawnFills, OnlyWhatAnOpaqueCoverHidesIsLeftUnpainted)
+{
+    class PaintCountingView : public View
+    {
+    public:
+        using View::View;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override
+        {
+            View::paintEvent(event);
+            ++paints;
+        }
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(View *)> shape;
+        bool underIsPainted;
+    };
+    const Case cases[] = {
+        {"opaque colour", [](View *) {}, false},
+        {"opaque again after a fade", [](View *cover) { cover->setAlpha(0.5); cover->setAlpha(1); }, false},
+        {"see-through colour", [](View *cover) { cover->setBackgroundColor(QColor(255, 255, 255, 254)); }, true},
+        {"no colour", [](View *cover) { cover->setBackgroundColor(QColor()); }, true},
+        {"rounded corners", [](View *cover) { cover->setCornerRadius(4); }, true},
+        {"alpha", [](View *cover) { cover->setAlpha(0.99); }, true},
+        {"shifted", [](View *cover) { cover->setTransform(QTransform::fromTranslate(10, 0)); }, true},
+        {"a subview beyond its bounds", [](View *cover) { cover->addSubview(new View(QRectF(-10, 0, 20, 20))); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window;
+        auto *under = new PaintCountingView(QRectF(0, 0, 100, 100));
+        window.addSubview(under);
+        auto *cover = new View(QRectF(0, 0, 100, 100));
+        cover->setBackgroundColor(Qt::white);
+        window.addSubview(cover);
+        c.shape(cover);
+        window.makeKeyAndVisible();
+        // The offscreen screen shows the window on the next turn of the event loop, which paints it.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(under->paints > 0, c.underIsPainted);
+    }
 }
 
 TEST(DrawnFills, AHigherZPositionLiesAboveLaterSiblings)

@@ -150,6 +150,20 @@ TEST(WindowFirstFrame, IsMarkedAfterTheWholePaintPass)
     EXPECT_TRUE(FirstFrame::isPainted());
 }
 
+// A launch screen lies over the whole window: the window itself is not painted under it, and
+// the first frame is still marked once the pass is over.
+TEST(WindowFirstFrame, IsMarkedWhenAViewCoversTheWholeWindow)
+{
+    Window window;
+    auto *cover = new View(window.bounds());
+    cover->setBackgroundColor(Qt::white);
+    window.addSubview(cover);
+    window.makeKeyAndVisible();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(FirstFrame::isPainted());
+}
+
 TEST(WindowList, OrderedByLevelAndForgottenWhenDestroyed)
 {
     auto normal = std::make_unique<Window>();
