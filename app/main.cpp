@@ -1,6 +1,7 @@
 #include "app/config/AppConfig.h"
 #include "app/launch/AppDelegate.h"
 #include "app/splash/KOVASplashAdManager.h"
+#include "platform/foundation/FirstFrame.h"
 #include "platform/net/NetworkAccess.h"
 #include "platform/desktop/TerminationSignals.h"
 #include "platform/ui/Application.h"
@@ -25,9 +26,12 @@ int main(int argc, char **argv)
     channel.listen();
     platform::TerminationSignals::exitApplicationOnSignals();
     platform::NetworkAccess::prepareInBackground();
-    // The desktop brings WeChat replies back through the entry that names the reply scheme.
-    platform::DesktopEntry::install(QApplication::desktopFileName(), QApplication::applicationName(),
-                                    {AppConfig::wechatAppId()});
+    // The desktop brings WeChat replies back through the entry that names the reply scheme. No
+    // reply can come before the person sees the window, so the entry waits for the first frame.
+    platform::FirstFrame::whenPainted(&qtApplication, [] {
+        platform::DesktopEntry::install(QApplication::desktopFileName(), QApplication::applicationName(),
+                                        {AppConfig::wechatAppId()});
+    });
 
     // Made before the launch, so that it hears the end of launching and shows the advert.
     KOVASplashAdManager::shareManager();
