@@ -14,8 +14,9 @@
 
 namespace benchfigures {
 
-// A container of a later start: the first start wrote its installation marks, and the
-// first-launch guide was finished.
+// A container of a later start: the first start wrote its installation marks, the first-launch
+// guide was finished, and the person accepted the consent pop-up and the sensitive-data notice
+// (declining either ends the program, so every later start follows both acceptances).
 inline void prepareLaterStart(const QString &home)
 {
     platform::AppContainer::setHome(home);
@@ -23,6 +24,8 @@ inline void prepareLaterStart(const QString &home)
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("isFirstInstall"));
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("isLoginOut"));
     platform::UserDefaults::standard()->setBool(true, QStringLiteral("launched"));
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("UserGuideAuthorizationTip"));
+    platform::UserDefaults::standard()->setBool(true, QStringLiteral("JurisdictionNotice"));
     platform::UserDefaults::standard()->synchronize();
     platform::UserDefaults::resetStandard();
 }
