@@ -2,10 +2,7 @@
 
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/kits/pinyin/PinyinSorter.h"
-
-#include <QPointer>
 
 using platform::PinyinSorter;
 
@@ -20,22 +17,22 @@ void SchoolGrouping::configureSorter()
 
 void SchoolGrouping::group(QList<DataModel> records, QObject *context, Done done)
 {
-    const bool hasContext = context != nullptr;
-    const QPointer<QObject> guard(context);
-    platform::GlobalQueue::async([records = std::move(records), hasContext, guard, done = std::move(done)]() mutable {
+    struct Grouped
+    {
+        bool ok = false;
         QStringList titles;
         Sections sections;
         SchoolSearch::Keys keys;
-        const bool ok = groupNow(std::move(records), &titles, &sections, &keys);
-        if (!ok)
+    };
+    platform::GlobalQueue::asyncThen(context, [records = std::move(records)]() mutable {
+        Grouped grouped;
+        grouped.ok = groupNow(std::move(records), &grouped.titles, &grouped.sections, &grouped.keys);
+        if (!grouped.ok)
             platform::log(QStringLiteral("SchoolGrouping: the school list could not be grouped"));
-        platform::MainQueue::async([ok, titles = std::move(titles), sections = std::move(sections),
-                                    keys = std::move(keys), hasContext, guard, done] {
-            if (hasContext && !guard)
-                return;
-            if (done)
-                done(ok, titles, sections, keys);
-        });
+        return grouped;
+    }, [done = std::move(done)](const Grouped &grouped) {
+        if (done)
+            done(grouped.ok, grouped.titles, grouped.sections, grouped.keys);
     });
 }
 

@@ -1,14 +1,12 @@
 #include "platform/kits/pinyin/PinyinSorter.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/TestHooks.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <unicode/coll.h>
 #include <unicode/translit.h>
@@ -501,18 +499,14 @@ void PinyinSorter::groupInBackground(const QStringList &texts, QObject *context,
                                      std::function<void(const Grouping &)> done)
 {
     const Settings settings = currentSettings();
-    const bool hasContext = context != nullptr;
-    const QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([texts, settings, hasContext, guard, done] {
-        const Grouping grouping = groupWith(texts, settings);
+    GlobalQueue::asyncThen(context, [texts, settings] {
+        Grouping grouping = groupWith(texts, settings);
         if (!grouping.ok)
             Log::write(QStringLiteral("PinyinSorter: grouping of %1 texts failed").arg(texts.size()));
-        MainQueue::async([hasContext, guard, done, grouping] {
-            if (hasContext && !guard)
-                return;
-            if (done)
-                done(grouping);
-        });
+        return grouping;
+    }, [done](const Grouping &grouping) {
+        if (done)
+            done(grouping);
     });
 }
 

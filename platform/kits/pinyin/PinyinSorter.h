@@ -62,7 +62,7 @@ public:
     // Groups texts synchronously, on the calling thread (any thread).
     static Grouping group(const QStringList &texts);
 
-    // Groups texts on a background thread of the global pool and reports on the main thread,
+    // Groups texts on a background thread (GlobalQueue) and reports on the main thread,
     // unless `context` is destroyed first.
     static void groupInBackground(const QStringList &texts, QObject *context,
                                   std::function<void(const Grouping &grouping)> done);

@@ -1,11 +1,11 @@
 #include "platform/kits/KitsTestSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/kits/pinyin/PinyinSorter.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -127,7 +127,7 @@ TEST_F(PinyinSorterTest, NoReportAfterTheContextIsGone)
     bool called = false;
     PinyinSorter::groupInBackground({"北京"}, context.get(), [&](const PinyinSorter::Grouping &) { called = true; });
     context.reset();
-    QThreadPool::globalInstance()->waitForDone(); // the run has finished and handed over its report
+    GlobalQueue::waitForIdle(); // the run has finished and handed over its report
     QCoreApplication::processEvents();
     Clock::advance(0);
     EXPECT_FALSE(called);
