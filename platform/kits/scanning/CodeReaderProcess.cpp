@@ -156,44 +156,42 @@ bool waitFor(int socket, short events, const CodeReader::StopCheck &stop)
 
 enum class Exchange { Answered, Stopped, Failed };
 
-bool sendAll(const Helper &helper, const QByteArray &bytes, const CodeReader::StopCheck &stop, Exchange *outcome)
+// Moves `size` bytes through the socket, `step(done)` moving the next ones (a send or a receive
+// answering the bytes moved, or -1); false with the outcome set when stopped or failed.
+template <typename Step>
+bool transferAll(const Helper &helper, short events, qsizetype size, Step step, const CodeReader::StopCheck &stop,
+                 Exchange *outcome)
 {
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        if (!waitFor(helper.socket, POLLOUT, stop)) {
+    qsizetype done = 0;
+    while (done < size) {
+        if (!waitFor(helper.socket, events, stop)) {
             *outcome = Exchange::Stopped;
             return false;
         }
-        const ssize_t count = ::send(helper.socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t count = step(done);
         if (count < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (count <= 0) {
             *outcome = Exchange::Failed;
             return false;
         }
-        sent += count;
+        done += count;
     }
     return true;
 }
 
+bool sendAll(const Helper &helper, const QByteArray &bytes, const CodeReader::StopCheck &stop, Exchange *outcome)
+{
+    return transferAll(helper, POLLOUT, bytes.size(), [&](qsizetype sent) {
+        return ::send(helper.socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+    }, stop, outcome);
+}
+
 bool receiveExactly(const Helper &helper, char *into, qsizetype size, const CodeReader::StopCheck &stop, Exchange *outcome)
 {
-    qsizetype received = 0;
-    while (received < size) {
-        if (!waitFor(helper.socket, POLLIN, stop)) {
-            *outcome = Exchange::Stopped;
-            return false;
-        }
-        const ssize_t count = ::recv(helper.socket, into + received, size_t(size - received), 0);
-        if (count < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (count <= 0) {
-            *outcome = Exchange::Failed;
-            return false;
-        }
-        received += count;
-    }
-    return true;
+    return transferAll(helper, POLLIN, size, [&](qsizetype received) {
+        return ::recv(helper.socket, into + received, size_t(size - received), 0);
+    }, stop, outcome);
 }
 
 Exchange exchange(const Helper &helper, const QByteArray &request, const CodeReader::StopCheck &stop, QList<MetadataObject> *codes)
@@ -262,26 +260,46 @@ QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<Code
     return bytes;
 }
 
-std::optional<qint64> CodeReaderProcess::pixelBytesOf(const QByteArray &head)
+namespace {
+
+struct RequestHead
 {
-    if (head.size() != RequestHeadSize || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
+    quint32 mask = 0;
+    quint32 width = 0;
+    quint32 height = 0;
+};
+
+// The head's fields when it is a request's head and asks for a picture within the budget.
+std::optional<RequestHead> headOf(const QByteArray &head)
+{
+    if (head.size() != CodeReaderProcess::RequestHeadSize || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     quint32 fields[3];
     std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
-    const auto [mask, width, height] = fields;
-    const qint64 pixels = qint64(width) * height;
-    if (mask == 0 || mask >= (1u << CodeReader::allTypes().size()) || width == 0 || height == 0 || pixels > CodeReader::PixelBudget)
+    const RequestHead parsed{fields[0], fields[1], fields[2]};
+    const qint64 pixels = qint64(parsed.width) * parsed.height;
+    if (parsed.mask == 0 || parsed.mask >= (1u << CodeReader::allTypes().size()) || pixels == 0
+        || pixels > CodeReader::PixelBudget)
         return std::nullopt;
-    return pixels * 4;
+    return parsed;
+}
+
+} // namespace
+
+std::optional<qint64> CodeReaderProcess::pixelBytesOf(const QByteArray &head)
+{
+    const std::optional<RequestHead> parsed = headOf(head);
+    if (!parsed)
+        return std::nullopt;
+    return qint64(parsed->width) * parsed->height * 4;
 }
 
 std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &pixels)
 {
-    if (pixelBytesOf(head) != pixels.size())
+    const std::optional<RequestHead> parsed = headOf(head);
+    if (!parsed || qint64(parsed->width) * parsed->height * 4 != pixels.size())
         return std::nullopt;
-    quint32 fields[3];
-    std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
-    const auto [mask, width, height] = fields;
+    const auto [mask, width, height] = *parsed;
     Request request;
     for (CodeType type : CodeReader::allTypes()) {
         if (mask & (1u << int(type)))
