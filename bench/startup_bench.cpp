@@ -62,6 +62,24 @@ Sample startOnce(const QString &program, const QStringList &arguments, bool late
     return sample;
 }
 
+// The times and peak memories of one program's runs.
+struct Series
+{
+    std::vector<double> milliseconds, peakMiB;
+    void add(const Sample &sample)
+    {
+        milliseconds.push_back(sample.milliseconds);
+        peakMiB.push_back(sample.peakMiB);
+    }
+};
+
+void compare(const char *heading, const Series &program, const Series &floor)
+{
+    std::printf("%s\n", heading);
+    benchfigures::print("  start to first frame", program.milliseconds, floor.milliseconds, "ms");
+    benchfigures::print("  peak memory at first frame", program.peakMiB, floor.peakMiB, "MiB");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,8 +93,7 @@ int main(int argc, char **argv)
     const QString floorWithLibraries = build.absoluteFilePath(QStringLiteral("bench/startup_floor_libraries"));
     // The process channel is read through standard error for both.
     for (const bool laterStart : {true, false}) {
-        std::vector<double> programTime, floorTime, webEngineTime, librariesTime;
-        std::vector<double> programMemory, floorMemory, webEngineMemory, librariesMemory;
+        Series programRuns, floorRuns, webEngineRuns, librariesRuns;
         for (int run = 0; run < runs; ++run) {
             const Sample p = startOnce(program, {}, laterStart);
             const Sample f = startOnce(floor, {}, false);
@@ -87,30 +104,19 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "a process never painted its first frame\n");
                 return 1;
             }
-            programTime.push_back(p.milliseconds);
-            floorTime.push_back(f.milliseconds);
-            webEngineTime.push_back(w.milliseconds);
-            librariesTime.push_back(l.milliseconds);
-            programMemory.push_back(p.peakMiB);
-            floorMemory.push_back(f.peakMiB);
-            webEngineMemory.push_back(w.peakMiB);
-            librariesMemory.push_back(l.peakMiB);
+            programRuns.add(p);
+            floorRuns.add(f);
+            webEngineRuns.add(w);
+            librariesRuns.add(l);
         }
         std::printf("%s\n", laterStart ? "a later start (sign-in screen):" : "a first start (guide and consent over the sign-in screen):");
-        std::printf(" against the empty window:\n");
-        benchfigures::print("  start to first frame", programTime, floorTime, "ms");
-        benchfigures::print("  peak memory at first frame", programMemory, floorMemory, "MiB");
-        std::printf(" against the fair floor, the empty window in a program linked with Qt WebEngine:\n");
-        benchfigures::print("  start to first frame", programTime, webEngineTime, "ms");
-        benchfigures::print("  peak memory at first frame", programMemory, webEngineMemory, "MiB");
+        compare(" against the empty window:", programRuns, floorRuns);
+        compare(" against the fair floor, the empty window in a program linked with Qt WebEngine:", programRuns, webEngineRuns);
         if (laterStart) {
-            std::printf("the fair floor against the empty window (loading Qt WebEngine's libraries):\n");
-            benchfigures::print("  start to first frame", webEngineTime, floorTime, "ms");
-            benchfigures::print("  peak memory at first frame", webEngineMemory, floorMemory, "MiB");
+            compare("the fair floor against the empty window (loading Qt WebEngine's libraries):", webEngineRuns, floorRuns);
             // How much of it is loading the program's libraries, and how much its own work.
-            std::printf("the empty window with every shared library the program loads, against the fair floor:\n");
-            benchfigures::print("  start to first frame", librariesTime, webEngineTime, "ms");
-            benchfigures::print("  peak memory at first frame", librariesMemory, webEngineMemory, "MiB");
+            compare("the empty window with every shared library the program loads, against the fair floor:",
+                    librariesRuns, webEngineRuns);
         }
     }
     return 0;
