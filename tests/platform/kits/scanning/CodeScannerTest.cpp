@@ -561,6 +561,55 @@ TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
 }
 
+// The helper and the program read each other's bytes: a request head or an answer that is not
+// what the other side writes is refused, whatever its numbers say.
+TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
+{
+    const QImage picture = QRCodeImage::generate(QStringLiteral("wire"), 200);
+    const QByteArray request = CodeReaderProcess::requestBytes(picture, {CodeType::QR});
+    const QByteArray head = request.left(CodeReaderProcess::RequestHeadSize);
+    const QByteArray pixels = request.mid(CodeReaderProcess::RequestHeadSize);
+    ASSERT_EQ(CodeReaderProcess::pixelBytesOf(head), pixels.size());
+    const std::optional<CodeReaderProcess::Request> decoded = CodeReaderProcess::requestOf(head, pixels);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->types, QList<CodeType>{CodeType::QR});
+    EXPECT_EQ(decoded->picture.size(), picture.size());
+
+    const auto withField = [&](int field, quint32 value) {
+        QByteArray crafted = head;
+        qToLittleEndian(value, crafted.data() + 4 + 4 * field);
+        return crafted;
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+    } heads[] = {
+        {"short", head.left(12)},
+        {"another magic", QByteArray("ZQCX") + head.mid(4)},
+        {"no code type", withField(0, 0)},
+        {"an unknown code type", withField(0, 1u << 31)},
+        {"no width", withField(1, 0)},
+        {"no height", withField(2, 0)},
+        {"over the pixel budget", withField(1, 0xFFFFFFFF)},
+    };
+    for (const auto &crafted : heads) {
+        SCOPED_TRACE(crafted.name);
+        EXPECT_FALSE(CodeReaderProcess::pixelBytesOf(crafted.head));
+        EXPECT_FALSE(CodeReaderProcess::requestOf(crafted.head, pixels));
+    }
+    EXPECT_FALSE(CodeReaderProcess::requestOf(head, pixels.chopped(4))) << "pixels missing";
+
+    const QByteArray answer = CodeReaderProcess::answerBytes({{CodeType::QR, QStringLiteral("wire")}}).mid(4);
+    ASSERT_TRUE(CodeReaderProcess::answerOf(answer));
+    QByteArray negativeCount = answer;
+    qToBigEndian(qint32(-1), negativeCount.data());
+    QByteArray manyCodes = answer;
+    qToBigEndian(qint32(1000), manyCodes.data());
+    for (const QByteArray &crafted : {answer.chopped(1), answer + 'x', negativeCount, manyCodes, QByteArray()})
+        EXPECT_FALSE(CodeReaderProcess::answerOf(crafted)) << crafted.toHex().toStdString();
+}
+
 TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
 {
     Window window;
