@@ -1,5 +1,6 @@
 #include "platform/kits/location/LocationManager.h"
 
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/RegularFile.h"
@@ -12,7 +13,6 @@
 #include <QGeoPositionInfoSource>
 #include <QHostAddress>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 #include <cmath>
 
@@ -114,16 +114,15 @@ private:
             failLater(LocationError::make(LocationError::LocateFailed, QStringLiteral("cannot read the NMEA file")));
             return;
         }
-        QThreadPool::globalInstance()->start([file, self = QPointer<Request>(this)] {
+        GlobalQueue::asyncThen(this, [file] {
             NmeaReader reader;
-            const std::optional<Location> fix = reader.read(*file);
+            std::optional<Location> fix = reader.read(*file);
             file->close();
             logReading(reader, fix);
+            return fix;
+        }, [this](const std::optional<Location> &fix) {
             if (fix)
-                MainQueue::after(0, [self, fix] {
-                    if (self)
-                        self->located(*fix);
-                });
+                located(*fix);
         });
     }
 
