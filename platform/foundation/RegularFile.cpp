@@ -12,7 +12,7 @@ namespace platform {
 
 // Opened without blocking, then judged by what was opened (not by the path, which may change in
 // between); a regular file reads the same with or without O_NONBLOCK, which is cleared anyway.
-bool RegularFile::open(QFile &file, const QString &path, QString *why)
+bool RegularFile::open(QFile &file, const QString &path, QString *why, qint64 maxBytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -25,12 +25,43 @@ bool RegularFile::open(QFile &file, const QString &path, QString *why)
         ::close(fd);
         return false;
     }
+    if (maxBytes != kNoBound && status.st_size > maxBytes) {
+        *why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        ::close(fd);
+        return false;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *why = file.errorString();
         ::close(fd);
         return false;
     }
+    return true;
+}
+
+bool RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray *contents, QString *why)
+{
+    contents->clear();
+    QFile file;
+    if (!open(file, path, why, maxBytes))
+        return false;
+    // Read in pieces rather than by the bound, which may be far above what the file holds.
+    QByteArray read;
+    while (read.size() <= maxBytes) {
+        const QByteArray piece = file.read(qMin<qint64>(64 * 1024, maxBytes + 1 - read.size()));
+        if (piece.isEmpty())
+            break;
+        read += piece;
+    }
+    if (read.size() > maxBytes) {
+        *why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *why = file.errorString();
+        return false;
+    }
+    *contents = std::move(read);
     return true;
 }
 
