@@ -1,12 +1,13 @@
 // The libFuzzer program of bench/fuzz: one binary for every target, chosen by $ZANQ_FUZZ_TARGET.
-// Compiled only there (the corpus replay test has its own main).
-#ifdef ZANQ_LIBFUZZER
-
+// The corpus replay test links this too and never calls it, so that what it needs is linked in
+// every ordinary build.
 #include "FuzzTargets.h"
 
 #include "platform/foundation/Log.h"
 
 #include <QApplication>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,5 +43,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     platform::Log::flush();
     return 0;
 }
-
-#endif
