@@ -295,7 +295,7 @@ void PushClient::streamReadyRead()
             return;
     }
     if (m_parser->isBroken()) {
-        pushLog(QStringLiteral("refused an oversized line on the stream; reconnecting"));
+        pushLog(QStringLiteral("refused an oversized event on the stream; reconnecting"));
         stream->abort();
     }
 }

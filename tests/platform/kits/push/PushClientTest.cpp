@@ -45,6 +45,22 @@ public:
         stream->flush();
     }
     void closeStream() { stream->disconnectFromHost(); }
+    // Writes `line` into the open stream again and again, as fast as it goes out, until the
+    // client drops the connection. It gives up after 64 MiB, so that a client that never drops
+    // it fails the test rather than exhausting the machine.
+    void flood(const QByteArray &line)
+    {
+        ASSERT_TRUE(stream);
+        QTcpSocket *socket = stream;
+        const QByteArray chunk = line.repeated(64 * 1024 / line.size());
+        auto written = std::make_shared<qint64>(0);
+        auto more = [socket, chunk, written] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0 && *written < 64 << 20)
+                *written += socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
     QList<ReceivedRequest> requestsTo(const QString &path) const
     {
         QList<ReceivedRequest> found;
@@ -188,6 +204,27 @@ TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotte
 
 // The id is the installation's: every later registration presents the one kept in the
 // container, until the gateway says it no longer knows it.
+// Each line of the stream is short, but the event never ends: past its bound the client drops the
+// stream and opens it again, as after any broken stream.
+TEST_F(PushClientTest, AnEventThatNeverEndsDropsTheStreamAndTheClientReconnects)
+{
+    startAndConnect();
+    int streamsOpened = 0;
+    QObject::connect(&client, &PushClient::stateChanged, [&](PushClient::State state) {
+        streamsOpened += state == PushClient::State::Connecting;
+    });
+    gateway.flood("data:\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    EXPECT_EQ(logged.filter("refused an oversized event on the stream").size(), 1) << logged.join("\n").toStdString();
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(streamsOpened, 1);
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1) << "the client id stays";
+    gateway.send("event: notification\ndata: {\"payload\":\"after\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls.last(), "present:after");
+}
+
 TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgetsIt)
 {
     auto presented = [&](int registration) {
