@@ -1,5 +1,6 @@
 #include "platform/kits/KitsTestSupport.h"
 
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -7,11 +8,15 @@
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using testsupport::CannedReply;
@@ -249,6 +254,42 @@ TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgets
     Clock::advance(4);
     ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/register").size() == 3; }));
     EXPECT_TRUE(presented(2).isNull()) << "a forgotten id is not presented again";
+}
+
+// The kept id is read back only from a small regular file: a pipe there would hold the start, a
+// device or a huge file would be read into memory. Such a file counts as no kept id, like a
+// damaged one: a fresh id is registered and kept in its place.
+TEST_F(PushClientTest, AKeptClientIdThatIsNoSmallRegularFileIsRefused)
+{
+    const QString path = AppContainer::homePath() + "/Library/Push/clientId";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"link to an endless device", [&] { return QFile::link("/dev/zero", path); }},
+        {"a kept id followed by a megabyte", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("cid-0" + QByteArray(1 << 20, ' ')) > 0;
+         }},
+        // Last: before the bound, opening it blocked the start for good.
+        {"named pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(c.plant());
+        logged.clear();
+        gateway.stream.clear();
+        startAndConnect();
+        EXPECT_EQ(logged.filter("refused the kept client id file").size(), 1) << logged.join("\n").toStdString();
+        const QUrlQuery form(QString::fromUtf8(gateway.requestsTo("/register").last().body));
+        EXPECT_FALSE(form.hasQueryItem("clientId"));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(PushClient::keptClientId(), "cid-1");
+        client.stop();
+    }
 }
 
 // A changeable notification's media, attached by the extension, go once the notification centre
