@@ -20,7 +20,10 @@ void AppDelegate::didRegisterClient(const QString &clientId)
     login->setC_id(clientId);
     // A sign-in binds the id it finds stored. One that finished before this id came (or found
     // another) has left the portal with an id the gateway does not send to: bind the current one.
-    if (changed && login->isLogin())
+    // The flag alone is no sign-in: a launch that restores a login sets it before the token
+    // sign-in has brought the user record, and that sign-in binds whatever id is stored by then.
+    const std::shared_ptr<UserModel> user = login->userModel();
+    if (changed && login->isLogin() && user && !user->user_id.isEmpty())
         bindGeTui();
 }
 

@@ -8,12 +8,14 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetworkAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
@@ -33,6 +35,7 @@ constexpr double kFirstRetrySeconds = 2;
 constexpr double kLongestRetrySeconds = 60;
 constexpr double kRequestTimeoutSeconds = 30;
 constexpr qsizetype kLongestClientId = 128;
+constexpr qint64 kLongestClientIdFile = 1024; // the id and whatever blank an editor adds
 const QString kClientIdFile = QStringLiteral("Library/Push/clientId");
 
 QPointer<PushClient> g_shared;
@@ -217,7 +220,7 @@ void PushClient::registerClient()
     client->setTimeoutInterval(kRequestTimeoutSeconds);
     const quint64 generation = m_generation;
     client->POST(endpoint(QStringLiteral("register")), form,
-                 [this, client, generation](const HttpResponse &response, const HttpError &error) {
+                 [this, client, generation, kept](const HttpResponse &response, const HttpError &error) {
                      client->deleteLater();
                      if (generation != m_generation)
                          return;
@@ -234,7 +237,8 @@ void PushClient::registerClient()
                      }
                      m_clientId = clientId;
                      pushLog(QStringLiteral("registered with client id %1").arg(clientId));
-                     keepClientId(clientId);
+                     if (clientId != kept)
+                         keepClientId(clientId);
                      if (PushClientDelegate *delegate = liveDelegate())
                          delegate->didRegisterClient(clientId);
                      if (generation == m_generation) // the delegate may have stopped the client
@@ -244,17 +248,21 @@ void PushClient::registerClient()
 
 QString PushClient::keptClientId()
 {
-    QFile file(AppContainer::homePath() + QLatin1Char('/') + kClientIdFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = AppContainer::homePath() + QLatin1Char('/') + kClientIdFile;
+    QByteArray contents;
+    QString why;
+    if (!RegularFile::readAll(path, kLongestClientIdFile, &contents, &why)) {
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink()) // none at all is the usual first start
+            pushLog(QStringLiteral("refused the kept client id file (%1); it counts as none").arg(why));
         return QString();
-    const QString kept = QString::fromUtf8(file.read(kLongestClientId + 1)).trimmed();
+    }
+    const QString kept = QString::fromUtf8(contents).trimmed();
     return isClientId(kept) ? kept : QString();
 }
 
 void PushClient::keepClientId(const QString &clientId)
 {
-    if (clientId == keptClientId())
-        return;
     const QString path = AppContainer::filePath(kClientIdFile);
     if (path.isEmpty() || !AppContainer::writeFileAtomically(path, clientId.toUtf8()))
         pushLog(QStringLiteral("could not keep client id %1; the next start registers anew").arg(clientId));
@@ -295,7 +303,7 @@ void PushClient::streamReadyRead()
             return;
     }
     if (m_parser->isBroken()) {
-        pushLog(QStringLiteral("refused an oversized line on the stream; reconnecting"));
+        pushLog(QStringLiteral("refused an oversized event on the stream; reconnecting"));
         stream->abort();
     }
 }

@@ -38,9 +38,10 @@ class ExtensionHost;
 //                     event: message        data: {"payload": "<text>", "taskId": "<id>",
 //                                                  "msgId": "<id>", "offline": false}
 //                   An event that is not of this form is refused with a log line; the stream
-//                   goes on. When the stream ends it is opened again later; a 401, 403 or 404
-//                   answer means the client id is no longer known and the client registers again
-//                   without it.
+//                   goes on. One that grows past 1 MiB before its blank line drops the
+//                   stream with a log line. When the stream ends it is opened again later; a
+//                   401, 403 or 404 answer means the client id is no longer known and the
+//                   client registers again without it.
 //   POST badge      form fields clientId and badge (the count the gateway keeps for the
 //                   installation); a failure is only logged.
 // Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock.

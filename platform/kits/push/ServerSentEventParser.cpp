@@ -1,11 +1,9 @@
 #include "platform/kits/push/ServerSentEventParser.h"
 
-#include <QStringList>
-
 namespace platform {
 
-ServerSentEventParser::ServerSentEventParser(qsizetype maximumLineLength)
-    : m_maximumLineLength(maximumLineLength)
+ServerSentEventParser::ServerSentEventParser(qsizetype maximumEventLength)
+    : m_maximumEventLength(maximumEventLength)
 {
 }
 
@@ -27,9 +25,12 @@ QList<ServerSentEventParser::Event> ServerSentEventParser::feed(const QByteArray
             continue;
         }
         m_pending.append(c);
-        if (m_pending.size() > m_maximumLineLength) {
+        // A data line adds less to the event than the line itself, so checking here keeps the
+        // whole event within the bound.
+        if (m_data.size() + m_pending.size() > m_maximumEventLength) {
             m_broken = true;
             m_pending.clear();
+            m_data.clear();
         }
     }
     return events;
@@ -38,11 +39,11 @@ QList<ServerSentEventParser::Event> ServerSentEventParser::feed(const QByteArray
 void ServerSentEventParser::takeLine(const QByteArray &line, QList<Event> &events)
 {
     if (line.isEmpty()) {
-        if (m_hasData)
-            events.append({m_type.isEmpty() ? QStringLiteral("message") : m_type, m_data.join(QLatin1Char('\n'))});
+        if (!m_data.isEmpty())
+            events.append({m_type.isEmpty() ? QStringLiteral("message") : m_type,
+                           QString::fromUtf8(m_data.chopped(1))});
         m_type.clear();
         m_data.clear();
-        m_hasData = false;
         return;
     }
     if (line.startsWith(':'))
@@ -55,8 +56,7 @@ void ServerSentEventParser::takeLine(const QByteArray &line, QList<Event> &event
     if (field == "event") {
         m_type = QString::fromUtf8(value);
     } else if (field == "data") {
-        m_data.append(QString::fromUtf8(value));
-        m_hasData = true;
+        m_data += value + '\n';
     }
 }
 

@@ -9,8 +9,11 @@ namespace platform {
 // Splits a server-sent event stream (text/event-stream) into events, as bytes arrive in any
 // pieces. Lines end with LF, CRLF or CR; "event:" names the event (default "message"); "data:"
 // lines are joined with LF; comments (":") and "id:"/"retry:" fields are skipped; a blank line
-// dispatches the event unless it carries no data. A line longer than the limit marks the stream
-// as broken: nothing more is parsed.
+// dispatches the event unless it carries no data.
+//
+// What an unfinished event holds (its data so far and the line being read) is bounded, not only
+// each line: a stream of short data lines that never ends its event would otherwise grow without
+// limit. Past the bound the stream is marked as broken: nothing more is parsed.
 class ServerSentEventParser
 {
 public:
@@ -20,7 +23,7 @@ public:
         QString data;
     };
 
-    explicit ServerSentEventParser(qsizetype maximumLineLength = 1024 * 1024);
+    explicit ServerSentEventParser(qsizetype maximumEventLength = 1024 * 1024);
 
     // The events completed by these bytes, in order.
     QList<Event> feed(const QByteArray &bytes);
@@ -29,13 +32,12 @@ public:
 private:
     void takeLine(const QByteArray &line, QList<Event> &events);
 
-    qsizetype m_maximumLineLength;
+    qsizetype m_maximumEventLength;
     QByteArray m_pending;
     bool m_skipLineFeed = false; // a CR ended the last line: a following LF belongs to it
     bool m_broken = false;
     QString m_type;
-    QStringList m_data;
-    bool m_hasData = false;
+    QByteArray m_data; // every data line so far, each followed by LF
 };
 
 } // namespace platform

@@ -238,6 +238,27 @@ TEST_F(TokenSignInTest, ClientIdReportedAfterTheSignInIsBoundWhenItComes)
     }
 }
 
+// A launch that restores a login has the flag set while its token sign-in is still under way,
+// before any user record: an id that comes then is only stored, and the sign-in binds it for its
+// user once it answers.
+TEST_F(TokenSignInTest, ClientIdReportedWhileTheLaunchSignInIsUnansweredIsBoundByTheSignIn)
+{
+    portal.setHandler("login4H5", [this](const ReceivedRequest &request) {
+        // The sign-in's reply is held back until the id has come.
+        EXPECT_TRUE(login()->isLogin());
+        EXPECT_FALSE(login()->userModel());
+        delegate->didRegisterClient("client-early");
+        return portal.builtInReply(request);
+    });
+    launch();
+    waitFor("login4H5", 1);
+    waitFor("bindGeTui", 1);
+    QStringList bound;
+    for (const ReceivedRequest &request : portal.requests("bindGeTui"))
+        bound << request.queryValue("c_id") + "/" + request.queryValue("user_id");
+    EXPECT_EQ(bound, QStringList{"client-early/u10001"});
+}
+
 TEST_F(TokenSignInTest, BindingWithoutUserRecordSendsAnEmptyUserId)
 {
     launch();

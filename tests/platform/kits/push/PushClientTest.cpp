@@ -1,5 +1,6 @@
 #include "platform/kits/KitsTestSupport.h"
 
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -7,11 +8,15 @@
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using testsupport::CannedReply;
@@ -45,6 +50,22 @@ public:
         stream->flush();
     }
     void closeStream() { stream->disconnectFromHost(); }
+    // Writes `line` into the open stream again and again, as fast as it goes out, until the
+    // client drops the connection. It gives up after 64 MiB, so that a client that never drops
+    // it fails the test rather than exhausting the machine.
+    void flood(const QByteArray &line)
+    {
+        ASSERT_TRUE(stream);
+        QTcpSocket *socket = stream;
+        const QByteArray chunk = line.repeated(64 * 1024 / line.size());
+        auto written = std::make_shared<qint64>(0);
+        auto more = [socket, chunk, written] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0 && *written < 64 << 20)
+                *written += socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
     QList<ReceivedRequest> requestsTo(const QString &path) const
     {
         QList<ReceivedRequest> found;
@@ -188,6 +209,27 @@ TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotte
 
 // The id is the installation's: every later registration presents the one kept in the
 // container, until the gateway says it no longer knows it.
+// Each line of the stream is short, but the event never ends: past its bound the client drops the
+// stream and opens it again, as after any broken stream.
+TEST_F(PushClientTest, AnEventThatNeverEndsDropsTheStreamAndTheClientReconnects)
+{
+    startAndConnect();
+    int streamsOpened = 0;
+    QObject::connect(&client, &PushClient::stateChanged, [&](PushClient::State state) {
+        streamsOpened += state == PushClient::State::Connecting;
+    });
+    gateway.flood("data:\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    EXPECT_EQ(logged.filter("refused an oversized event on the stream").size(), 1) << logged.join("\n").toStdString();
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    EXPECT_EQ(streamsOpened, 1);
+    EXPECT_EQ(gateway.requestsTo("/register").size(), 1) << "the client id stays";
+    gateway.send("event: notification\ndata: {\"payload\":\"after\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls.last(), "present:after");
+}
+
 TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgetsIt)
 {
     auto presented = [&](int registration) {
@@ -212,6 +254,42 @@ TEST_F(PushClientTest, RegistrationPresentsTheKeptClientIdUntilTheGatewayForgets
     Clock::advance(4);
     ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.requestsTo("/register").size() == 3; }));
     EXPECT_TRUE(presented(2).isNull()) << "a forgotten id is not presented again";
+}
+
+// The kept id is read back only from a small regular file: a pipe there would hold the start, a
+// device or a huge file would be read into memory. Such a file counts as no kept id, like a
+// damaged one: a fresh id is registered and kept in its place.
+TEST_F(PushClientTest, AKeptClientIdThatIsNoSmallRegularFileIsRefused)
+{
+    const QString path = AppContainer::homePath() + "/Library/Push/clientId";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const struct
+    {
+        const char *name;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"link to an endless device", [&] { return QFile::link("/dev/zero", path); }},
+        {"a kept id followed by a megabyte", [&] {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("cid-0" + QByteArray(1 << 20, ' ')) > 0;
+         }},
+        // Last: before the bound, opening it blocked the start for good.
+        {"named pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(c.plant());
+        logged.clear();
+        gateway.stream.clear();
+        startAndConnect();
+        EXPECT_EQ(logged.filter("refused the kept client id file").size(), 1) << logged.join("\n").toStdString();
+        const QUrlQuery form(QString::fromUtf8(gateway.requestsTo("/register").last().body));
+        EXPECT_FALSE(form.hasQueryItem("clientId"));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_EQ(PushClient::keptClientId(), "cid-1");
+        client.stop();
+    }
 }
 
 // A changeable notification's media, attached by the extension, go once the notification centre

@@ -6,14 +6,21 @@ using platform::ServerSentEventParser;
 
 namespace {
 
-QStringList parseInPieces(const QByteArray &stream, int pieceSize)
+struct Parsed
 {
-    ServerSentEventParser parser;
     QStringList events;
+    bool broken = false;
+};
+
+Parsed parseInPieces(const QByteArray &stream, int pieceSize, qsizetype bound = 1024 * 1024)
+{
+    ServerSentEventParser parser(bound);
+    Parsed parsed;
     for (qsizetype i = 0; i < stream.size(); i += pieceSize)
         for (const auto &event : parser.feed(stream.mid(i, pieceSize)))
-            events << event.type + "|" + event.data;
-    return events;
+            parsed.events << event.type + "|" + event.data;
+    parsed.broken = parser.isBroken();
+    return parsed;
 }
 
 } // namespace
@@ -33,7 +40,7 @@ TEST(ServerSentEventParser, EventsWhateverTheLineEndsAndPieces)
     };
     for (const Case &c : cases)
         for (int piece : {1, 2, 3, 1000})
-            EXPECT_EQ(parseInPieces(c.stream, piece), c.events) << c.name << " in pieces of " << piece;
+            EXPECT_EQ(parseInPieces(c.stream, piece).events, c.events) << c.name << " in pieces of " << piece;
 }
 
 TEST(ServerSentEventParser, AnOversizedLineBreaksTheStream)
@@ -42,4 +49,29 @@ TEST(ServerSentEventParser, AnOversizedLineBreaksTheStream)
     EXPECT_TRUE(parser.feed("data: " + QByteArray(32, 'x')).isEmpty());
     EXPECT_TRUE(parser.isBroken());
     EXPECT_TRUE(parser.feed("\n\ndata: y\n\n").isEmpty());
+}
+
+// Every line here is far shorter than the bound: only what one unfinished event gathers may break
+// the stream, and nothing is parsed after that.
+TEST(ServerSentEventParser, AnEventOutgrowingTheBoundBreaksTheStream)
+{
+    const QByteArray after = "\n\ndata: after\n\n";
+    struct Case { const char *name; QByteArray stream; bool broken; QStringList events; };
+    const Case cases[] = {
+        {"empty data lines without end", QByteArray("data:\n").repeated(40) + after, true, {}},
+        {"short data lines without end", QByteArray("data: ab\n").repeated(20) + after, true, {}},
+        {"an event ends in time", "data: a\ndata: b\n\n" + QByteArray("data:\n").repeated(40) + after, true,
+         {"message|a\nb"}},
+        {"the bound is per event", QByteArray("data: abc\n\n").repeated(20), false,
+         QStringList(20, "message|abc")},
+        {"comments and other fields gather nothing",
+         QByteArray(": keep-alive\nevent: x\nid: 1\n").repeated(20) + "data: y\n\n", false, {"x|y"}},
+    };
+    for (const Case &c : cases) {
+        for (int piece : {1, 7, 1000}) {
+            const Parsed parsed = parseInPieces(c.stream, piece, 24);
+            EXPECT_EQ(parsed.broken, c.broken) << c.name << " in pieces of " << piece;
+            EXPECT_EQ(parsed.events, c.events) << c.name << " in pieces of " << piece;
+        }
+    }
 }
