@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 
 namespace platform {
 
@@ -46,6 +47,10 @@ WebPage::WebPage(QWebEngineProfile *profile, NavigationPolicy policy, QObject *p
     : QWebEnginePage(profile, parent)
     , m_policy(std::move(policy))
 {
+    // Pages never get a new window. Without a click the engine then refuses window.open before
+    // making anything (it answers null); otherwise each call would build a page that is never
+    // shown, and a page calling it in a loop stops answering.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::loadStarted, this, &WebPage::reportUnloggedConsoleMessages);
     // The document that would have reported is on its way out.
     connect(this, &QWebEnginePage::loadStarted, this, [this] { m_paintProbes.clear(); });
@@ -64,6 +69,14 @@ void WebPage::setConsoleMasker(ConsoleMasker masker)
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     return m_policy ? m_policy(url, type, isMainFrame) : true;
+}
+
+// What a click asks for (a link to another window, window.open) is made by the engine before
+// it asks here; without a page to show it in, it is dropped.
+QWebEnginePage *WebPage::createWindow(WebWindowType)
+{
+    log(QStringLiteral("Web view: a page asked for a new window; none is opened"));
+    return nullptr;
 }
 
 void WebPage::whenPainted(std::function<void()> painted)

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The engine page behind a WebView: hands every navigation to the view for its policy, and
-// writes the page's console messages and script errors to the program's log.
+// The engine page behind a WebView: hands every navigation to the view for its policy, opens no
+// new windows, and writes the page's console messages and script errors to the program's log.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -33,6 +33,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
 

@@ -148,6 +148,7 @@ TEST_F(HttpClientTest, SendsQueryFormPutBodyAndHeaderFields)
 
 // A redirect to another origin would take the request's header fields (Authorization, the first
 // host's cookies) and, for 307 and 308, its body along: it is not followed and the request fails.
+// Another scheme or host name is another origin even on the same port of the same machine.
 // Within the origin a redirect is followed as before.
 TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
 {
@@ -157,7 +158,14 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
         if (request.path() == QLatin1String("/moved"))
             return CannedReply::json("{}");
         const QString to = request.queryValue("to");
+        // The same port, with only the scheme or only the host name changed.
+        QUrl sameHostOtherScheme(server.baseUrl() + "moved");
+        sameHostOtherScheme.setScheme(QStringLiteral("https"));
+        QUrl sameAddressOtherName(server.baseUrl() + "moved");
+        sameAddressOtherName.setHost(QStringLiteral("localhost"));
         const QByteArray location = to == QLatin1String("other") ? other.baseUrl().toLatin1() + "moved"
+                                    : to == QLatin1String("scheme") ? sameHostOtherScheme.toEncoded()
+                                    : to == QLatin1String("host") ? sameAddressOtherName.toEncoded()
                                     : to == QLatin1String("loop") ? request.url.toEncoded()
                                                                   : QByteArrayLiteral("/moved");
         return CannedReply{request.queryValue("status").toInt(), "text/plain", "moved", {{"Location", location}}, false};
@@ -176,6 +184,8 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheOrigin)
         {"GET", 302, "self", HttpError::None, "GET"},
         {"PUT", 307, "self", HttpError::None, "PUT"},
         {"PUT", 307, "other", HttpError::BadServerResponse, {}},
+        {"GET", 302, "scheme", HttpError::BadServerResponse, {}},
+        {"PUT", 307, "host", HttpError::BadServerResponse, {}},
         {"POST", 302, "self", HttpError::None, "GET"},
         {"POST", 308, "self", HttpError::None, "POST"},
         {"PUT", 303, "self", HttpError::None, "GET"},

@@ -11,6 +11,7 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QNetworkCookie>
 #include <QTest>
@@ -321,4 +322,36 @@ TEST_F(WebViewTest, ConsoleMessagesGoToTheLogMasked)
     EXPECT_EQ(console.filter(QStringLiteral("undefinedFunction")).size(), 1);
     EXPECT_EQ(console.filter(QStringLiteral("line ")).size(), WebPage::kLoggedConsoleMessages - 3);
     EXPECT_EQ(console.filter(QStringLiteral("more messages of the page were not logged")).size(), 1);
+}
+
+// Pages get no new windows. Without a click, as often as a page asks, window.open answers null
+// and nothing is made, so the page goes on answering scripts; what a click opens is dropped
+// before it is shown.
+TEST_F(WebViewTest, PagesGetNoNewWindows)
+{
+    server.addPage(QStringLiteral("/opener"), QStringLiteral(
+        "<html><body style='margin:0'><button style='width:300px;height:100px'"
+        " onclick='window.clicked = window.open(\"/opened\")'>open</button></body></html>"));
+    server.addPage(QStringLiteral("/opened"), QStringLiteral("<html><body>opened</body></html>"));
+    WebView view(configuration(QStringLiteral("OpenerPage")));
+    view.resize(375, 600);
+    view.show();
+    int requested = 0;
+    QObject::connect(view.page(), &QWebEnginePage::newWindowRequested, [&] { ++requested; });
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/opener"))));
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+
+    EXPECT_EQ(evaluate(view, QStringLiteral("var opened = 0;"
+                                            " for (var i = 0; i < 5000; ++i) if (window.open('/opened')) ++opened;"
+                                            " String(opened)")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.querySelector('button').textContent")).toString(), QStringLiteral("open"));
+    EXPECT_EQ(requested, 0);
+
+    QTest::mouseClick(view.contentWidget(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return evaluate(view, QStringLiteral("!!window.clicked && window.clicked.closed")).toBool();
+    }, webtest::kEngineTimeoutMs));
+    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(view.url(), server.url(QStringLiteral("/opener")));
 }
