@@ -12,7 +12,6 @@
 #include "app/signin/AlertView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"
-#include "app/signin/DataModel.h"
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
@@ -106,6 +105,11 @@ double LoginViewController2::bottomInset(int displayModeHeight)
 {
     static const QList<int> withHomeIndicator{2436, 1792, 2688, 2340, 2532, 2778, 2556, 2796};
     return withHomeIndicator.contains(displayModeHeight) ? 34 : 0;
+}
+
+bool LoginViewController2::marksLocal(const QVariant &isLocal)
+{
+    return platform::describe(isLocal) != QLatin1String("0");
 }
 
 void LoginViewController2::viewDidLoad()
@@ -404,7 +408,7 @@ void LoginViewController2::schoolChosen(const QString &aName, const QString &aSi
     m_siteCode = aSiteCode;
     showSchool(aName);
     LoginModel *login = LoginModel::sharedInstance();
-    login->setIsLocal(DataModel::marksLocal(isLocal));
+    login->setIsLocal(marksLocal(isLocal));
     // A school on its own deployment offers no WeChat sign-in.
     setWechatControlsHidden(login->isLocal());
     if (login->isLocal()) {
