@@ -66,25 +66,6 @@ double narrowGapShare(double width, double height, double titleHeight, double we
     return std::clamp(room / gaps, 0.4, 1.0);
 }
 
-// The bottom picture (142w high) draws its houses, trees and hills in its lower 96w; above them
-// it is clear.
-constexpr double kSceneryHeight = 96;
-
-// How far the WeChat button's bottom lies above the view's bottom: (B + 20w) × w as given. On a
-// screen narrower than 375 points without the home-indicator inset that puts the third-party
-// caption and its lines (20w and 38w above the button's bottom) across the picture's scenery;
-// there the row rises until the caption ends 12w above the scenery. From 375 points on it is as
-// given.
-double wechatBottomOffset(double width, double inset)
-{
-    const double w = width / 375;
-    const double given = (inset + 20 * w) * w;
-    if (width >= 375)
-        return given;
-    const double clearOfScenery = (kSceneryHeight + 12 - 20 - 38) * w;
-    return std::max(given, clearOfScenery);
-}
-
 } // namespace
 
 LoginViewController2::LoginViewController2(QObject *parent)
@@ -212,8 +193,7 @@ void LoginViewController2::initSubviews()
         root->addSubview(subview);
 
     const double gap = forgetPasswordGap(keyWindowWidth());
-    const double bottom =
-        wechatBottomOffset(keyWindowWidth(), bottomInset(platform::Screen::mainScreen().currentModeSize().height()));
+    const double bottom = (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
     const double gapShare = narrowGapShare(keyWindowWidth(), keyWindowHeight(),
                                            m_titleLabel->sizeThatFits(QSizeF(200 * w, 0)).height(), bottom);
 

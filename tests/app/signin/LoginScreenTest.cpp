@@ -134,7 +134,7 @@ TEST_F(LoginScreenTest, LayoutNumbersAtThreeWidths)
     const LayoutCase cases[] = {
         {375, 812, 3, 21, 54},        // 2436-pixel mode: a home indicator
         {375, 667, 2, 21, 20},        // 1334: none
-        {320, 568, 2, 19, 42.6667},   // not (0 + 20w) x w: raised to 50w, clear of the picture
+        {320, 568, 2, 19, 14.5636},   // 1136: (0 + 20w) x w
         {414, 896, 2, 23, 61.9123},   // 1792: (34 + 20w) x w
         {390, 844, 3, 23, 56.992},    // 2532
     };
