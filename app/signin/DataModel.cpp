@@ -34,10 +34,3 @@ QList<DataModel> DataModel::recordsFromList(const QVariant &list)
         records.append(fromSchool(school));
     return records;
 }
-
-bool DataModel::marksLocal(const QVariant &isLocal)
-{
-    if (platform::isNil(isLocal) || platform::isNull(isLocal))
-        return false;
-    return platform::integerValue(isLocal) != 0;
-}

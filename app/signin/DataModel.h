@@ -17,10 +17,6 @@ public:
     // one DataModel per SchoolModel. Entries that are not dictionaries are skipped (logged).
     static QList<DataModel> recordsFromList(const QVariant &list);
 
-    // Whether a local mark makes a school local: only a present mark whose integer value is not
-    // 0 does; nil, JSON null, 0 and "0" do not.
-    static bool marksLocal(const QVariant &isLocal);
-
     QString aName;
     QString aSiteCode;
     QVariant isLocal;

@@ -12,7 +12,6 @@
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/web/AgreementPage.h"
 #include "app/signin/AuthLoginViewController.h"
-#include "app/signin/DataModel.h"
 #include "app/account/LoginViewModel.h"
 #include "app/signin/SchoolModel.h"
 #include "app/ui/ScreenScale.h"
@@ -388,6 +387,13 @@ platform::LinkLabel *LoginViewController::protocolLabel()
     return m_protocolLabel;
 }
 
+bool LoginViewController::marksLocal(const QVariant &is_local)
+{
+    if (platform::isNil(is_local) || platform::isNull(is_local))
+        return false;
+    return platform::integerValue(is_local) != 0;
+}
+
 void LoginViewController::setAttributedPlaceholder(platform::TextField *field, const QString &text)
 {
     field->setTextColor(Qt::black);
@@ -547,7 +553,7 @@ void LoginViewController::schoolChosen(const QString &name, const QVariantList &
         const auto address = [](const QVariant &value) { return platform::isNull(value) ? QString() : value.toString(); };
         RequestInterface::setOrganization(school.site_code.toString());
         LoginModel *login = LoginModel::sharedInstance();
-        login->setIsLocal(DataModel::marksLocal(school.is_local));
+        login->setIsLocal(marksLocal(school.is_local));
         login->setLocalUrl(address(school.url));
         login->setLocalUrlKp(address(school.url_kp));
         return;

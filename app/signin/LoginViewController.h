@@ -80,6 +80,9 @@ public:
     bool checkIsinvalidData(const QString &province, const QString &city) const;
     // Black text and the placeholder in light grey in the field's font.
     static void setAttributedPlaceholder(platform::TextField *field, const QString &text);
+    // Whether a school's "is_local" makes it local here: only a present mark whose integer value
+    // is not 0 does; a missing or null mark, 0 and "0" do not.
+    static bool marksLocal(const QVariant &is_local);
     // Whether the field may start editing; the region fields open pickers instead.
     bool textFieldShouldBeginEditing(platform::TextField *field);
 

@@ -12,7 +12,6 @@
 #include "app/signin/AlertView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"
-#include "app/signin/DataModel.h"
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
@@ -67,25 +66,6 @@ double narrowGapShare(double width, double height, double titleHeight, double we
     return std::clamp(room / gaps, 0.4, 1.0);
 }
 
-// The bottom picture (142w high) draws its houses, trees and hills in its lower 96w; above them
-// it is clear.
-constexpr double kSceneryHeight = 96;
-
-// How far the WeChat button's bottom lies above the view's bottom: (B + 20w) × w as given. On a
-// screen narrower than 375 points without the home-indicator inset that puts the third-party
-// caption and its lines (20w and 38w above the button's bottom) across the picture's scenery;
-// there the row rises until the caption ends 12w above the scenery. From 375 points on it is as
-// given.
-double wechatBottomOffset(double width, double inset)
-{
-    const double w = width / 375;
-    const double given = (inset + 20 * w) * w;
-    if (width >= 375)
-        return given;
-    const double clearOfScenery = (kSceneryHeight + 12 - 20 - 38) * w;
-    return std::max(given, clearOfScenery);
-}
-
 } // namespace
 
 LoginViewController2::LoginViewController2(QObject *parent)
@@ -106,6 +86,11 @@ double LoginViewController2::bottomInset(int displayModeHeight)
 {
     static const QList<int> withHomeIndicator{2436, 1792, 2688, 2340, 2532, 2778, 2556, 2796};
     return withHomeIndicator.contains(displayModeHeight) ? 34 : 0;
+}
+
+bool LoginViewController2::marksLocal(const QVariant &isLocal)
+{
+    return platform::describe(isLocal) != QLatin1String("0");
 }
 
 void LoginViewController2::viewDidLoad()
@@ -208,8 +193,7 @@ void LoginViewController2::initSubviews()
         root->addSubview(subview);
 
     const double gap = forgetPasswordGap(keyWindowWidth());
-    const double bottom =
-        wechatBottomOffset(keyWindowWidth(), bottomInset(platform::Screen::mainScreen().currentModeSize().height()));
+    const double bottom = (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
     const double gapShare = narrowGapShare(keyWindowWidth(), keyWindowHeight(),
                                            m_titleLabel->sizeThatFits(QSizeF(200 * w, 0)).height(), bottom);
 
@@ -404,7 +388,7 @@ void LoginViewController2::schoolChosen(const QString &aName, const QString &aSi
     m_siteCode = aSiteCode;
     showSchool(aName);
     LoginModel *login = LoginModel::sharedInstance();
-    login->setIsLocal(DataModel::marksLocal(isLocal));
+    login->setIsLocal(marksLocal(isLocal));
     // A school on its own deployment offers no WeChat sign-in.
     setWechatControlsHidden(login->isLocal());
     if (login->isLocal()) {

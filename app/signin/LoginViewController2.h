@@ -79,6 +79,10 @@ public:
     // The gap under the sign-in button and the bottom offset of the WeChat button (points).
     static double forgetPasswordGap(double windowWidth);
     static double bottomInset(int displayModeHeight);
+    // Whether a chosen school's local mark makes it local: every mark does but one whose text is
+    // "0" (the number 0 in any number form, false, or the text "0"). A missing or null mark
+    // counts as local too.
+    static bool marksLocal(const QVariant &isLocal);
 
 private:
     void schoolChosen(const QString &aName, const QString &aSiteCode, const QVariant &isLocal, const QString &url,

@@ -74,7 +74,8 @@ void PSetingAccountViewController::bindEvent()
 void PSetingAccountViewController::confirm()
 {
     const QString account = trim(m_accountTextField->text());
-    const QString password = trim(m_passwordTextField->text());
+    const QString typedPassword = m_passwordTextField->text();
+    const QString password = trim(typedPassword);
     const QString confirmation = trim(m_confirmPasswordTextField->text());
     if (account.isEmpty()) {
         showError(QStringLiteral("请输入您的账号"));
@@ -94,9 +95,10 @@ void PSetingAccountViewController::confirm()
     }
     showMessage(QStringLiteral("登录中"), view());
     QPointer<PSetingAccountViewController> self(this);
-    // The password is sent as it was compared, trimmed: what the parent confirmed is what is stored.
+    // The checks measure and compare the trimmed texts, but the password is stored as typed: the
+    // sign-in screens send it untrimmed, so a space the parent typed must stay part of it.
     RequestInterface::settingAccountWithUserID(
-        m_userId, account, password,
+        m_userId, account, typedPassword,
         [self](qint32 status, const QVariant &data, std::shared_ptr<ResponseErrorInfo> error) {
             if (self)
                 self->stored(status, data, error ? error->errorDescription() : QString());

@@ -128,7 +128,9 @@ TEST_F(AccountScreensTest, ActivationChecksInTheirOrder)
     }
 }
 
-TEST_F(AccountScreensTest, AccountSettingChecksInTheirOrderAndSendsTheTrimmedPassword)
+// The checks measure and compare the trimmed texts; the account goes out trimmed, the password as
+// typed.
+TEST_F(AccountScreensTest, AccountSettingChecksTrimmedTextsAndSendsThePasswordAsTyped)
 {
     struct Case
     {
@@ -143,7 +145,8 @@ TEST_F(AccountScreensTest, AccountSettingChecksInTheirOrderAndSendsTheTrimmedPas
         {"confirmation of spaces", "parent2", "secret1", "   ", "请输入您的确认密码", "", ""},
         {"different", "parent2", "secret1", "secret2", "两次输入的密码不一致", "", ""},
         {"confirmation with a leading space", " parent2 ", "secret1", " secret1", "", "parent2", "secret1"},
-        {"password with a trailing space", "parent3", "secret1 ", "secret1", "", "parent3", "secret1"},
+        {"password with a trailing space", "parent3", "secret1 ", "secret1", "", "parent3", "secret1 "},
+        {"password in spaces", "parent4", "  secret1  ", "secret1 ", "", "parent4", "  secret1  "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

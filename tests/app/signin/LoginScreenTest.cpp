@@ -8,12 +8,14 @@
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"
+#include "app/signin/LoginViewController.h"
 #include "app/signin/LoginViewController2.h"
 #include "app/account/LoginViewModel.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ValueHelpers.h"
 #include "platform/kits/views/LinkLabel.h"
 #include "platform/kits/sharing/WeChatClient.h"
 #include "platform/net/Reachability.h"
@@ -132,7 +134,7 @@ TEST_F(LoginScreenTest, LayoutNumbersAtThreeWidths)
     const LayoutCase cases[] = {
         {375, 812, 3, 21, 54},        // 2436-pixel mode: a home indicator
         {375, 667, 2, 21, 20},        // 1334: none
-        {320, 568, 2, 19, 42.6667},   // not (0 + 20w) x w: raised to 50w, clear of the picture
+        {320, 568, 2, 19, 14.5636},   // 1136: (0 + 20w) x w
         {414, 896, 2, 23, 61.9123},   // 1792: (34 + 20w) x w
         {390, 844, 3, 23, 56.992},    // 2532
     };
@@ -406,15 +408,43 @@ TEST_F(LoginScreenTest, ChoosingSchoolsSetsTheLocalMarkAndTheLogo)
     EXPECT_EQ(requestsFor("getSetting4App").last().queryValue("site_id"), "12");
     EXPECT_TRUE(waitUntil([&] { return logCount("no image from https:" + logoAddress) == 1; }));
 
-    pickSchool(1, 0); // 成都七中: no mark at all, not local
+    pickSchool(2, 0); // 厦门外国语学校: "0", not local
     EXPECT_FALSE(login->isLocal());
     EXPECT_FALSE(screen->wechatLoginBtn()->isHidden());
     EXPECT_EQ(login->localUrl(), "http://own/cs") << "the local addresses stay";
     tap(screen->userInstructionsBtn());
     ASSERT_TRUE(screen->userInstructionsBtn()->isSelected());
-    pickSchool(2, 0); // 厦门外国语学校: "0"
-    EXPECT_FALSE(login->isLocal());
+    pickSchool(1, 0); // 成都七中: no mark at all, local
+    EXPECT_TRUE(login->isLocal());
+    EXPECT_TRUE(screen->wechatLoginBtn()->isHidden());
+    EXPECT_TRUE(screen->thirdLoginLabel()->isHidden());
+    EXPECT_TRUE(login->localUrl().isNull()) << "a local school's missing address is stored as missing";
     EXPECT_FALSE(screen->userInstructionsBtn()->isSelected()) << "reappearing clears the consent box";
+}
+
+// The two sign-in screens read a school's local mark differently: this one treats every mark as
+// local but the ones whose text is "0"; the older one only a present, non-null mark with a
+// non-zero integer value.
+TEST(SchoolLocalMarkTest, EachSignInScreenReadsTheMarkByItsOwnRule)
+{
+    const struct
+    {
+        QVariant mark;
+        bool local;      // on the sign-in screen
+        bool olderLocal; // on the older sign-in screen
+    } cases[] = {
+        {qint64(0), false, false},       {0.0, false, false},         {QString("0"), false, false},
+        {false, false, false},           {qint64(1), true, true},     {QString("1"), true, true},
+        {QString("2"), true, true},      {true, true, true},          {QVariant(), true, false},
+        {QVariant::fromValue(nullptr), true, false},                  {QString(""), true, false},
+        {QString("abc"), true, false},   {QString(" 0"), true, false}, {QString("0.0"), true, false},
+        {0.5, true, false},              {QVariantList{"0"}, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(platform::describe(c.mark).toStdString());
+        EXPECT_EQ(LoginViewController2::marksLocal(c.mark), c.local);
+        EXPECT_EQ(LoginViewController::marksLocal(c.mark), c.olderLocal);
+    }
 }
 
 TEST_F(LoginScreenTest, PendingMessageShowsOnceWhenTheAdvertEnds)

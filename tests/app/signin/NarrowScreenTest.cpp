@@ -144,23 +144,30 @@ void expectLinesClearOfText(platform::View *left, platform::Label *caption, plat
 }
 
 // A row of views (a caption and its side lines) lies clear of what a picture draws: none of the
-// picture's painted pixels falls inside the row. The picture's frame may reach above its
-// drawing; only the drawing counts.
-void expectClearOfDrawing(const QList<platform::View *> &row, platform::ImageView *picture)
+// picture's painted pixels, drawn at the screen's scale, falls inside the row. The picture's frame
+// may reach above its drawing; only the drawing counts.
+void expectClearOfDrawing(const QList<platform::View *> &row, platform::ImageView *picture, double scale)
 {
     ASSERT_NE(picture, nullptr);
     QRectF rowRect;
     for (platform::View *view : row)
         rowRect = rowRect.united(textExtent(view));
-    const QImage drawing = picture->renderImage(1);
-    const QRect inPicture = onWindow(picture).intersected(rowRect).translated(-onWindow(picture).topLeft()).toAlignedRect()
-                                .intersected(drawing.rect());
+    const QRectF frame = onWindow(picture);
+    const QImage drawing = picture->renderImage(scale);
+    const QRectF inPicture = frame.intersected(rowRect).translated(-frame.topLeft());
+    const QRect pixels = QRectF(inPicture.topLeft() * scale, inPicture.size() * scale).toAlignedRect().intersected(drawing.rect());
     int painted = 0;
-    for (int y = inPicture.top(); y <= inPicture.bottom(); ++y) {
-        for (int x = inPicture.left(); x <= inPicture.right(); ++x)
-            painted += qAlpha(drawing.pixel(x, y)) > 0 ? 1 : 0;
+    int lowest = -1;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (qAlpha(drawing.pixel(x, y)) > 0) {
+                ++painted;
+                lowest = y;
+            }
+        }
     }
-    EXPECT_EQ(painted, 0) << "the row runs through the picture's drawing";
+    EXPECT_EQ(painted, 0) << "the row runs through the picture's drawing, down to " << lowest / scale
+                          << " points below the picture's top; the row ends " << inPicture.bottom() << " below it";
 }
 
 class NarrowScreenTest : public ::testing::TestWithParam<Phone>
@@ -228,7 +235,6 @@ TEST_P(NarrowScreenTest, SignInScreen)
     expectApart(screen->forgetPwdBtn(), picture);
     expectApart(screen->forgetPwdBtn(), screen->wechatLoginBtn());
     expectLinesClearOfText(screen->leftlineView(), screen->thirdLoginLabel(), screen->rightlineView());
-    expectClearOfDrawing({screen->leftlineView(), screen->thirdLoginLabel(), screen->rightlineView()}, picture);
     expectApart(screen->userInstructionsLabel(), screen->loginBtn());
 }
 
@@ -292,8 +298,29 @@ TEST_P(NarrowScreenTest, NoticesOverTheOlderSignInScreen)
     expectTextsFit(privacy, window.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, NarrowScreenTest,
-                         ::testing::Values(Phone{320, 568, 2}, Phone{375, 812, 3}),
-                         [](const ::testing::TestParamInfo<Phone> &phone) {
-                             return QStringLiteral("W%1").arg(phone.param.width).toStdString();
-                         });
+std::string phoneName(const ::testing::TestParamInfo<Phone> &phone)
+{
+    return QStringLiteral("W%1H%2").arg(phone.param.width).arg(phone.param.height).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, NarrowScreenTest, ::testing::Values(Phone{320, 568, 2}, Phone{375, 812, 3}),
+                         phoneName);
+
+// The sign-in screen's third-party caption row over its bottom picture, on the phones above, the
+// 375-point one without the home indicator's inset (the row lies lowest over the picture there)
+// and the wider ones.
+class BottomPictureTest : public NarrowScreenTest
+{
+};
+
+TEST_P(BottomPictureTest, CaptionRowShowsNoneOfTheDrawing)
+{
+    auto *screen = show<LoginViewController2>(true);
+    expectClearOfDrawing({screen->leftlineView(), screen->thirdLoginLabel(), screen->rightlineView()},
+                         screen->view()->findChild<platform::ImageView *>("bottomPicture"), GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, BottomPictureTest,
+                         ::testing::Values(Phone{320, 568, 2}, Phone{375, 667, 2}, Phone{375, 812, 3},
+                                           Phone{390, 844, 3}, Phone{414, 896, 2}),
+                         phoneName);

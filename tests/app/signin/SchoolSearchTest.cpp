@@ -353,19 +353,3 @@ TEST(SchoolRecordsTest, RecordsFromAPortalList)
     EXPECT_FALSE(SchoolModel::initWithDictionary(QVariant()).full_name.isValid());
     EXPECT_FALSE(SchoolModel::initWithDictionary("text").full_name.isValid());
 }
-
-TEST(SchoolRecordsTest, WhichMarksMakeASchoolLocal)
-{
-    const struct
-    {
-        QVariant mark;
-        bool local;
-    } cases[] = {
-        {QVariant(), false},         {QVariant::fromValue(nullptr), false}, {0, false},
-        {QString("0"), false},       {1, true},                             {QString("1"), true},
-        {QString("2"), true},        {true, true},                          {false, false},
-        {QString(""), false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(DataModel::marksLocal(c.mark), c.local) << platform::describe(c.mark).toStdString();
-}
