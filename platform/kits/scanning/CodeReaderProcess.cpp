@@ -29,7 +29,9 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[4] = {'Z', 'Q', 'C', 'R'};
+// The first bytes of a request: a picture's pixels or an image file's bytes.
+constexpr char kPixelsMagic[4] = {'Z', 'Q', 'C', 'R'};
+constexpr char kFileMagic[4] = {'Z', 'Q', 'C', 'F'};
 constexpr int kMostCodes = 16;
 
 struct Helper
@@ -212,23 +214,8 @@ Exchange exchange(const Helper &helper, const QByteArray &request, const CodeRea
     return Exchange::Answered;
 }
 
-} // namespace
-
-QString CodeReaderProcess::helperProgram()
+QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zanq_p_codereader");
-}
-
-int CodeReaderProcess::startedHelpers()
-{
-    return g_started;
-}
-
-QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<CodeType> &types, const CodeReader::StopCheck &stop)
-{
-    if (image.isNull() || types.isEmpty())
-        return {};
-    const QByteArray request = requestBytes(image, types);
     std::optional<Helper> helper = takeIdleHelper();
     if (!helper)
         helper = startHelper();
@@ -246,69 +233,133 @@ QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<C
     return {};
 }
 
+} // namespace
+
+QString CodeReaderProcess::helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zanq_p_codereader");
+}
+
+int CodeReaderProcess::startedHelpers()
+{
+    return g_started;
+}
+
+QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<CodeType> &types, const CodeReader::StopCheck &stop)
+{
+    if (image.isNull() || types.isEmpty())
+        return {};
+    return readThroughHelper(requestBytes(image, types), stop);
+}
+
+QList<MetadataObject> CodeReaderProcess::readFile(const QByteArray &file, const QList<CodeType> &types,
+                                                  const CodeReader::StopCheck &stop)
+{
+    if (file.isEmpty() || types.isEmpty())
+        return {};
+    if (file.size() > MostFileBytes) {
+        Log::write(QStringLiteral("Code reader: a file of %1 bytes is not read").arg(file.size()));
+        return {};
+    }
+    return readThroughHelper(fileRequestBytes(file, types), stop);
+}
+
+namespace {
+
+QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint32 second)
+{
+    const quint32 fields[] = {mask, first, second};
+    QByteArray bytes(magic, sizeof magic);
+    bytes.append(reinterpret_cast<const char *>(fields), sizeof fields);
+    return bytes;
+}
+
+} // namespace
+
 QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
 {
     const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
     const qsizetype lineBytes = qsizetype(picture.width()) * 4;
-    QByteArray bytes;
+    QByteArray bytes = headBytes(kPixelsMagic, typeMask(types), quint32(picture.width()), quint32(picture.height()));
     bytes.reserve(RequestHeadSize + lineBytes * picture.height());
-    const quint32 head[] = {typeMask(types), quint32(picture.width()), quint32(picture.height())};
-    bytes.append(kMagic, sizeof kMagic);
-    bytes.append(reinterpret_cast<const char *>(head), sizeof head);
     for (int y = 0; y < picture.height(); ++y)
         bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
     return bytes;
+}
+
+QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QList<CodeType> &types)
+{
+    return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
 }
 
 namespace {
 
 struct RequestHead
 {
+    enum class Kind { Pixels, File } kind;
     quint32 mask = 0;
     quint32 width = 0;
     quint32 height = 0;
+    qint64 payloadBytes = 0;
 };
 
-// The head's fields when it is a request's head and asks for a picture within the budget.
+// The head's fields when it is a request's head within the budgets: pixels of a picture within
+// the pixel budget, or a file of at most MostFileBytes.
 std::optional<RequestHead> headOf(const QByteArray &head)
 {
-    if (head.size() != CodeReaderProcess::RequestHeadSize || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
+    if (head.size() != CodeReaderProcess::RequestHeadSize)
         return std::nullopt;
     quint32 fields[3];
-    std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
-    const RequestHead parsed{fields[0], fields[1], fields[2]};
-    const qint64 pixels = qint64(parsed.width) * parsed.height;
-    if (parsed.mask == 0 || parsed.mask >= (1u << CodeReader::allTypes().size()) || pixels == 0
-        || pixels > CodeReader::PixelBudget)
-        return std::nullopt;
-    return parsed;
+    std::memcpy(fields, head.constData() + sizeof kPixelsMagic, sizeof fields);
+    const auto [mask, first, second] = fields;
+    const bool knownTypes = mask != 0 && mask < (1u << CodeReader::allTypes().size());
+    const auto magicIs = [&](const char (&magic)[4]) { return std::memcmp(head.constData(), magic, sizeof magic) == 0; };
+    if (magicIs(kPixelsMagic)) {
+        const qint64 pixels = qint64(first) * second;
+        if (!knownTypes || pixels == 0 || pixels > CodeReader::PixelBudget)
+            return std::nullopt;
+        return RequestHead{RequestHead::Kind::Pixels, mask, first, second, pixels * 4};
+    }
+    if (magicIs(kFileMagic)) {
+        if (!knownTypes || first == 0 || first > CodeReaderProcess::MostFileBytes || second != 0)
+            return std::nullopt;
+        return RequestHead{RequestHead::Kind::File, mask, 0, 0, first};
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<qint64> CodeReaderProcess::pixelBytesOf(const QByteArray &head)
+std::optional<qint64> CodeReaderProcess::payloadBytesOf(const QByteArray &head)
 {
     const std::optional<RequestHead> parsed = headOf(head);
     if (!parsed)
         return std::nullopt;
-    return qint64(parsed->width) * parsed->height * 4;
+    return parsed->payloadBytes;
 }
 
-std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &pixels)
+std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &payload)
 {
     const std::optional<RequestHead> parsed = headOf(head);
-    if (!parsed || qint64(parsed->width) * parsed->height * 4 != pixels.size())
+    if (!parsed || parsed->payloadBytes != payload.size())
         return std::nullopt;
-    const auto [mask, width, height] = *parsed;
     Request request;
     for (CodeType type : CodeReader::allTypes()) {
-        if (mask & (1u << int(type)))
+        if (parsed->mask & (1u << int(type)))
             request.types << type;
     }
-    request.picture = QImage(int(width), int(height), QImage::Format_ARGB32);
-    const qsizetype lineBytes = qsizetype(width) * 4;
-    for (int y = 0; y < int(height); ++y)
-        std::memcpy(request.picture.scanLine(y), pixels.constData() + y * lineBytes, size_t(lineBytes));
+    switch (parsed->kind) {
+    case RequestHead::Kind::Pixels: {
+        request.picture = QImage(int(parsed->width), int(parsed->height), QImage::Format_ARGB32);
+        const qsizetype lineBytes = qsizetype(parsed->width) * 4;
+        for (int y = 0; y < request.picture.height(); ++y)
+            std::memcpy(request.picture.scanLine(y), payload.constData() + y * lineBytes, size_t(lineBytes));
+        break;
+    }
+    case RequestHead::Kind::File:
+        request.file = payload;
+        break;
+    }
     return request;
 }
 
