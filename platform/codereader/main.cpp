@@ -3,9 +3,9 @@
 //
 //   Zanq_p_codereader
 // Standard input and output are one local socket. Each request (code types and a picture's pixels
-// or an image file's bytes) is answered by the codes found in the picture; the helper ends when
-// its input ends (at once, even inside a read: the program has gone), or at a request that is
-// none. The log goes to standard error.
+// or an image file's bytes) is answered by the codes found in the picture, a ping by no codes; the
+// helper ends when its input ends (at once, even inside a read: the program has gone), or at a
+// request that is none. The log goes to standard error.
 #include "platform/foundation/Log.h"
 #include "platform/kits/scanning/CodeReader.h"
 #include "platform/kits/scanning/CodeReaderProcess.h"

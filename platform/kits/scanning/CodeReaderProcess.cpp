@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -29,9 +30,10 @@ namespace platform {
 
 namespace {
 
-// The first bytes of a request: a picture's pixels or an image file's bytes.
+// The first bytes of a request: a picture's pixels, an image file's bytes, or a ping.
 constexpr char kPixelsMagic[4] = {'Z', 'Q', 'C', 'R'};
 constexpr char kFileMagic[4] = {'Z', 'Q', 'C', 'F'};
+constexpr char kPingMagic[4] = {'Z', 'Q', 'C', 'P'};
 constexpr int kMostCodes = 16;
 
 struct Helper
@@ -214,11 +216,32 @@ Exchange exchange(const Helper &helper, const QByteArray &request, const CodeRea
     return Exchange::Answered;
 }
 
-QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
+// Whether the kept helper answers a ping within a short wait. A helper that was stopped (or
+// hangs) while idle would otherwise take the next request and hold it until its budget.
+bool answersPing(const Helper &helper, const CodeReader::StopCheck &stop)
+{
+    const QDeadlineTimer wait(CodeReaderProcess::PingWaitMs);
+    QList<MetadataObject> codes;
+    const Exchange outcome = exchange(helper, CodeReaderProcess::pingBytes(),
+                                      [&] { return wait.hasExpired() || (stop && stop()); }, &codes);
+    return outcome == Exchange::Answered && codes.isEmpty();
+}
+
+// An idle helper that still answers, or a new one.
+std::optional<Helper> answeringHelper(const CodeReader::StopCheck &stop)
 {
     std::optional<Helper> helper = takeIdleHelper();
-    if (!helper)
-        helper = startHelper();
+    if (helper && !answersPing(*helper, stop)) {
+        Log::write(QStringLiteral("Code reader: the kept helper did not answer; it is replaced"));
+        endHelper(*helper);
+        helper.reset();
+    }
+    return helper ? helper : startHelper();
+}
+
+QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
+{
+    const std::optional<Helper> helper = answeringHelper(stop);
     if (!helper)
         return {};
     QList<MetadataObject> codes;
@@ -292,11 +315,16 @@ QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QLi
     return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
 }
 
+QByteArray CodeReaderProcess::pingBytes()
+{
+    return headBytes(kPingMagic, 0, 0, 0);
+}
+
 namespace {
 
 struct RequestHead
 {
-    enum class Kind { Pixels, File } kind;
+    enum class Kind { Pixels, File, Ping } kind;
     quint32 mask = 0;
     quint32 width = 0;
     quint32 height = 0;
@@ -304,7 +332,7 @@ struct RequestHead
 };
 
 // The head's fields when it is a request's head within the budgets: pixels of a picture within
-// the pixel budget, or a file of at most MostFileBytes.
+// the pixel budget, a file of at most MostFileBytes, or a ping, which carries nothing.
 std::optional<RequestHead> headOf(const QByteArray &head)
 {
     if (head.size() != CodeReaderProcess::RequestHeadSize)
@@ -325,6 +353,8 @@ std::optional<RequestHead> headOf(const QByteArray &head)
             return std::nullopt;
         return RequestHead{RequestHead::Kind::File, mask, 0, 0, first};
     }
+    if (magicIs(kPingMagic) && mask == 0 && first == 0 && second == 0)
+        return RequestHead{RequestHead::Kind::Ping, 0, 0, 0, 0};
     return std::nullopt;
 }
 
@@ -358,6 +388,8 @@ std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QBy
     }
     case RequestHead::Kind::File:
         request.file = payload;
+        break;
+    case RequestHead::Kind::Ping:
         break;
     }
     return request;

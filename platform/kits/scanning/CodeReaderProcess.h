@@ -14,12 +14,12 @@ namespace platform {
 // pictures (many finder patterns) keep one pass busy for minutes; the process is killed instead.
 // Image files are decoded there too, for the same reason: a crafted file (a progressive JPEG
 // whose scans repeat) keeps its decoder busy as long. A helper that answered is kept for the next
-// read.
+// read, and asked whether it still answers before it gets one.
 //
 // The helper reads requests on its standard input and writes each answer on its standard
 // output, over one local socket: a request is the code types and either a picture's pixels
-// (within the reader's pixel budget) or an image file's bytes; an answer is its length and the
-// codes.
+// (within the reader's pixel budget) or an image file's bytes, or a ping; an answer is its length
+// and the codes (none for a ping).
 class CodeReaderProcess
 {
 public:
@@ -27,7 +27,7 @@ public:
     {
         QList<CodeType> types;
         QImage picture;  // pixels to read, or
-        QByteArray file; // an image file to decode and read
+        QByteArray file; // an image file to decode and read; neither: a ping
     };
 
     // Runs on the calling (worker) thread until the helper answers or `stop` answers true, which
@@ -43,6 +43,9 @@ public:
     static int startedHelpers();
 
     static constexpr int StopCheckMs = 50;
+    // How long a kept helper has to answer a ping before it is replaced: one that was stopped
+    // or hangs would otherwise hold the next read until its budget.
+    static constexpr int PingWaitMs = 1000;
     // The largest image file read: a photo from any camera, with room.
     static constexpr qint64 MostFileBytes = 64 * 1024 * 1024;
 
@@ -51,6 +54,7 @@ public:
     static constexpr int RequestHeadSize = 16;
     static QByteArray requestBytes(const QImage &image, const QList<CodeType> &types);
     static QByteArray fileRequestBytes(const QByteArray &file, const QList<CodeType> &types);
+    static QByteArray pingBytes();
     // The payload byte count the head announces, or nothing for a head that is no request.
     static std::optional<qint64> payloadBytesOf(const QByteArray &head);
     static std::optional<Request> requestOf(const QByteArray &head, const QByteArray &payload);

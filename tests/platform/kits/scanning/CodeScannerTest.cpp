@@ -27,13 +27,17 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QProcess>
 #include <QThread>
 #include <QtEndian>
 #include <future>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -527,6 +531,51 @@ QByteArray repeatedScansJpeg(const QSize &claimed, int repeats)
     return jpeg.left(at) + jpeg.mid(lastScan, at - lastScan).repeated(repeats) + jpeg.mid(at);
 }
 
+// The code reader helpers that this process started and that run the helper's program now (between
+// its fork and its exec a child is not one yet).
+QList<pid_t> runningHelpers()
+{
+    const QString program = QFileInfo(CodeReaderProcess::helperProgram()).canonicalFilePath();
+    QList<pid_t> helpers;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const pid_t pid = entry.toInt(&isProcess);
+        QFile stat(proc.filePath(entry + "/stat"));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == ::getpid()
+            && QFileInfo(proc.filePath(entry + "/exe")).canonicalFilePath() == program)
+            helpers << pid;
+    }
+    return helpers;
+}
+
+// A process stopped with SIGSTOP, as a debugger or a job control would leave it: it neither reads
+// nor notices that its input has closed. Killed at the end of the case if it is still there.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(pid_t pid)
+        : m_pid(pid)
+    {
+        ::kill(m_pid, SIGSTOP);
+    }
+    ~StoppedProcess()
+    {
+        if (!gone())
+            ::kill(m_pid, SIGKILL);
+    }
+    // Ended and reaped.
+    bool gone() const { return ::kill(m_pid, 0) != 0 && errno == ESRCH; }
+
+private:
+    pid_t m_pid;
+};
+
 // Picks pictures for the album reader, which reads them in the code reader's helper, counting how
 // often the read asks whether to stop (it does so once it talks to the helper).
 struct AlbumPicks
@@ -626,8 +675,40 @@ TEST(AlbumManagerTest, ACraftedPictureCostsNoMoreThanItsOwnRead)
     }
 }
 
-// The helper answers each request in turn (pixels, an image file it decodes), and ends as soon as
-// the program closes its end, even inside a read that would take minutes.
+// A helper stopped inside a read cannot notice that its input closed when the read is given up on:
+// it is killed. One stopped while it is kept idle does not answer and is replaced before it gets a
+// picture. Either way the next pick reads right.
+TEST(AlbumManagerTest, AStoppedHelperIsKilledOrReplaced)
+{
+    AlbumPicks album;
+    const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
+    const std::string readQr = ("read " + kAddress).toStdString();
+    // One pass of the decoder over it takes minutes.
+    album.pick(savedPicture(testsupport::tiledFinders(1400, 3), "finders.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return *album.stopAsks > 0 && runningHelpers().size() == 1; }));
+    {
+        const StoppedProcess inRead(runningHelpers().first());
+        Clock::advance(AlbumManager::TimeBudgetSeconds);
+        EXPECT_EQ(album.recorder.events, QStringList{"no code"});
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
+        EXPECT_TRUE(inRead.gone());
+    }
+    Clock::advance(0);
+    EXPECT_EQ(album.answerTo(qr), readQr);
+
+    const QList<pid_t> kept = runningHelpers();
+    ASSERT_EQ(kept.size(), 1) << "the helper that answered is kept";
+    const int helpers = CodeReaderProcess::startedHelpers();
+    {
+        const StoppedProcess idle(kept.first());
+        EXPECT_EQ(album.answerTo(qr), readQr) << "read before the budget runs out";
+        EXPECT_TRUE(idle.gone());
+    }
+    EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1);
+}
+
+// The helper answers each request in turn (pixels, an image file it decodes, a ping), and ends as
+// soon as the program closes its end, even inside a read that would take minutes.
 TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
 {
     QProcess helper;
@@ -648,6 +729,7 @@ TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
     const QImage ean = testsupport::ean13Picture("4006381333931");
     EXPECT_EQ(answer(CodeReaderProcess::requestBytes(qr, all)), only(CodeType::QR, kAddress));
     EXPECT_EQ(answer(CodeReaderProcess::requestBytes(Image::filled(Qt::white, QSizeF(64, 64)), all)), QList<MetadataObject>());
+    EXPECT_EQ(answer(CodeReaderProcess::pingBytes()), QList<MetadataObject>());
     EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes(encoded(ean, "JPEG"), all)), only(CodeType::EAN13, "4006381333931"));
     EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes("these bytes are no picture", all)), QList<MetadataObject>());
     EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes(encoded(qr), {CodeType::EAN13})), QList<MetadataObject>());
@@ -679,6 +761,11 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     ASSERT_TRUE(fileRequest);
     EXPECT_EQ(fileRequest->types, QList<CodeType>{CodeType::EAN8});
     EXPECT_EQ(fileRequest->file, file);
+    const QByteArray ping = CodeReaderProcess::pingBytes();
+    ASSERT_EQ(CodeReaderProcess::payloadBytesOf(ping), 0);
+    const std::optional<CodeReaderProcess::Request> pingRequest = CodeReaderProcess::requestOf(ping, {});
+    ASSERT_TRUE(pingRequest);
+    EXPECT_TRUE(pingRequest->picture.isNull() && pingRequest->file.isEmpty());
 
     const auto withField = [](const QByteArray &original, int field, quint32 value) {
         QByteArray crafted = original;
@@ -701,6 +788,7 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
         {"an empty file", withField(fileHead, 1, 0)},
         {"a file over the bound", withField(fileHead, 1, quint32(CodeReaderProcess::MostFileBytes + 1))},
         {"a file head with a stray field", withField(fileHead, 2, 1)},
+        {"a ping with code types", withField(ping, 0, 1)},
     };
     for (const auto &crafted : heads) {
         SCOPED_TRACE(crafted.name);
@@ -709,6 +797,7 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     }
     EXPECT_FALSE(CodeReaderProcess::requestOf(head, pixels.chopped(4))) << "pixels missing";
     EXPECT_FALSE(CodeReaderProcess::requestOf(fileHead, file + 'x')) << "more bytes than the file's";
+    EXPECT_FALSE(CodeReaderProcess::requestOf(ping, "x")) << "a ping carries nothing";
 
     const QByteArray answer = CodeReaderProcess::answerBytes({{CodeType::QR, QStringLiteral("wire")}}).mid(4);
     ASSERT_TRUE(CodeReaderProcess::answerOf(answer));
