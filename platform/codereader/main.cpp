@@ -2,10 +2,10 @@
 // the program can kill a read that runs past its time budget (CodeReaderProcess).
 //
 //   Zanq_p_codereader
-// Standard input and output are one local socket. Each request (code types and pixels) is
-// answered by the codes found in the picture; the helper ends when its input ends (at once, even
-// inside a read: the program has gone), or at a request that is none. The log goes to standard
-// error.
+// Standard input and output are one local socket. Each request (code types and a picture's pixels
+// or an image file's bytes) is answered by the codes found in the picture, a ping by no codes; the
+// helper ends when its input ends (at once, even inside a read: the program has gone), or at a
+// request that is none. The log goes to standard error.
 #include "platform/foundation/Log.h"
 #include "platform/kits/scanning/CodeReader.h"
 #include "platform/kits/scanning/CodeReaderProcess.h"
@@ -65,6 +65,19 @@ void endWhenTheProgramHasGone()
     }).detach();
 }
 
+QList<platform::MetadataObject> codesFor(const platform::CodeReaderProcess::Request &request)
+{
+    if (request.file.isEmpty())
+        return platform::CodeReader::read(request.picture, request.types);
+    QString why;
+    const QImage picture = platform::CodeReader::pictureOf(request.file, &why);
+    if (picture.isNull()) {
+        platform::log(QStringLiteral("code reader helper: the picture is not read (%1)").arg(why));
+        return {};
+    }
+    return platform::CodeReader::read(picture, request.types);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -77,16 +90,16 @@ int main(int argc, char **argv)
         const QByteArray head = readExactly(CodeReaderProcess::RequestHeadSize);
         if (head.isEmpty())
             return 0;
-        const std::optional<qint64> pixelBytes = CodeReaderProcess::pixelBytesOf(head);
-        if (!pixelBytes) {
+        const std::optional<qint64> payloadBytes = CodeReaderProcess::payloadBytesOf(head);
+        if (!payloadBytes) {
             platform::log(QStringLiteral("code reader helper: a request that is none; ending"));
             return kBadRequest;
         }
-        const QByteArray pixels = readExactly(*pixelBytes);
-        const std::optional<CodeReaderProcess::Request> request = CodeReaderProcess::requestOf(head, pixels);
+        const QByteArray payload = readExactly(*payloadBytes);
+        const std::optional<CodeReaderProcess::Request> request = CodeReaderProcess::requestOf(head, payload);
         if (!request)
-            return pixels.size() < *pixelBytes ? 0 : kBadRequest;
-        if (!writeAll(CodeReaderProcess::answerBytes(platform::CodeReader::read(request->picture, request->types))))
+            return payload.size() < *payloadBytes ? 0 : kBadRequest;
+        if (!writeAll(CodeReaderProcess::answerBytes(codesFor(*request))))
             return kOutputClosed;
     }
 }

@@ -11,9 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -44,25 +42,17 @@ void fileDialogPicker(QWidget *window, std::function<void(const QString &path)> 
     dialog->open();
 }
 
-// The picture of the file, decoded at most at the reader's pixel budget where the format allows.
-// Only a regular file is read: a named pipe or a device would hold the worker for good.
-QImage loadPicture(const QString &path)
+// The bytes of the file; only a regular file is read: a named pipe or a device would hold the
+// worker for good.
+QByteArray fileBytes(const QString &path)
 {
-    QFile file;
+    QByteArray bytes;
     QString why;
-    if (!RegularFile::open(file, path, &why)) {
+    if (!RegularFile::readAll(path, CodeReaderProcess::MostFileBytes, &bytes, &why))
         Log::write(QStringLiteral("Album: the chosen file is not read (%1)").arg(why));
-        return QImage();
-    }
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && CodeReader::sizeWithinPixelBudget(size) != size)
-        reader.setScaledSize(CodeReader::sizeWithinPixelBudget(size));
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        Log::write(QStringLiteral("Album: the chosen file is no picture (%1)").arg(reader.errorString()));
-    return picture;
+    else if (bytes.isEmpty())
+        Log::write(QStringLiteral("Album: the chosen file is empty"));
+    return bytes;
 }
 
 } // namespace
@@ -122,13 +112,13 @@ void AlbumManager::picked(const QString &path)
         m_delegate->albumManagerDidCancelPicking(this);
         return;
     }
-    const Reader reader = g_reader ? g_reader : Reader([](const QImage &picture, const CodeReader::StopCheck &stop) {
-        return CodeReaderProcess::read(picture, CodeReader::allTypes(), stop);
+    const Reader reader = g_reader ? g_reader : Reader([](const QByteArray &file, const CodeReader::StopCheck &stop) {
+        return CodeReaderProcess::readFile(file, CodeReader::allTypes(), stop);
     });
     m_worker->start(
         [path, reader](const CodeReader::StopCheck &stop) {
-            const QImage picture = loadPicture(path);
-            return picture.isNull() || stop() ? QList<MetadataObject>() : reader(picture, stop);
+            const QByteArray file = fileBytes(path);
+            return file.isEmpty() || stop() ? QList<MetadataObject>() : reader(file, stop);
         },
         TimeBudgetSeconds, [this](const QList<MetadataObject> &codes) { answer(codes); });
 }

@@ -16,8 +16,9 @@ class ViewController;
 // Reads a QR or bar code from a picture that the user picks with the desktop's file dialog
 // (ZXing). The delegate hears, on the main thread and never inside the call, that the user
 // cancelled, the code's text, or that the picture holds no code (or is no picture, or could not
-// be read within the time budget). The picture is loaded on a worker (CodeReadWorker), scaled
-// down to the reader's pixel budget, and read in the code reader's helper process.
+// be read within the time budget). The file is read on a worker (CodeReadWorker) and handed to
+// the code reader's helper process, which decodes the picture there, where the time budget can
+// end a decoding that a crafted file would keep going for minutes.
 class AlbumManager : public QObject
 {
     Q_OBJECT
@@ -25,15 +26,16 @@ public:
     // Shows a picker and calls `chosen` once with the chosen file's path, or an empty text when
     // the user cancelled. The default is the desktop's file dialog over the window.
     using Picker = std::function<void(QWidget *window, std::function<void(const QString &path)> chosen)>;
-    // Reads the code of a loaded picture, on the worker. The default is CodeReaderProcess::read.
-    using Reader = std::function<QList<MetadataObject>(const QImage &picture, const CodeReader::StopCheck &stop)>;
+    // Reads the code of the picture that a file's bytes hold, on the worker. The default is
+    // CodeReaderProcess::readFile.
+    using Reader = std::function<QList<MetadataObject>(const QByteArray &file, const CodeReader::StopCheck &stop)>;
 
     static constexpr double TimeBudgetSeconds = 10;
 
     static AlbumManager *shared();
     // Replaces the picker (nothing: the desktop's file dialog again).
     static void setPicker(Picker picker);
-    // Replaces the reader (nothing: CodeReaderProcess::read again).
+    // Replaces the reader (nothing: CodeReaderProcess::readFile again).
     static void setReader(Reader reader);
 
     AlbumManagerDelegate *delegate() const { return m_delegate; }

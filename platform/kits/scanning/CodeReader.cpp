@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
@@ -158,6 +160,29 @@ QSize CodeReader::sizeWithinPixelBudget(const QSize &size)
         return size;
     const double factor = std::sqrt(double(PixelBudget) / double(pixels));
     return QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
+}
+
+QImage CodeReader::pictureOf(const QByteArray &file, QString *why)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        *why = QStringLiteral("no picture whose size can be read: %1").arg(reader.errorString());
+        return QImage();
+    }
+    if (qint64(size.width()) * size.height() > MostPicturePixels) {
+        *why = QStringLiteral("a picture of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
+        return QImage();
+    }
+    if (sizeWithinPixelBudget(size) != size)
+        reader.setScaledSize(sizeWithinPixelBudget(size));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        *why = QStringLiteral("no picture: %1").arg(reader.errorString());
+    return picture;
 }
 
 QImage CodeReader::withinPixelBudget(const QImage &image)

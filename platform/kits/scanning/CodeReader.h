@@ -22,10 +22,20 @@ public:
     using StopCheck = std::function<bool()>;
 
     static constexpr qint64 PixelBudget = 2'000'000;
+    // The largest picture decoded at all, in pixels. A JPEG is decoded scaled down to the pixel
+    // budget, yet a progressive one holds every coefficient of its full size while it decodes; a
+    // format that cannot decode scaled holds the full picture (Qt refuses pictures of more than
+    // 256 MB, as many pixels as this at 4 bytes each).
+    static constexpr qint64 MostPicturePixels = 64'000'000;
 
     static QList<MetadataObject> read(const QImage &image, const QList<CodeType> &types = allTypes(),
                                       const StopCheck &stop = {});
     static QList<CodeType> allTypes() { return {CodeType::QR, CodeType::EAN13, CodeType::EAN8, CodeType::Code128}; }
+    // The picture that an image file's bytes hold, turned upright and decoded at most at the pixel
+    // budget where the format allows. Null, with the reason, for bytes that are no picture and for
+    // a picture whose size cannot be read or is larger than MostPicturePixels, which is refused
+    // before any of it is decoded.
+    static QImage pictureOf(const QByteArray &file, QString *why);
     // The picture within the pixel budget, with the same proportions.
     static QImage withinPixelBudget(const QImage &image);
     // The size within the pixel budget for a picture of the size.

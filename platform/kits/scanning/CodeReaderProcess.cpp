@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -29,7 +30,10 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[4] = {'Z', 'Q', 'C', 'R'};
+// The first bytes of a request: a picture's pixels, an image file's bytes, or a ping.
+constexpr char kPixelsMagic[4] = {'Z', 'Q', 'C', 'R'};
+constexpr char kFileMagic[4] = {'Z', 'Q', 'C', 'F'};
+constexpr char kPingMagic[4] = {'Z', 'Q', 'C', 'P'};
 constexpr int kMostCodes = 16;
 
 struct Helper
@@ -212,6 +216,46 @@ Exchange exchange(const Helper &helper, const QByteArray &request, const CodeRea
     return Exchange::Answered;
 }
 
+// Whether the kept helper answers a ping within a short wait. A helper that was stopped (or
+// hangs) while idle would otherwise take the next request and hold it until its budget.
+bool answersPing(const Helper &helper, const CodeReader::StopCheck &stop)
+{
+    const QDeadlineTimer wait(CodeReaderProcess::PingWaitMs);
+    QList<MetadataObject> codes;
+    const Exchange outcome = exchange(helper, CodeReaderProcess::pingBytes(),
+                                      [&] { return wait.hasExpired() || (stop && stop()); }, &codes);
+    return outcome == Exchange::Answered && codes.isEmpty();
+}
+
+// An idle helper that still answers, or a new one.
+std::optional<Helper> answeringHelper(const CodeReader::StopCheck &stop)
+{
+    std::optional<Helper> helper = takeIdleHelper();
+    if (helper && !answersPing(*helper, stop)) {
+        Log::write(QStringLiteral("Code reader: the kept helper did not answer; it is replaced"));
+        endHelper(*helper);
+        helper.reset();
+    }
+    return helper ? helper : startHelper();
+}
+
+QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
+{
+    const std::optional<Helper> helper = answeringHelper(stop);
+    if (!helper)
+        return {};
+    QList<MetadataObject> codes;
+    const Exchange outcome = exchange(*helper, request, stop, &codes);
+    if (outcome == Exchange::Answered) {
+        keepIdle(*helper);
+        return codes;
+    }
+    if (outcome == Exchange::Failed)
+        Log::write(QStringLiteral("Code reader: the helper ended or answered nonsense; it is replaced"));
+    endHelper(*helper);
+    return {};
+}
+
 } // namespace
 
 QString CodeReaderProcess::helperProgram()
@@ -228,87 +272,126 @@ QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<C
 {
     if (image.isNull() || types.isEmpty())
         return {};
-    const QByteArray request = requestBytes(image, types);
-    std::optional<Helper> helper = takeIdleHelper();
-    if (!helper)
-        helper = startHelper();
-    if (!helper)
-        return {};
-    QList<MetadataObject> codes;
-    const Exchange outcome = exchange(*helper, request, stop, &codes);
-    if (outcome == Exchange::Answered) {
-        keepIdle(*helper);
-        return codes;
-    }
-    if (outcome == Exchange::Failed)
-        Log::write(QStringLiteral("Code reader: the helper ended or answered nonsense; it is replaced"));
-    endHelper(*helper);
-    return {};
+    return readThroughHelper(requestBytes(image, types), stop);
 }
+
+QList<MetadataObject> CodeReaderProcess::readFile(const QByteArray &file, const QList<CodeType> &types,
+                                                  const CodeReader::StopCheck &stop)
+{
+    if (file.isEmpty() || types.isEmpty())
+        return {};
+    if (file.size() > MostFileBytes) {
+        Log::write(QStringLiteral("Code reader: a file of %1 bytes is not read").arg(file.size()));
+        return {};
+    }
+    return readThroughHelper(fileRequestBytes(file, types), stop);
+}
+
+namespace {
+
+QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint32 second)
+{
+    const quint32 fields[] = {mask, first, second};
+    QByteArray bytes(magic, sizeof magic);
+    bytes.append(reinterpret_cast<const char *>(fields), sizeof fields);
+    return bytes;
+}
+
+} // namespace
 
 QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
 {
     const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
     const qsizetype lineBytes = qsizetype(picture.width()) * 4;
-    QByteArray bytes;
+    QByteArray bytes = headBytes(kPixelsMagic, typeMask(types), quint32(picture.width()), quint32(picture.height()));
     bytes.reserve(RequestHeadSize + lineBytes * picture.height());
-    const quint32 head[] = {typeMask(types), quint32(picture.width()), quint32(picture.height())};
-    bytes.append(kMagic, sizeof kMagic);
-    bytes.append(reinterpret_cast<const char *>(head), sizeof head);
     for (int y = 0; y < picture.height(); ++y)
         bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
     return bytes;
+}
+
+QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QList<CodeType> &types)
+{
+    return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
+}
+
+QByteArray CodeReaderProcess::pingBytes()
+{
+    return headBytes(kPingMagic, 0, 0, 0);
 }
 
 namespace {
 
 struct RequestHead
 {
+    enum class Kind { Pixels, File, Ping } kind;
     quint32 mask = 0;
     quint32 width = 0;
     quint32 height = 0;
+    qint64 payloadBytes = 0;
 };
 
-// The head's fields when it is a request's head and asks for a picture within the budget.
+// The head's fields when it is a request's head within the budgets: pixels of a picture within
+// the pixel budget, a file of at most MostFileBytes, or a ping, which carries nothing.
 std::optional<RequestHead> headOf(const QByteArray &head)
 {
-    if (head.size() != CodeReaderProcess::RequestHeadSize || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
+    if (head.size() != CodeReaderProcess::RequestHeadSize)
         return std::nullopt;
     quint32 fields[3];
-    std::memcpy(fields, head.constData() + sizeof kMagic, sizeof fields);
-    const RequestHead parsed{fields[0], fields[1], fields[2]};
-    const qint64 pixels = qint64(parsed.width) * parsed.height;
-    if (parsed.mask == 0 || parsed.mask >= (1u << CodeReader::allTypes().size()) || pixels == 0
-        || pixels > CodeReader::PixelBudget)
-        return std::nullopt;
-    return parsed;
+    std::memcpy(fields, head.constData() + sizeof kPixelsMagic, sizeof fields);
+    const auto [mask, first, second] = fields;
+    const bool knownTypes = mask != 0 && mask < (1u << CodeReader::allTypes().size());
+    const auto magicIs = [&](const char (&magic)[4]) { return std::memcmp(head.constData(), magic, sizeof magic) == 0; };
+    if (magicIs(kPixelsMagic)) {
+        const qint64 pixels = qint64(first) * second;
+        if (!knownTypes || pixels == 0 || pixels > CodeReader::PixelBudget)
+            return std::nullopt;
+        return RequestHead{RequestHead::Kind::Pixels, mask, first, second, pixels * 4};
+    }
+    if (magicIs(kFileMagic)) {
+        if (!knownTypes || first == 0 || first > CodeReaderProcess::MostFileBytes || second != 0)
+            return std::nullopt;
+        return RequestHead{RequestHead::Kind::File, mask, 0, 0, first};
+    }
+    if (magicIs(kPingMagic) && mask == 0 && first == 0 && second == 0)
+        return RequestHead{RequestHead::Kind::Ping, 0, 0, 0, 0};
+    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<qint64> CodeReaderProcess::pixelBytesOf(const QByteArray &head)
+std::optional<qint64> CodeReaderProcess::payloadBytesOf(const QByteArray &head)
 {
     const std::optional<RequestHead> parsed = headOf(head);
     if (!parsed)
         return std::nullopt;
-    return qint64(parsed->width) * parsed->height * 4;
+    return parsed->payloadBytes;
 }
 
-std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &pixels)
+std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QByteArray &head, const QByteArray &payload)
 {
     const std::optional<RequestHead> parsed = headOf(head);
-    if (!parsed || qint64(parsed->width) * parsed->height * 4 != pixels.size())
+    if (!parsed || parsed->payloadBytes != payload.size())
         return std::nullopt;
-    const auto [mask, width, height] = *parsed;
     Request request;
     for (CodeType type : CodeReader::allTypes()) {
-        if (mask & (1u << int(type)))
+        if (parsed->mask & (1u << int(type)))
             request.types << type;
     }
-    request.picture = QImage(int(width), int(height), QImage::Format_ARGB32);
-    const qsizetype lineBytes = qsizetype(width) * 4;
-    for (int y = 0; y < int(height); ++y)
-        std::memcpy(request.picture.scanLine(y), pixels.constData() + y * lineBytes, size_t(lineBytes));
+    switch (parsed->kind) {
+    case RequestHead::Kind::Pixels: {
+        request.picture = QImage(int(parsed->width), int(parsed->height), QImage::Format_ARGB32);
+        const qsizetype lineBytes = qsizetype(parsed->width) * 4;
+        for (int y = 0; y < request.picture.height(); ++y)
+            std::memcpy(request.picture.scanLine(y), payload.constData() + y * lineBytes, size_t(lineBytes));
+        break;
+    }
+    case RequestHead::Kind::File:
+        request.file = payload;
+        break;
+    case RequestHead::Kind::Ping:
+        break;
+    }
     return request;
 }
 

@@ -122,11 +122,12 @@ TEST_F(ScannerScreenTest, ClosingDropsAnAlbumReadInProgress)
         std::atomic_bool stopAsked = false;
     };
     auto held = std::make_shared<Held>();
-    platform::AlbumManager::setReader([held](const QImage &picture, const platform::CodeReader::StopCheck &stop) {
+    platform::AlbumManager::setReader([held](const QByteArray &file, const platform::CodeReader::StopCheck &stop) {
         held->started = true;
         held->released.wait();
         held->stopAsked = stop();
-        return platform::CodeReader::read(picture);
+        QString why;
+        return platform::CodeReader::read(platform::CodeReader::pictureOf(file, &why));
     });
     scanner->rightBarButtonItenAction();
     ASSERT_TRUE(testsupport::waitUntil([&] {

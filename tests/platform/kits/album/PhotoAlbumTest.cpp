@@ -7,11 +7,14 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
 #include <QThread>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -51,6 +54,30 @@ QByteArray withText(const char *format, const QMap<QString, QString> &texts)
     return bytes;
 }
 
+// Four flat colours, one to a quarter of 16 x 16 pixels: a JPEG keeps each but near the edges.
+QImage colourPatches()
+{
+    QImage picture(32, 32, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(200, 60, 40), qRgb(40, 180, 90), qRgb(60, 80, 200), qRgb(230, 210, 60)};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, colours[(y / 16) * 2 + x / 16]);
+    }
+    return picture;
+}
+
+// The largest difference in one colour channel between the middles of two pictures' patches.
+int largestPatchDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (const QPoint at : {QPoint(8, 8), QPoint(24, 8), QPoint(8, 24), QPoint(24, 24)}) {
+        const QRgb p = a.pixel(at);
+        const QRgb q = b.pixel(at);
+        largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+    return largest;
+}
+
 QStringList textKeysOf(const QByteArray &bytes)
 {
     QBuffer buffer;
@@ -83,6 +110,43 @@ TEST(PhotoAlbumTest, SavedPicturesCarryNoTextFields)
         EXPECT_EQ(textKeysOf(saved), QStringList());
         EXPECT_FALSE(saved.contains("Wang"));
         EXPECT_EQ(QImage::fromData(saved).size(), gradient().size());
+    }
+}
+
+// A saved picture carries no colour profile: pixels in a wide-gamut space are saved as the same
+// colours in sRGB, the space that a picture without a profile is shown in.
+TEST(PhotoAlbumTest, WideGamutPicturesAreSavedAsSrgbPixels)
+{
+    usePicturesFolder();
+    const struct
+    {
+        const char *name;
+        QColorSpace::NamedColorSpace space;
+        const char *format;
+        int tolerance; // of the album's encoding
+    } cases[] = {
+        {"Display P3 PNG", QColorSpace::DisplayP3, "png", 0},
+        {"Adobe RGB JPEG", QColorSpace::AdobeRgb, "jpeg", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = colourPatches();
+        picture.setColorSpace(c.space);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, c.format).write(picture));
+        const QImage sent = QImage::fromData(bytes);
+        ASSERT_EQ(sent.colorSpace(), QColorSpace(c.space)) << "the fixture carries its profile";
+        const QImage expected = sent.convertedToColorSpace(QColorSpace::SRgb);
+        ASSERT_GT(largestPatchDifference(sent, expected), 4 * c.tolerance + 4) << "sRGB shows these colours with other numbers";
+
+        const QString path = PhotoAlbum::writeImageData(bytes);
+        ASSERT_FALSE(path.isEmpty());
+        const QImage saved(path);
+        EXPECT_TRUE(!saved.colorSpace().isValid() || saved.colorSpace() == QColorSpace(QColorSpace::SRgb));
+        ASSERT_EQ(saved.size(), expected.size());
+        EXPECT_LE(largestPatchDifference(saved, expected), c.tolerance);
     }
 }
 

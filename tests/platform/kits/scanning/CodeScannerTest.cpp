@@ -27,12 +27,17 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QProcess>
 #include <QThread>
 #include <QtEndian>
 #include <future>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -234,6 +239,14 @@ TEST(CodeReaderTest, LargePicturesAreScaledToTheBudgetAndAStoppedReadFindsNothin
     EXPECT_NEAR(double(within.width()) / within.height(), 4.0 / 3.0, 0.01);
     EXPECT_EQ(CodeReader::read(photo), only(CodeType::QR, kAddress));
     EXPECT_TRUE(CodeReader::read(photo, CodeReader::allTypes(), [] { return true; }).isEmpty());
+
+    for (const char *format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        QString why;
+        const QImage decoded = CodeReader::pictureOf(encoded(photo, format), &why);
+        EXPECT_LE(qint64(decoded.width()) * decoded.height(), CodeReader::PixelBudget) << "decoded within the budget";
+        EXPECT_EQ(CodeReader::read(decoded), only(CodeType::QR, kAddress));
+    }
 }
 
 TEST(QRCodeImageTest, EveryStyleReadsBackToItsText)
@@ -439,7 +452,7 @@ TEST(CodeReadWorkerTest, ACancelledReadAnswersNothingAndRunawayReadsAreCapped)
 }
 
 // The album reads on a worker: a read past its budget answers no code, a cancelled one nothing,
-// and a large picture reaches the reader within the pixel budget.
+// and a large picture reads.
 TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
 {
     Recorder recorder;
@@ -454,7 +467,7 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
 
     auto overBudget = std::make_shared<HeldJob>();
-    AlbumManager::setReader([overBudget](const QImage &, const CodeReader::StopCheck &stop) {
+    AlbumManager::setReader([overBudget](const QByteArray &, const CodeReader::StopCheck &stop) {
         return HeldJob::make(overBudget, {{CodeType::QR, kAddress}})(stop);
     });
     pick(qr);
@@ -467,7 +480,7 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     EXPECT_TRUE(overBudget->stopAsked);
 
     auto cancelled = std::make_shared<HeldJob>();
-    AlbumManager::setReader([cancelled](const QImage &, const CodeReader::StopCheck &stop) {
+    AlbumManager::setReader([cancelled](const QByteArray &, const CodeReader::StopCheck &stop) {
         return HeldJob::make(cancelled, {{CodeType::QR, kAddress}})(stop);
     });
     pick(qr);
@@ -478,72 +491,231 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     EXPECT_EQ(recorder.events, QStringList{"no code"}) << "a cancelled read answers nothing";
     EXPECT_TRUE(cancelled->stopAsked);
 
-    auto handed = std::make_shared<QSize>();
-    AlbumManager::setReader([handed](const QImage &picture, const CodeReader::StopCheck &stop) {
-        *handed = picture.size();
-        return CodeReader::read(picture, CodeReader::allTypes(), stop);
-    });
+    AlbumManager::setReader(nullptr);
     const QImage large = testsupport::laidOut({4000, 3000}, {{{1500, 1000}, testsupport::scaled(testsupport::qrPicture(kAddress), 2.5)}});
     pick(savedPicture(large, "large.png"));
     ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 2; }));
     EXPECT_EQ(recorder.events.last(), "read " + kAddress);
-    EXPECT_LE(qint64(handed->width()) * handed->height(), CodeReader::PixelBudget);
     album->setDelegate(nullptr);
 }
+
+// A progressive JPEG of a small grey picture whose frame header claims `claimed` pixels and whose
+// last scan is repeated: its decoder goes over every block of the claimed size once for each scan,
+// for minutes, from a file of a few hundred kilobytes.
+QByteArray repeatedScansJpeg(const QSize &claimed, int repeats)
+{
+    QImage grey(64, 48, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(grey));
+    qsizetype lastScan = -1;
+    qsizetype at = 2; // past the start of image
+    while (at + 4 <= jpeg.size() && quint8(jpeg.at(at + 1)) != 0xD9) {
+        const quint8 marker = quint8(jpeg.at(at + 1));
+        qsizetype next = at + 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+        if (marker == 0xC2) { // the progressive frame header: precision, height, width
+            qToBigEndian<quint16>(quint16(claimed.height()), jpeg.data() + at + 5);
+            qToBigEndian<quint16>(quint16(claimed.width()), jpeg.data() + at + 7);
+        } else if (marker == 0xDA) { // a scan, whose coded data runs to the next marker
+            lastScan = at;
+            while (next + 1 < jpeg.size() && !(quint8(jpeg.at(next)) == 0xFF && jpeg.at(next + 1) != 0))
+                ++next;
+        }
+        at = next;
+    }
+    EXPECT_GT(lastScan, 0) << "a scan was found";
+    return jpeg.left(at) + jpeg.mid(lastScan, at - lastScan).repeated(repeats) + jpeg.mid(at);
+}
+
+// The code reader helpers that this process started and that run the helper's program now (between
+// its fork and its exec a child is not one yet).
+QList<pid_t> runningHelpers()
+{
+    const QString program = QFileInfo(CodeReaderProcess::helperProgram()).canonicalFilePath();
+    QList<pid_t> helpers;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const pid_t pid = entry.toInt(&isProcess);
+        QFile stat(proc.filePath(entry + "/stat"));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == ::getpid()
+            && QFileInfo(proc.filePath(entry + "/exe")).canonicalFilePath() == program)
+            helpers << pid;
+    }
+    return helpers;
+}
+
+// A process stopped with SIGSTOP, as a debugger or a job control would leave it: it neither reads
+// nor notices that its input has closed. Killed at the end of the case if it is still there.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(pid_t pid)
+        : m_pid(pid)
+    {
+        ::kill(m_pid, SIGSTOP);
+    }
+    ~StoppedProcess()
+    {
+        if (!gone())
+            ::kill(m_pid, SIGKILL);
+    }
+    // Ended and reaped.
+    bool gone() const { return ::kill(m_pid, 0) != 0 && errno == ESRCH; }
+
+private:
+    pid_t m_pid;
+};
+
+// Picks pictures for the album reader, which reads them in the code reader's helper, counting how
+// often the read asks whether to stop (it does so once it talks to the helper).
+struct AlbumPicks
+{
+    AlbumPicks()
+    {
+        AlbumManager::setReader([asks = stopAsks](const QByteArray &file, const CodeReader::StopCheck &stop) {
+            return CodeReaderProcess::readFile(file, CodeReader::allTypes(), [asks, stop] {
+                ++*asks;
+                return stop();
+            });
+        });
+    }
+    ~AlbumPicks() { AlbumManager::shared()->setDelegate(nullptr); }
+
+    void pick(const QString &path)
+    {
+        *stopAsks = 0;
+        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
+        AlbumManager::shared()->readQRCodeFromAlbum(&controller);
+        AlbumManager::shared()->setDelegate(&recorder);
+    }
+    // Picks the picture and waits for the answer; the clock does not move meanwhile.
+    std::string answerTo(const QString &path)
+    {
+        const qsizetype answered = recorder.events.size();
+        pick(path);
+        if (!kitstest::waitUntil([&] { return recorder.events.size() > answered; }))
+            return "no answer";
+        return recorder.events.last().toStdString();
+    }
+
+    Recorder recorder;
+    ViewController controller;
+    std::shared_ptr<std::atomic_int> stopAsks = std::make_shared<std::atomic_int>(0);
+};
 
 // A picture that keeps the decoder busy for minutes is given up on at the budget, and the read
 // really ends: however many are given up on, the next picture is read.
 TEST(AlbumManagerTest, APictureGivenUpOnDoesNotHoldUpTheNextOne)
 {
-    Recorder recorder;
-    ViewController controller;
-    AlbumManager *album = AlbumManager::shared();
-    auto stopAsks = std::make_shared<std::atomic_int>(0);
-    AlbumManager::setReader([stopAsks](const QImage &picture, const CodeReader::StopCheck &stop) {
-        return CodeReaderProcess::read(picture, CodeReader::allTypes(), [stopAsks, stop] {
-            ++*stopAsks;
-            return stop();
-        });
-    });
-    auto pick = [&](const QString &path) {
-        AlbumManager::setPicker([path](QWidget *, std::function<void(const QString &)> chosen) { chosen(path); });
-        album->readQRCodeFromAlbum(&controller);
-        album->setDelegate(&recorder);
-    };
+    AlbumPicks album;
     // One pass of the decoder over it takes minutes.
     const QString finders = savedPicture(testsupport::tiledFinders(1400, 3), "finders.png");
     for (int i = 0; i <= CodeReadWorker::MostRunningThreads; ++i) {
         SCOPED_TRACE(i);
-        *stopAsks = 0;
-        pick(finders);
-        ASSERT_TRUE(kitstest::waitUntil([&] { return *stopAsks > 0; })) << "the read has started";
+        album.pick(finders);
+        ASSERT_TRUE(kitstest::waitUntil([&] { return *album.stopAsks > 0; })) << "the read has started";
         Clock::advance(AlbumManager::TimeBudgetSeconds);
-        EXPECT_EQ(recorder.events.size(), i + 1);
-        EXPECT_EQ(recorder.events.last(), "no code");
+        EXPECT_EQ(album.recorder.events.size(), i + 1);
+        EXPECT_EQ(album.recorder.events.last(), "no code");
         // Its helper is killed; the thread notices within CodeReaderProcess::StopCheckMs.
         ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
     }
     Clock::advance(0);
     const int helpers = CodeReaderProcess::startedHelpers();
-    pick(savedPicture(testsupport::qrPicture(kAddress), "qr.png"));
-    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 4; }));
-    EXPECT_EQ(recorder.events.last(), "read " + kAddress);
-    pick(savedPicture(testsupport::ean13Picture("4006381333931"), "ean.png"));
-    ASSERT_TRUE(kitstest::waitUntil([&] { return recorder.events.size() == 5; }));
-    EXPECT_EQ(recorder.events.last(), "read 4006381333931");
+    EXPECT_EQ(album.answerTo(savedPicture(testsupport::qrPicture(kAddress), "qr.png")), ("read " + kAddress).toStdString());
+    EXPECT_EQ(album.answerTo(savedPicture(testsupport::ean13Picture("4006381333931"), "ean.png")), "read 4006381333931");
     EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1) << "a helper that answered is kept";
-    album->setDelegate(nullptr);
 }
 
-// The helper answers each request in turn, and ends as soon as the program closes its end, even
-// inside a read that would take minutes.
+// A picture that takes minutes to decode (a progressive JPEG whose scans repeat over a large frame)
+// is decoded in the helper, which the budget ends; one that claims more pixels than are ever
+// decoded is refused before decoding. Either way the next pick reads right.
+TEST(AlbumManagerTest, ACraftedPictureCostsNoMoreThanItsOwnRead)
+{
+    AlbumPicks album;
+    const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
+    const std::string readQr = ("read " + kAddress).toStdString();
+    const struct
+    {
+        const char *name;
+        QSize claimed;
+        bool givenUpAtTheBudget;
+    } cases[] = {
+        {"8000 x 6000, its scans repeated", {8000, 6000}, true},
+        {"claiming 10000 x 8000", {10000, 8000}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString crafted = QDir(testsupport::currentHome()).absoluteFilePath("crafted.jpg");
+        QFile file(crafted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(repeatedScansJpeg(c.claimed, 20000));
+        file.close();
+        album.recorder.events.clear();
+        album.pick(crafted);
+        if (c.givenUpAtTheBudget) {
+            ASSERT_TRUE(kitstest::waitUntil([&] { return *album.stopAsks > 0; })) << "the helper has the picture";
+            Clock::advance(AlbumManager::TimeBudgetSeconds);
+        }
+        ASSERT_TRUE(kitstest::waitUntil([&] { return !album.recorder.events.isEmpty(); }));
+        EXPECT_EQ(album.recorder.events, QStringList{"no code"});
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "its read has ended";
+        Clock::advance(0);
+        EXPECT_EQ(album.answerTo(qr), readQr);
+    }
+}
+
+// A helper stopped inside a read cannot notice that its input closed when the read is given up on:
+// it is killed. One stopped while it is kept idle does not answer and is replaced before it gets a
+// picture. Either way the next pick reads right.
+TEST(AlbumManagerTest, AStoppedHelperIsKilledOrReplaced)
+{
+    AlbumPicks album;
+    const QString qr = savedPicture(testsupport::qrPicture(kAddress), "qr.png");
+    const std::string readQr = ("read " + kAddress).toStdString();
+    // One pass of the decoder over it takes minutes.
+    album.pick(savedPicture(testsupport::tiledFinders(1400, 3), "finders.png"));
+    ASSERT_TRUE(kitstest::waitUntil([&] { return *album.stopAsks > 0 && runningHelpers().size() == 1; }));
+    {
+        const StoppedProcess inRead(runningHelpers().first());
+        Clock::advance(AlbumManager::TimeBudgetSeconds);
+        EXPECT_EQ(album.recorder.events, QStringList{"no code"});
+        ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "the read given up on ends";
+        EXPECT_TRUE(inRead.gone());
+    }
+    Clock::advance(0);
+    EXPECT_EQ(album.answerTo(qr), readQr);
+
+    const QList<pid_t> kept = runningHelpers();
+    ASSERT_EQ(kept.size(), 1) << "the helper that answered is kept";
+    const int helpers = CodeReaderProcess::startedHelpers();
+    {
+        const StoppedProcess idle(kept.first());
+        EXPECT_EQ(album.answerTo(qr), readQr) << "read before the budget runs out";
+        EXPECT_TRUE(idle.gone());
+    }
+    EXPECT_EQ(CodeReaderProcess::startedHelpers(), helpers + 1);
+}
+
+// The helper answers each request in turn (pixels, an image file it decodes, a ping), and ends as
+// soon as the program closes its end, even inside a read that would take minutes.
 TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
 {
     QProcess helper;
     helper.start(CodeReaderProcess::helperProgram(), {});
     ASSERT_TRUE(helper.waitForStarted());
-    auto answer = [&](const QImage &picture) -> std::optional<QList<MetadataObject>> {
-        helper.write(CodeReaderProcess::requestBytes(picture, CodeReader::allTypes()));
+    auto answer = [&](const QByteArray &request) -> std::optional<QList<MetadataObject>> {
+        helper.write(request);
         quint32 length = 0;
         if (!kitstest::waitUntil([&] { return helper.bytesAvailable() >= qint64(sizeof length); }))
             return std::nullopt;
@@ -552,8 +724,16 @@ TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
             return std::nullopt;
         return CodeReaderProcess::answerOf(helper.read(length));
     };
-    EXPECT_EQ(answer(testsupport::qrPicture(kAddress)), only(CodeType::QR, kAddress));
-    EXPECT_EQ(answer(Image::filled(Qt::white, QSizeF(64, 64))), QList<MetadataObject>());
+    const QList<CodeType> all = CodeReader::allTypes();
+    const QImage qr = testsupport::qrPicture(kAddress);
+    const QImage ean = testsupport::ean13Picture("4006381333931");
+    EXPECT_EQ(answer(CodeReaderProcess::requestBytes(qr, all)), only(CodeType::QR, kAddress));
+    EXPECT_EQ(answer(CodeReaderProcess::requestBytes(Image::filled(Qt::white, QSizeF(64, 64)), all)), QList<MetadataObject>());
+    EXPECT_EQ(answer(CodeReaderProcess::pingBytes()), QList<MetadataObject>());
+    EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes(encoded(ean, "JPEG"), all)), only(CodeType::EAN13, "4006381333931"));
+    EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes("these bytes are no picture", all)), QList<MetadataObject>());
+    EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes(encoded(qr), {CodeType::EAN13})), QList<MetadataObject>());
+    EXPECT_EQ(answer(CodeReaderProcess::fileRequestBytes(encoded(qr), all)), only(CodeType::QR, kAddress));
 
     helper.write(CodeReaderProcess::requestBytes(testsupport::tiledFinders(1400, 3), CodeReader::allTypes()));
     helper.closeWriteChannel(); // once the request is written
@@ -569,14 +749,26 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     const QByteArray request = CodeReaderProcess::requestBytes(picture, {CodeType::QR});
     const QByteArray head = request.left(CodeReaderProcess::RequestHeadSize);
     const QByteArray pixels = request.mid(CodeReaderProcess::RequestHeadSize);
-    ASSERT_EQ(CodeReaderProcess::pixelBytesOf(head), pixels.size());
+    ASSERT_EQ(CodeReaderProcess::payloadBytesOf(head), pixels.size());
     const std::optional<CodeReaderProcess::Request> decoded = CodeReaderProcess::requestOf(head, pixels);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->types, QList<CodeType>{CodeType::QR});
     EXPECT_EQ(decoded->picture.size(), picture.size());
 
-    const auto withField = [&](int field, quint32 value) {
-        QByteArray crafted = head;
+    const QByteArray file = encoded(picture);
+    const QByteArray fileHead = CodeReaderProcess::fileRequestBytes(file, {CodeType::EAN8}).left(CodeReaderProcess::RequestHeadSize);
+    const std::optional<CodeReaderProcess::Request> fileRequest = CodeReaderProcess::requestOf(fileHead, file);
+    ASSERT_TRUE(fileRequest);
+    EXPECT_EQ(fileRequest->types, QList<CodeType>{CodeType::EAN8});
+    EXPECT_EQ(fileRequest->file, file);
+    const QByteArray ping = CodeReaderProcess::pingBytes();
+    ASSERT_EQ(CodeReaderProcess::payloadBytesOf(ping), 0);
+    const std::optional<CodeReaderProcess::Request> pingRequest = CodeReaderProcess::requestOf(ping, {});
+    ASSERT_TRUE(pingRequest);
+    EXPECT_TRUE(pingRequest->picture.isNull() && pingRequest->file.isEmpty());
+
+    const auto withField = [](const QByteArray &original, int field, quint32 value) {
+        QByteArray crafted = original;
         qToLittleEndian(value, crafted.data() + 4 + 4 * field);
         return crafted;
     };
@@ -587,18 +779,25 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     } heads[] = {
         {"short", head.left(12)},
         {"another magic", QByteArray("ZQCX") + head.mid(4)},
-        {"no code type", withField(0, 0)},
-        {"an unknown code type", withField(0, 1u << 31)},
-        {"no width", withField(1, 0)},
-        {"no height", withField(2, 0)},
-        {"over the pixel budget", withField(1, 0xFFFFFFFF)},
+        {"no code type", withField(head, 0, 0)},
+        {"an unknown code type", withField(head, 0, 1u << 31)},
+        {"no width", withField(head, 1, 0)},
+        {"no height", withField(head, 2, 0)},
+        {"over the pixel budget", withField(head, 1, 0xFFFFFFFF)},
+        {"a file without code types", withField(fileHead, 0, 0)},
+        {"an empty file", withField(fileHead, 1, 0)},
+        {"a file over the bound", withField(fileHead, 1, quint32(CodeReaderProcess::MostFileBytes + 1))},
+        {"a file head with a stray field", withField(fileHead, 2, 1)},
+        {"a ping with code types", withField(ping, 0, 1)},
     };
     for (const auto &crafted : heads) {
         SCOPED_TRACE(crafted.name);
-        EXPECT_FALSE(CodeReaderProcess::pixelBytesOf(crafted.head));
+        EXPECT_FALSE(CodeReaderProcess::payloadBytesOf(crafted.head));
         EXPECT_FALSE(CodeReaderProcess::requestOf(crafted.head, pixels));
     }
     EXPECT_FALSE(CodeReaderProcess::requestOf(head, pixels.chopped(4))) << "pixels missing";
+    EXPECT_FALSE(CodeReaderProcess::requestOf(fileHead, file + 'x')) << "more bytes than the file's";
+    EXPECT_FALSE(CodeReaderProcess::requestOf(ping, "x")) << "a ping carries nothing";
 
     const QByteArray answer = CodeReaderProcess::answerBytes({{CodeType::QR, QStringLiteral("wire")}}).mid(4);
     ASSERT_TRUE(CodeReaderProcess::answerOf(answer));
