@@ -1,6 +1,8 @@
 #include "app/firstrun/ConsentPopupView.h"
 
+#include "app/config/AppConfig.h"
 #include "app/ui/ScreenScale.h"
+#include "app/web/AgreementPage.h"
 #include "platform/ui/ViewController.h"
 
 ConsentPopupView::ConsentPopupView(const QRectF &frame)
@@ -34,4 +36,10 @@ void ConsentPopupView::onHide()
 {
     removeFromSuperview();
     deleteLater();
+}
+
+void ConsentPopupView::openPrivacyLink(const QString &address)
+{
+    if (address == AgreementPage::privacyAddress())
+        AgreementPage::presentAddress(vc(), AppConfig::privacyPageURL(), QStringLiteral("用户和隐私协议"));
 }

@@ -23,6 +23,10 @@ public:
 protected:
     explicit ConsentPopupView(const QRectF &frame);
 
+    // A tapped link: the privacy one ("privacy") presents the user and privacy agreement page
+    // from vc(); others do nothing.
+    void openPrivacyLink(const QString &address);
+
     // A new pop-up of the kind, sized to the key window, laid over the controller's view.
     template<typename Popup>
     static Popup *showOver(platform::ViewController *controller)

@@ -1,6 +1,5 @@
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 
-#include "app/config/AppConfig.h"
 #include "app/ui/UIColorExtension.h"
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
 
 using platform::ConstraintMaker;
 
@@ -105,8 +103,7 @@ void JurisdictionNoticeAlertView::initSubviews()
 
 void JurisdictionNoticeAlertView::didSelectLink(platform::LinkLabel *, const QString &address)
 {
-    if (address == AgreementPage::privacyAddress())
-        AgreementPage::presentAddress(vc(), AppConfig::privacyPageURL(), QStringLiteral("用户和隐私协议"));
+    openPrivacyLink(address);
 }
 
 void JurisdictionNoticeAlertView::agree()

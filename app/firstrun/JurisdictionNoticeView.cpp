@@ -4,6 +4,7 @@
 #include "app/firstrun/DeclinedConsent.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/ui/ScreenScale.h"
+#include "platform/foundation/Log.h"
 #include "platform/kits/reactive/Reactive.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -14,13 +15,16 @@ using platform::ConstraintMaker;
 namespace {
 
 const QString kTitle = QStringLiteral("感谢您的信任并使用Tavix-家长端。");
+constexpr int kShownItem = 3;   // "手机号码"
 
 } // namespace
 
-JurisdictionNoticeView::JurisdictionNoticeView(const QRectF &frame)
+JurisdictionNoticeView::JurisdictionNoticeView(const QRectF &frame, Build build)
     : ConsentPopupView(frame)
+    , m_items([this] { return centerView(); })
 {
-    initPSubViews();
+    if (build == Build::Shown)
+        initPSubViews();
 }
 
 platform::View *JurisdictionNoticeView::centerView()
@@ -50,20 +54,6 @@ platform::Label *JurisdictionNoticeView::textView()
     if (!m_textView)
         onPanel(m_textView = NoticeLooks::body1());
     return m_textView;
-}
-
-platform::View *JurisdictionNoticeView::pointView3()
-{
-    if (!m_pointView3)
-        onPanel(m_pointView3 = NoticeLooks::itemDot());
-    return m_pointView3;
-}
-
-platform::Label *JurisdictionNoticeView::titleView3()
-{
-    if (!m_titleView3)
-        onPanel(m_titleView3 = NoticeLooks::itemName(QStringLiteral("手机号码")));
-    return m_titleView3;
 }
 
 platform::View *JurisdictionNoticeView::lineView()
@@ -135,22 +125,51 @@ void JurisdictionNoticeView::initPSubViews()
         make.right().equalTo(centerView()).offset(-20 * s);
         make.top().equalTo(band->mas_bottom()).offset(20 * s);
     });
-    pointView3()->makeConstraints([&](ConstraintMaker &make) {
-        make.top().equalTo(textView()->mas_bottom()).offset(22 * s);
-        make.left().equalTo(textView());
-        make.size().equalTo(QSizeF(5 * s, 5 * s));
+    m_items.place(textView(), kShownItem, kShownItem);
+    placeLowerPart(titleView3());
+}
+
+void JurisdictionNoticeView::initSubviews()
+{
+    if (m_centerView) {
+        platform::log(QStringLiteral("JurisdictionNoticeView: this notice is built already; "
+                                     "the five-item form is not laid over it"));
+        return;
+    }
+    const double s = screenScale();
+    centerView()->makeConstraints([&](ConstraintMaker &make) {
+        make.center().equalTo(this);
+        make.size().equalTo(QSizeF(315 * s, 538 * s));
     });
-    titleView3()->makeConstraints([&](ConstraintMaker &make) {
-        make.centerY().equalTo(pointView3());
-        make.left().equalTo(pointView3()->mas_right()).offset(7 * s);
-        make.size().equalTo(QSizeF(100 * s, 20 * s));
+    // No header band here: the white title lies on the white panel.
+    titleLabel()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(centerView()).offset(22 * s);
+        make.left().equalTo(centerView()).offset(16 * s);
+        make.height().equalTo(16 * s);
     });
-    NoticeLooks::placeBody2(centerView(), titleView3(), lineView(), textView2());
+    textView()->makeConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(titleLabel()->mas_bottom()).offset(22 * s);
+        make.centerX().equalTo(centerView());
+        make.size().equalTo(QSizeF(283 * s, 70 * s));
+    });
+    m_items.place(textView(), 1, NoticeItems::count);
+    placeLowerPart(titleView5());
+}
+
+void JurisdictionNoticeView::placeLowerPart(platform::View *lastItem)
+{
+    const double s = screenScale();
+    NoticeLooks::placeBody2(centerView(), lastItem, lineView(), textView2());
     titleView6()->makeConstraints([&](ConstraintMaker &make) {
         make.left().equalTo(textView2());
         make.top().equalTo(textView2()->mas_bottom()).offset(22 * s);
     });
     NoticeLooks::placeButtons(centerView(), cancelButton(), checkButton());
+}
+
+void JurisdictionNoticeView::didSelectLink(platform::LinkLabel *, const QString &address)
+{
+    openPrivacyLink(address);
 }
 
 void JurisdictionNoticeView::accept()

@@ -19,7 +19,6 @@ using platform::ConstraintMaker;
 
 namespace {
 
-constexpr int kItemCount = 5;
 constexpr double kPopStep = 0.1;
 
 QTransform scale(double x, double y) { return QTransform::fromScale(x, y); }
@@ -50,15 +49,8 @@ NVLRQPrivacyView *NVLRQPrivacyView::showPrivacy(QObject *, NVLRQPrivacyViewDeleg
 
 NVLRQPrivacyView::NVLRQPrivacyView(const QRectF &frame)
     : View(frame)
-    , m_pointViews(kItemCount, nullptr)
-    , m_titleViews(kItemCount, nullptr)
+    , m_items([this] { return centerView(); })
 {
-}
-
-QStringList NVLRQPrivacyView::itemNames()
-{
-    return {QStringLiteral("用户证件号"), QStringLiteral("出生日期"), QStringLiteral("手机号码"),
-            QStringLiteral("联系电话"), QStringLiteral("电子邮箱")};
 }
 
 platform::View *NVLRQPrivacyView::onPanel(platform::View *view)
@@ -123,19 +115,12 @@ platform::Label *NVLRQPrivacyView::textView()
 
 platform::View *NVLRQPrivacyView::pointView(int number)
 {
-    platform::View *&dot = m_pointViews[qBound(1, number, kItemCount) - 1];
-    if (!dot)
-        onPanel(dot = NoticeLooks::itemDot());
-    return dot;
+    return m_items.dot(number);
 }
 
 platform::Label *NVLRQPrivacyView::titleView(int number)
 {
-    const int index = qBound(1, number, kItemCount) - 1;
-    platform::Label *&name = m_titleViews[index];
-    if (!name)
-        onPanel(name = NoticeLooks::itemName(itemNames().at(index)));
-    return name;
+    return m_items.name(number);
 }
 
 platform::View *NVLRQPrivacyView::lineView()
@@ -193,27 +178,8 @@ void NVLRQPrivacyView::initSubviews()
         make.centerX().equalTo(centerView());
         make.size().equalTo(QSizeF(283 * s, 70 * s));
     });
-    for (int number = 1; number <= kItemCount; ++number) {
-        pointView(number)->makeConstraints([&](ConstraintMaker &make) {
-            if (number == 1) {
-                make.top().equalTo(textView()->mas_bottom()).offset(22 * s);
-                make.left().equalTo(textView());
-            } else {
-                make.top().equalTo(pointView(number - 1)->mas_bottom()).offset(21 * s);
-                make.left().equalTo(pointView(1));
-            }
-            make.size().equalTo(QSizeF(5 * s, 5 * s));
-        });
-        titleView(number)->makeConstraints([&](ConstraintMaker &make) {
-            if (number == 1)
-                make.left().equalTo(pointView(1)->mas_right()).offset(7 * s);
-            else
-                make.left().equalTo(titleView(1));
-            make.centerY().equalTo(pointView(number));
-            make.size().equalTo(QSizeF(100 * s, 20 * s));
-        });
-    }
-    NoticeLooks::placeBody2(centerView(), titleView(kItemCount), lineView(), textView2());
+    m_items.place(textView(), 1, NoticeItems::count);
+    NoticeLooks::placeBody2(centerView(), titleView(NoticeItems::count), lineView(), textView2());
     closeView()->makeConstraints([&](ConstraintMaker &make) {
         make.top().equalTo(centerView()->mas_bottom()).offset(18 * s);
         make.centerX().equalTo(centerView());

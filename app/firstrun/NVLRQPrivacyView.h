@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/firstrun/NoticeItems.h"
 #include "platform/ui/View.h"
-
-#include <QList>
 
 class NVLRQPrivacyViewDelegate;
 class QObject;
@@ -48,8 +47,6 @@ public:
     platform::Label *textView2();
     platform::ImageView *closeView();
 
-    static QStringList itemNames();
-
 private:
     platform::View *onPanel(platform::View *view);
 
@@ -60,8 +57,7 @@ private:
     platform::Label *m_titleLabel = nullptr;
     platform::ImageView *m_imgView = nullptr;
     platform::Label *m_textView = nullptr;
-    QList<platform::View *> m_pointViews;
-    QList<platform::Label *> m_titleViews;
+    NoticeItems m_items;
     platform::View *m_lineView = nullptr;
     platform::Label *m_textView2 = nullptr;
     platform::ImageView *m_closeView = nullptr;

@@ -16,10 +16,12 @@ struct Envelope
 
 Envelope decode(const QVariant &object, const platform::HttpError &error)
 {
-    // A reply that is JSON but no envelope object fails like one that is no JSON at all, so
-    // every failure reaches the caller with an error record.
-    if (error.isError() || !platform::isDictionary(object))
+    if (error.isError() || !object.isValid())
         return {1, QVariant(), ResponseErrorInfo::createErrorInfoWithCode(qint32(error.code), kRequestFailed)};
+    // JSON that is no envelope object (an array, a text, a number, null, or a POST's raw body)
+    // fails without an error record: callers expect a null error with status 1.
+    if (!platform::isDictionary(object))
+        return {1, QVariant(), nullptr};
 
     const QVariantMap envelope = object.toMap();
     const qint32 code = platform::intValue(envelope.value(QStringLiteral("code")));

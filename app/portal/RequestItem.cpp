@@ -4,8 +4,8 @@
 #include "app/portal/AssistTools.h"
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginModel.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/net/HttpClient.h"
 
@@ -73,16 +73,36 @@ void appendMasked(QString &out, const QVariant &value)
     }
 }
 
-// The masked "Set-Cookie" header of a reply; several cookies come one a line and are kept on
+// A cookie text (or nil) masked for the log; several cookies come one a line and are kept on
 // the log's one line.
-QString replyCookieText(const platform::HttpResponse &response)
+QString cookieLogText(const std::optional<QByteArray> &cookieText)
 {
-    if (!response.hasHeader("Set-Cookie")) {
+    if (!cookieText) {
         static const QString noCookie = RequestItem::maskedCookieText(QVariant());
         return noCookie;
     }
-    return RequestItem::maskedCookieText(QString::fromUtf8(response.header("Set-Cookie")))
+    return RequestItem::maskedCookieText(QString::fromUtf8(*cookieText))
         .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+std::optional<QByteArray> replyCookie(const platform::HttpResponse &response)
+{
+    return response.hasHeader("Set-Cookie") ? std::optional(response.header("Set-Cookie")) : std::nullopt;
+}
+
+// The latest "Set-Cookie" text of a GET reply is kept for the log only. It carries session
+// cookies, so it is a keychain item beside the login secrets, never a clear user-defaults value.
+std::optional<QByteArray> keptCookie()
+{
+    return platform::Keychain::password(LoginModel::secretService(), kMiPushUsingCookie);
+}
+
+void keepCookie(const QByteArray &cookieText)
+{
+    if (keptCookie() == cookieText)
+        return;
+    if (!platform::Keychain::setPassword(LoginModel::secretService(), kMiPushUsingCookie, cookieText))
+        platform::log(QStringLiteral("RequestItem: the keychain refused the reply's cookie text"));
 }
 
 } // namespace
@@ -208,12 +228,11 @@ void RequestItem::request()
 
 QString RequestItem::storedCookieLine()
 {
-    return QStringLiteral("mipushCookie:%1")
-        .arg(maskedCookieText(platform::UserDefaults::standard()->objectForKey(kMiPushUsingCookie)));
+    return QLatin1String("mipushCookie:") + cookieLogText(keptCookie());
 }
 
 // What a GET asks is logged before it is sent, so a request that never gets an answer still
-// shows; the reply's "Set-Cookie" header is logged when it succeeds. Secrets are masked.
+// shows; the reply's "Set-Cookie" header is logged and kept when it succeeds. Secrets are masked.
 void RequestItem::sendGet(const QVariantMap &parameters)
 {
     platform::log(QLatin1String("params:") + maskedParameters(parameters));
@@ -228,9 +247,10 @@ void RequestItem::sendGet(const QVariantMap &parameters)
             self->finish(error);
             return;
         }
-        // The session cookies in this header go to the shared cookie store; they are only logged
-        // here, masked, and never kept elsewhere.
-        platform::log(QLatin1String("cookieStr:") + replyCookieText(response));
+        const std::optional<QByteArray> cookie = replyCookie(response);
+        platform::log(QLatin1String("cookieStr:") + cookieLogText(cookie));
+        if (cookie)
+            keepCookie(*cookie);
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

@@ -54,7 +54,8 @@ public:
     static const QStringList &acceptedContentTypes();
     static QString maskedParameters(const QVariantMap &parameters);
     static QString maskedCookieText(const QVariant &cookieText);
-    // The log line of the kept "MiPushUsingCookie" text, masked.
+    // The log line of the kept "MiPushUsingCookie" text (the latest "Set-Cookie" header of a GET
+    // reply, a keychain item), masked.
     static QString storedCookieLine();
 
 private:

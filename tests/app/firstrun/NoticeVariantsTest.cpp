@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -127,15 +128,39 @@ TEST_F(NoticeVariantsTest, OnlyTheAgreementWordsOpenThePrivacyPage)
     EXPECT_EQ(label->highlightedTextColor(), QColor("#278BEA"));
     EXPECT_EQ(label->linkAttributes().color, QColor("#278BEA"));
     EXPECT_EQ(label->activeLinkAttributes().color, QColor("#000000"));
-    alert->didSelectLink(label, "protocol");
-    EXPECT_EQ(screen->presentedViewController(), nullptr);
-    alert->didSelectLink(label, "privacy");
-    auto *shown = qobject_cast<platform::NavigationController *>(screen->presentedViewController());
-    ASSERT_NE(shown, nullptr);
-    auto *page = qobject_cast<QXOutLinkViewController *>(shown->topViewController());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->titleStr(), "用户和隐私协议");
-    EXPECT_EQ(page->urlStr(), platform::Configuration::instance().string("privacyPageURL"));
+
+    // The alert and the sensitive-data notice (which has no link of its own) answer a selected
+    // link alike.
+    for (const bool isAlert : {true, false}) {
+        SCOPED_TRACE(isAlert ? "alert" : "notice");
+        platform::LinkLabelDelegate *popup = nullptr;
+        platform::LinkLabel *from = nullptr;
+        if (isAlert) {
+            showAlert(375);
+            popup = alert;
+            from = alert->protocolLabel();
+        } else {
+            open(375);
+            popup = JurisdictionNoticeView::showInViewController(screen);
+        }
+        popup->didSelectLink(from, "protocol");
+        popup->didSelectLink(from, "Privacy");
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        popup->didSelectLink(from, "privacy");
+        auto *shown = qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->viewControllers().size(), 1);
+        auto *page = qobject_cast<QXOutLinkViewController *>(shown->topViewController());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->titleStr(), "用户和隐私协议");
+        EXPECT_EQ(page->urlStr(), platform::Configuration::instance().string("privacyPageURL"));
+        EXPECT_TRUE(page->scrollEnabled());
+        ASSERT_TRUE(shown->navigationBar()->standardAppearance());
+        EXPECT_EQ(shown->navigationBar()->standardAppearance()->backgroundColor, QColor(Qt::black));
+        EXPECT_EQ(shown->navigationBar()->standardAppearance()->titleTextAttributes.foregroundColor, QColor(Qt::white));
+        ASSERT_TRUE(shown->navigationBar()->scrollEdgeAppearance());
+        EXPECT_EQ(shown->navigationBar()->scrollEdgeAppearance()->backgroundColor, QColor(Qt::black));
+    }
 }
 
 TEST_F(NoticeVariantsTest, PrivacyNoticeLayoutScalesWithTheKeyWindow)
@@ -164,8 +189,9 @@ TEST_F(NoticeVariantsTest, PrivacyNoticeLayoutScalesWithTheKeyWindow)
         EXPECT_NEAR(close.width(), 22 * s, 0.01);
         EXPECT_NEAR(close.top() - panel.bottom(), 18 * s, 0.01);
         EXPECT_NEAR(close.center().x(), panel.center().x(), 0.01);
+        const QStringList names{"用户证件号", "出生日期", "手机号码", "联系电话", "电子邮箱"};
         for (int number = 1; number <= 5; ++number) {
-            EXPECT_EQ(privacy->titleView(number)->text(), NVLRQPrivacyView::itemNames().at(number - 1));
+            EXPECT_EQ(privacy->titleView(number)->text(), names.at(number - 1));
             EXPECT_NEAR(onWindow(privacy->titleView(number)).center().y(), onWindow(privacy->pointView(number)).center().y(), 0.01);
         }
         EXPECT_NEAR(onWindow(privacy->pointView(2)).top() - onWindow(privacy->pointView(1)).bottom(), 21 * s, 0.01);

@@ -155,6 +155,8 @@ TEST_F(TokenSignInTest, RejectedTokenSignsOutAndHandsTheMessageOver)
         {"8888 is no success here", [](const ReceivedRequest &) { return PortalReply::envelope(8888, QVariantMap{}); },
          QString()},
         {"HTTP 500", [](const ReceivedRequest &) { return PortalReply::raw("", "text/html", 500); }, "请求错误"},
+        {"no envelope object, no record", [](const ReceivedRequest &) { return PortalReply::raw("[1,2]", "application/json"); },
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,9 @@
 #include "app/portal/RequestInterface.h"
 #include "app/portal/RequestItem.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Keychain.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/ValueHelpers.h"
 
 using testsupport::CannedReply;
 
@@ -13,6 +15,15 @@ namespace {
 
 class RequestLayerTest : public PortalTestFixture
 {
+protected:
+    static std::optional<QByteArray> keptCookie()
+    {
+        return platform::Keychain::password(LoginModel::secretService(), "MiPushUsingCookie");
+    }
+    static void keepCookie(const QByteArray &text)
+    {
+        platform::Keychain::setPassword(LoginModel::secretService(), "MiPushUsingCookie", text);
+    }
 };
 
 TEST(HostTableTest, AddressByActionLocalFlagAndStart)
@@ -69,9 +80,11 @@ TEST_F(RequestLayerTest, EnvelopeDecoding)
         {"portal error", CannedReply::json(R"({"code":500,"msg":"坏了"})"), 1, {}, true, 500, "坏了"},
         {"portal error without msg", CannedReply::json(R"({"code":500})"), 1, {}, true, 500, "(null)"},
         {"code of no integer value", CannedReply::json(R"({"code":{"x":1},"msg":"m"})"), 1, {}, true, 0, "m"},
-        {"array", CannedReply::json("[1,2]"), 1, {}, true, 0, "请求错误"},
-        {"text", CannedReply::json(R"("ok")"), 1, {}, true, 0, "请求错误"},
-        {"null", CannedReply::json("null"), 1, {}, true, 0, "请求错误"},
+        // JSON that is no envelope object: a failure without an error record.
+        {"array", CannedReply::json("[1,2]"), 1, {}, false, 0, {}},
+        {"text", CannedReply::json(R"("ok")"), 1, {}, false, 0, {}},
+        {"number", CannedReply::json("5"), 1, {}, false, 0, {}},
+        {"null", CannedReply::json("null"), 1, {}, false, 0, {}},
         {"msg nested too deep", CannedReply::json(R"({"code":500,"msg":)" + QByteArray(1000, '[') + QByteArray(1000, ']') + "}"),
          1, {}, true, 0, "请求错误"},
         {"not JSON", {200, "text/plain", "<html>", {}, false}, 1, {}, true, 0, "请求错误"},
@@ -171,11 +184,11 @@ TEST_F(RequestLayerTest, SecretsNeverReachTheLog)
 // too; the reply's cookies are logged only when it succeeds.
 TEST_F(RequestLayerTest, LogLinesTellWhatIsAskedBeforeSendingAndTheCookiesOfASuccess)
 {
-    platform::UserDefaults::standard()->setObject(QString("tza=KEPT; Path=/"), "MiPushUsingCookie");
+    keepCookie("tza=KEPT; Path=/");
     const QVariantMap params{{"k", "v 1"}, {"user_pwd", "PASSWORD-2"}, {"nested", QVariantMap{{"sign", "SIG"}}}};
-    const QStringList asked{
-        R"(params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},"start":"cndSite","user_pwd":"***"})",
-        "mipushCookie:tza=***; Path=/"};
+    const QString paramsLine =
+        R"(params:{"action":"cz/platform/site","k":"v 1","nested":{"sign":"***"},"start":"cndSite","user_pwd":"***"})";
+    const QStringList asked{paramsLine, "mipushCookie:tza=***; Path=/"};
     const auto send = [&](PortalAnswer &answer) {
         BaseRequestManager::sharedInstance()->connectWithAction("cz/platform/site", "cndSite", 0, params,
                                                                 recorder(answer));
@@ -199,15 +212,18 @@ TEST_F(RequestLayerTest, LogLinesTellWhatIsAskedBeforeSendingAndTheCookiesOfASuc
     ASSERT_EQ(held.calls, 1);
     EXPECT_EQ(takeLines(), "GET " + server.baseUrl() + "gp/do? failed: error -1001: The request timed out.");
 
-    struct Case { const char *name; testsupport::CannedReply reply; QStringList after; };
+    // Each request logs the cookie text that the latest successful reply brought, masked.
+    const QString fresh = R"(za=***; Path=/\ntza=***; Path=/)";
+    struct Case { const char *name; testsupport::CannedReply reply; QString kept; QStringList after; };
     const Case cases[] = {
         {"success with cookies",
          {200, "application/json", R"({"code":200})", {{"Set-Cookie", "za=FRESH; Path=/"}, {"Set-Cookie", "tza=FRESH2; Path=/"}}, false},
-         {R"(cookieStr:za=***; Path=/\ntza=***; Path=/)"}},
-        {"success without cookies, no object", CannedReply::json("[1,2]"),
+         "tza=***; Path=/", {"cookieStr:" + fresh}},
+        {"success without cookies, no object", CannedReply::json("[1,2]"), fresh,
          {"cookieStr:(null)", "reply of cndSite is not a JSON object (5 bytes); refused"}},
-        {"refused status", {500, "text/plain", "down", {{"Set-Cookie", "za=FRESH; Path=/"}}, false},
+        {"refused status", {500, "text/plain", "down", {{"Set-Cookie", "za=REFUSED; Path=/"}}, false}, fresh,
          {"GET " + server.baseUrl() + "gp/do? failed: error -1011: Request failed: (500)"}},
+        {"after the refusal", CannedReply::json(R"({"code":200})"), fresh, {"cookieStr:(null)"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,8 +231,28 @@ TEST_F(RequestLayerTest, LogLinesTellWhatIsAskedBeforeSendingAndTheCookiesOfASuc
         await([&](ResponseBlock block) {
             BaseRequestManager::sharedInstance()->connectWithAction("cz/platform/site", "cndSite", 0, params, block);
         });
-        EXPECT_EQ(takeLines(), (asked + c.after).join('\n'));
+        EXPECT_EQ(takeLines(), (QStringList{paramsLine, "mipushCookie:" + c.kept} + c.after).join('\n'));
     }
+}
+
+// The latest "Set-Cookie" text of a GET reply holds session cookies: it is a keychain item, never
+// a clear user-defaults value, and it is only ever logged masked.
+TEST_F(RequestLayerTest, TheLatestReplyCookieIsAKeychainItemLoggedMasked)
+{
+    server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", "za=SESSION-1; Path=/; HttpOnly"}}, false});
+    await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+    EXPECT_EQ(keptCookie(), QByteArray("za=SESSION-1; Path=/; HttpOnly"));
+    EXPECT_FALSE(platform::UserDefaults::standard()->contains("MiPushUsingCookie"));
+    const QVariantMap defaults = platform::UserDefaults::standard()->dictionaryRepresentation();
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        EXPECT_FALSE(platform::variantToJson(it.value()).contains("SESSION-1")) << it.key().toStdString();
+
+    logLines.clear();
+    server.setReply(CannedReply::json(R"({"code":200})"));
+    await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+    platform::Log::flush();
+    EXPECT_TRUE(logLines.contains("mipushCookie:za=***; Path=/; HttpOnly")) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("SESSION-1"));
 }
 
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)

@@ -77,7 +77,8 @@ protected:
     LoginViewModel model;
 };
 
-enum class Expect { SignedIn, Refused, BindingParams, UnreadableError, PortalError };
+// NoRecord: a failure that came without an error record, told with the view model's own text.
+enum class Expect { SignedIn, Refused, BindingParams, UnreadableError, NoRecord, PortalError };
 
 struct RoadCase
 {
@@ -96,7 +97,8 @@ const RoadCase kRoads[] = {
     {"password 200 other road", false, false, signedIn(1), Expect::SignedIn},
     {"password user type 5", false, true, signedIn(5), Expect::SignedIn},
     {"password user type 5 other road", false, false, signedIn(5), Expect::Refused},
-    {"password 8888", false, true, kUnbound, Expect::UnreadableError},
+    {"password 8888", false, true, kUnbound, Expect::NoRecord},
+    {"password reply that is no object", false, true, CannedReply::json("[1,2]"), Expect::NoRecord},
     {"password portal error", false, true, kPortalError, Expect::PortalError},
     {"wechat 200", true, true, signedIn(1), Expect::SignedIn},
     {"wechat user type 5", true, true, signedIn(5), Expect::SignedIn},
@@ -140,6 +142,7 @@ TEST_F(LoginViewModelTest, OutcomesOfEveryRoad)
             break;
         case Expect::Refused:
         case Expect::UnreadableError:
+        case Expect::NoRecord:
         case Expect::PortalError: {
             ASSERT_TRUE(outcome.failed);
             EXPECT_FALSE(login->isLogin());
@@ -150,6 +153,9 @@ TEST_F(LoginViewModelTest, OutcomesOfEveryRoad)
             if (c.expect == Expect::Refused) {
                 EXPECT_EQ(outcome.error.code(), 0);
                 EXPECT_EQ(msg, "亲，您没有权限登录");
+            } else if (c.expect == Expect::NoRecord) {
+                EXPECT_EQ(outcome.error.code(), 0);
+                EXPECT_EQ(msg, "服务器繁忙，请稍后再试");
             } else if (c.expect == Expect::PortalError) {
                 EXPECT_EQ(outcome.error.code(), 1001);
                 EXPECT_EQ(msg, "账号或密码错误");
