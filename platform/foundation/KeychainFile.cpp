@@ -2,8 +2,8 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,7 +36,19 @@ bool isValid(const QJsonObject &items)
     return true;
 }
 
-QJsonObject readItems()
+// Moves a file that cannot be read out of the way; one that cannot be moved either is kept as it
+// is, and nothing is written over it.
+std::optional<QJsonObject> setAsideOrKeep(const QString &path, const QString &damage)
+{
+    if (AppContainer::setAside(path, damage))
+        return QJsonObject();
+    Log::write(QStringLiteral("Keychain: %1 is left as it is and not written").arg(path));
+    return std::nullopt;
+}
+
+// The file's items; nothing when it could be neither read nor set aside, so that no write
+// replaces it.
+std::optional<QJsonObject> readItems()
 {
     const QString path = KeychainFile::path();
     static QSet<QString> cleaned;
@@ -45,24 +57,14 @@ QJsonObject readItems()
         AppContainer::removeLeftovers(path);
     }
     if (!QFileInfo::exists(path))
-        return {};
-    QFile file(path);
-    QString damage;
-    QJsonObject items;
-    if (!file.open(QIODevice::ReadOnly)) {
-        damage = file.errorString();
-    } else {
-        const std::optional<QJsonObject> read = KeychainFile::decodeItems(file.readAll());
-        if (read)
-            items = *read;
-        else
-            damage = QStringLiteral("it is not a keychain item file");
-    }
-    file.close();
-    if (damage.isEmpty())
+        return QJsonObject();
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::readAll(path, KeychainFile::kMaximumFileBytes, &bytes, &why))
+        return setAsideOrKeep(path, QStringLiteral("it is not read (%1)").arg(why));
+    if (const std::optional<QJsonObject> items = KeychainFile::decodeItems(bytes))
         return items;
-    AppContainer::setAside(path, damage);
-    return {};
+    return setAsideOrKeep(path, QStringLiteral("it is not a keychain item file"));
 }
 
 bool writeItems(const QJsonObject &items)
@@ -76,7 +78,10 @@ bool writeItems(const QJsonObject &items)
 bool update(const QString &key, const std::optional<QJsonValue> &value)
 {
     QMutexLocker lock(&fileMutex());
-    QJsonObject items = readItems();
+    std::optional<QJsonObject> read = readItems();
+    if (!read)
+        return false;
+    QJsonObject &items = *read;
     if (value)
         items.insert(key, *value);
     else if (!items.contains(key))
@@ -104,7 +109,7 @@ QString KeychainFile::path()
 std::optional<KeychainFile::Entry> KeychainFile::find(const QString &key)
 {
     QMutexLocker lock(&fileMutex());
-    const QJsonObject items = readItems();
+    const QJsonObject items = readItems().value_or(QJsonObject());
     const auto it = items.constFind(key);
     if (it == items.constEnd())
         return std::nullopt;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <limits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -258,25 +259,40 @@ private:
             m_openFile = logFile;
             if (logFile.isEmpty())
                 return;
-            // A link planted at the log's path is refused rather than followed: the lines would
-            // otherwise grow whatever file it names.
-            m_fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (m_fd < 0) {
-                reportUnwritable(logFile, errno);
+            m_fd = openLogFile(logFile);
+            if (m_fd < 0)
                 return;
-            }
         }
         const ssize_t ignored = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
         Q_UNUSED(ignored);
     }
 
+    // A link planted at the log's path is refused rather than followed: the lines would
+    // otherwise grow whatever file it names. Anything but a regular file is refused too, opened
+    // without waiting: a named pipe would hold the writer, and with it every flush and the quit,
+    // until some reader came.
+    int openLogFile(const QByteArray &logFile)
+    {
+        const int fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            reportUnwritable(logFile, errno == ELOOP ? QByteArrayLiteral("it is a symbolic link") : QByteArray(std::strerror(errno)));
+            return -1;
+        }
+        struct stat status{};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            reportUnwritable(logFile, QByteArrayLiteral("not a regular file"));
+            return -1;
+        }
+        return fd;
+    }
+
     // Said once per file on standard error: the log cannot report on itself.
-    void reportUnwritable(const QByteArray &logFile, int error)
+    void reportUnwritable(const QByteArray &logFile, const QByteArray &why)
     {
         if (logFile == m_unwritableFile)
             return;
         m_unwritableFile = logFile;
-        const QByteArray why = error == ELOOP ? QByteArrayLiteral("it is a symbolic link") : QByteArray(std::strerror(error));
         const QByteArray notice = "diagnostic log " + logFile + " refused (" + why + "); lines go to standard error only\n";
         std::fwrite(notice.constData(), 1, size_t(notice.size()), stderr);
         std::fflush(stderr);

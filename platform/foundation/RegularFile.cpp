@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,14 +47,15 @@ bool RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray *cont
     if (!open(file, path, why, maxBytes))
         return false;
     // Read in pieces rather than by the bound, which may be far above what the file holds.
+    const qint64 bound = maxBytes == kNoBound ? std::numeric_limits<qint64>::max() - 1 : maxBytes;
     QByteArray read;
-    while (read.size() <= maxBytes) {
-        const QByteArray piece = file.read(qMin<qint64>(64 * 1024, maxBytes + 1 - read.size()));
+    while (read.size() <= bound) {
+        const QByteArray piece = file.read(qMin<qint64>(64 * 1024, bound + 1 - read.size()));
         if (piece.isEmpty())
             break;
         read += piece;
     }
-    if (read.size() > maxBytes) {
+    if (read.size() > bound) {
         *why = QStringLiteral("larger than %1 bytes").arg(maxBytes);
         return false;
     }

@@ -20,8 +20,9 @@ public:
     // Opens `file` on the path; on refusal leaves it closed and tells why.
     static bool open(QFile &file, const QString &path, QString *why, qint64 maxBytes = kNoBound);
 
-    // Reads the whole file when it is regular and at most `maxBytes` long, also when it grows
-    // while it is read; on refusal returns false, leaves `contents` empty and tells why.
+    // Reads the whole file when it is regular and at most `maxBytes` long (any length with
+    // kNoBound), also when it grows while it is read; on refusal returns false, leaves
+    // `contents` empty and tells why.
     static bool readAll(const QString &path, qint64 maxBytes, QByteArray *contents, QString *why);
 };
 

@@ -2,11 +2,12 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/ValueHelpers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,16 +217,16 @@ struct UserDefaults::Private
 void UserDefaults::Private::load()
 {
     AppContainer::removeLeftovers(path);
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return;
     std::optional<QVariantMap> decoded;
+    QByteArray bytes;
+    QString why;
     QString reason = QStringLiteral("it cannot be parsed");
-    if (file.open(QIODevice::ReadOnly))
-        decoded = decodeFile(file.readAll());
+    if (RegularFile::readAll(path, kMaximumFileBytes, &bytes, &why))
+        decoded = decodeFile(bytes);
     else
-        reason = file.errorString();
-    file.close();
+        reason = QStringLiteral("it is not read (%1)").arg(why);
     if (decoded) {
         values = *decoded;
         return;

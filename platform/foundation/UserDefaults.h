@@ -9,8 +9,9 @@ namespace platform {
 // The application's persistent key-value store, with the phone's semantics:
 // values keep their types (text, bool, integer, real, date, data, arrays, dictionaries);
 // reads see every write at once; synchronize() writes the file atomically (write, then rename).
-// Unflushed writes are flushed at normal exit. A file that cannot be parsed is moved aside
-// (".corrupt-<time>") with a log line and an empty store is used.
+// Unflushed writes are flushed at normal exit. A file that cannot be parsed, or that is no
+// regular file or too large to read, is moved aside (".corrupt-<time>") with a log line and an
+// empty store is used.
 // Stored under <container>/Library/Preferences/<domain>.json.
 // Values are kept and read back in one Qt type per kind: bool, qint64, double, QDateTime,
 // QByteArray, QString, QVariantList, QVariantMap (a JSON null only inside a collection). Any
@@ -19,6 +20,10 @@ class UserDefaults : public QObject
 {
     Q_OBJECT
 public:
+    // The largest store file read back; a larger one is set aside like a damaged one. Far above
+    // what settings take, yet small enough that a file grown by mistake cannot exhaust memory.
+    static constexpr qint64 kMaximumFileBytes = 32 * 1024 * 1024;
+
     static UserDefaults *standard();
     // Drops the shared instance; the next standard() reads the file again (restarts in tests).
     static void resetStandard();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -10,6 +11,9 @@ namespace platform {
 class VendorIdentifier
 {
 public:
+    // The largest file read back: a UUID's 36 characters and room for white space around them.
+    static constexpr qint64 kMaximumFileBytes = 1024;
+
     static QString identifierForVendor();
 };
 

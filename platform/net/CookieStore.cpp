@@ -2,11 +2,11 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/foundation/ValueHelpers.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +71,7 @@ CookieStore *g_shared = nullptr;
 struct CookieStore::Private
 {
     CookieList list;
+    bool writable = true;
 };
 
 // The file as save() writes it: an array of property dictionaries whose values are all texts,
@@ -236,19 +237,23 @@ void CookieStore::load()
     AppContainer::removeLeftovers(path);
     if (!QFileInfo::exists(path))
         return;
-    QFile file(path);
+    QByteArray bytes;
+    QString why;
     QString damage;
     QList<QNetworkCookie> stored;
-    if (!file.open(QIODevice::ReadOnly))
-        damage = file.errorString();
-    else if (const auto cookies = decodeFile(file.readAll()))
+    if (!RegularFile::readAll(path, kMaximumFileBytes, &bytes, &why))
+        damage = QStringLiteral("it is not read (%1)").arg(why);
+    else if (const auto cookies = decodeFile(bytes))
         stored = *cookies;
     else
         damage = QStringLiteral("it is not a list of stored cookies");
-    file.close();
     if (!damage.isEmpty()) {
-        // Kept aside rather than overwritten by the next save; the store goes on empty.
-        AppContainer::setAside(path, damage);
+        // Kept aside rather than overwritten by the next save; the store goes on empty. What
+        // cannot be moved aside is not written over either.
+        if (!AppContainer::setAside(path, damage)) {
+            d->writable = false;
+            log(QStringLiteral("cookie store: changes to %1 are kept in memory only").arg(path));
+        }
         return;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -258,6 +263,8 @@ void CookieStore::load()
 
 void CookieStore::save() const
 {
+    if (!d->writable)
+        return;
     QJsonArray array;
     for (const QNetworkCookie &cookie : cookies()) {
         if (cookie.isSessionCookie())

@@ -13,11 +13,16 @@ namespace platform {
 // receives its cookies through it, and the application reads, sets and deletes them directly.
 // Cookies keep the order in which they were stored (a replaced cookie moves to the end).
 // Cookies with an expiry date persist in <container>/Library/Cookies/Cookies.json across runs;
-// session cookies live until the program ends. Expired cookies are dropped. Main thread only.
+// session cookies live until the program ends. Expired cookies are dropped. A file that cannot
+// be read back (damaged, no regular file, too large) is set aside and the store starts empty.
+// Main thread only.
 class CookieStore : public QObject
 {
     Q_OBJECT
 public:
+    // The largest cookie file read back; a larger one is set aside like a damaged one.
+    static constexpr qint64 kMaximumFileBytes = 16 * 1024 * 1024;
+
     static CookieStore *shared();
     // Forgets the shared instance; the next shared() reads the file again (restarts in tests).
     static void resetShared();

@@ -2,11 +2,13 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/net/HttpClient.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace platform {
@@ -15,8 +17,6 @@ namespace {
 
 constexpr int kMemoryLimitKiB = 50 * 1024;
 constexpr double kTimeoutSeconds = 30;
-// Larger bodies are refused before they are all read: no image on a phone screen needs more.
-constexpr qint64 kMaximumImageBytes = 10 * 1024 * 1024;
 
 QPointer<ImageLoader> g_shared;
 
@@ -117,15 +117,21 @@ void ImageLoader::clearMemory()
 
 QImage ImageLoader::readDisk(const QString &address)
 {
-    QFile file(diskPath(address));
-    if (!file.exists())
+    const QString path = diskPath(address);
+    if (!QFileInfo::exists(path))
         return QImage();
-    QImage image;
-    if (file.open(QIODevice::ReadOnly))
-        image = QImage::fromData(file.readAll());
+    // Only what a load could have cached: no larger body is ever written.
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::readAll(path, kMaximumImageBytes, &bytes, &why)) {
+        Log::write(QStringLiteral("ImageLoader: dropped a cache file for %1 that is not read (%2)").arg(loggable(address), why));
+        QFile::remove(path);
+        return QImage();
+    }
+    const QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
         Log::write(QStringLiteral("ImageLoader: dropped an unreadable cache file for %1").arg(loggable(address)));
-        file.remove();
+        QFile::remove(path);
     }
     return image;
 }

@@ -26,6 +26,10 @@ public:
     // image: what the target shows now; loaded: whether it is the address's image.
     using Completion = std::function<void(const QImage &image, bool loaded)>;
 
+    // The largest body loaded (no image on a phone screen needs more; larger ones are refused
+    // before they are all read), and so the largest cache file read back.
+    static constexpr qint64 kMaximumImageBytes = 10 * 1024 * 1024;
+
     static ImageLoader *shared();
 
     explicit ImageLoader(QObject *parent = nullptr);

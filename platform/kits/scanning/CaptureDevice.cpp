@@ -3,13 +3,14 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,10 +114,15 @@ void CaptureDevice::setVideoDevicePresence(std::optional<bool> present)
 
 CaptureDevice::AuthorizationStatus CaptureDevice::authorizationStatus()
 {
-    QFile file(AppContainer::filePath(kSettingsFile));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = AppContainer::filePath(kSettingsFile);
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::readAll(path, kMaximumSettingsBytes, &bytes, &why)) {
+        if (QFileInfo::exists(path))
+            Log::write(QStringLiteral("Camera: the stored permission is not read (%1)").arg(why));
         return AuthorizationStatus::NotDetermined;
-    const QString stored = QJsonDocument::fromJson(file.readAll()).object().value(kVideoKey).toString();
+    }
+    const QString stored = QJsonDocument::fromJson(bytes).object().value(kVideoKey).toString();
     for (const auto &[status, name] : statusNames()) {
         if (name == stored)
             return status;

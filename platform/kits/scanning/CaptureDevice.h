@@ -17,6 +17,10 @@ class CaptureDevice
 public:
     enum class AuthorizationStatus { NotDetermined = 0, Restricted = 1, Denied = 2, Authorized = 3 };
 
+    // The largest stored setting read back (it holds one short answer); a larger one, or one that
+    // is no regular file, reads as not determined, with a log line.
+    static constexpr qint64 kMaximumSettingsBytes = 64 * 1024;
+
     // Whether the machine has a video input (Qt Multimedia).
     static bool hasVideoDevice();
     // Replaces the machine's answer (nothing: back to the machine's); for settings and tests.

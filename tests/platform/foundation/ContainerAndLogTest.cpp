@@ -1,12 +1,18 @@
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestHooks.h"
+#include "support/CraftedFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include "FileModes.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,67 @@ TEST(Log, ALinkAtTheDiagnosticFilesPathIsNotFollowed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("theirs\n"));
     EXPECT_TRUE(QFileInfo(logPath).isSymLink());
+}
+
+// What standard error receives while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A named pipe at the log's path is refused without waiting: opened for writing it would hold
+// the writer until some reader came, and with it every later line, each flush and the quit; with
+// a reader, the lines would go to whoever reads.
+TEST(Log, ANamedPipeAtTheDiagnosticFilesPathIsRefusedWithoutWaiting)
+{
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "someone reads the pipe" : "nobody reads the pipe");
+        QTemporaryDir env;
+        AppContainer::setHome(env.filePath(QStringLiteral("home")));
+        const QString logPath = AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log"));
+        ASSERT_TRUE(testsupport::plantCrafted(testsupport::CraftedFile::NamedPipe, logPath, 0));
+        const int reader = read ? ::open(QFile::encodeName(logPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+
+        StandardErrorCapture standardError;
+        platform::log(QStringLiteral("a line for the diagnostic log"));
+        platform::Log::flush();
+        AppContainer::setHome(testsupport::currentHome());
+        const QByteArray said = standardError.text();
+        EXPECT_TRUE(said.contains("a line for the diagnostic log")) << said.toStdString();
+        EXPECT_TRUE(said.contains("diagnostic.log refused (")) << said.toStdString();
+        if (reader >= 0) {
+            char got[256];
+            EXPECT_LE(::read(reader, got, sizeof got), 0) << "no line reaches the pipe";
+            ::close(reader);
+        }
+    }
 }
 
 } // namespace

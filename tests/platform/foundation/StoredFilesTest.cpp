@@ -1,19 +1,23 @@
-// What the three stores of the container do with what a crash or damage left in their place:
-// the user defaults, the keychain's owner-only file and the cookie file.
+// What the three stores of the container do with what a crash, damage or an attacker left in
+// their place: the user defaults, the keychain's owner-only file and the cookie file.
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VendorIdentifier.h"
 #include "platform/net/CookieStore.h"
+#include "support/CraftedFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include "LogCapture.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using platform::AppContainer;
+using testsupport::CraftedFile;
 
 namespace {
 
@@ -29,6 +34,7 @@ namespace {
 struct Store
 {
     const char *name;
+    qint64 bound; // the largest file it reads back
     std::function<QString()> path;
     std::function<void()> open;
     std::function<void()> write;
@@ -48,6 +54,7 @@ const QList<Store> &stores()
 {
     static const QList<Store> list = {
         {"user defaults",
+         platform::UserDefaults::kMaximumFileBytes,
          [] { return AppContainer::preferencesDirectory() + QStringLiteral("/Zanq_p.json"); },
          [] {
              testsupport::restart();
@@ -59,6 +66,7 @@ const QList<Store> &stores()
          },
          [] { return platform::UserDefaults::standard()->stringForKey(QStringLiteral("fresh")) == QLatin1String("v"); }},
         {"keychain file",
+         platform::KeychainFile::kMaximumFileBytes,
          [] { return platform::KeychainFile::path(); },
          [] {
              testsupport::restart();
@@ -67,6 +75,7 @@ const QList<Store> &stores()
          [] { platform::Keychain::setPassword(QStringLiteral("s"), QStringLiteral("fresh"), "v"); },
          [] { return platform::Keychain::password(QStringLiteral("s"), QStringLiteral("fresh")) == QByteArray("v"); }},
         {"cookie file",
+         platform::CookieStore::kMaximumFileBytes,
          [] { return platform::CookieStore::shared()->filePath(); },
          [] {
              platform::CookieStore::resetShared();
@@ -174,6 +183,87 @@ TEST(StoredFiles, ADamagedFileIsSetAsideLoggedAndTheStoreGoesOnEmpty)
         store.write();
         store.open();
         EXPECT_TRUE(store.holdsWrite()) << "the store works again after a restart";
+    }
+}
+
+// Read as files, these would hold the start for good (a pipe waits for a writer, /dev/zero never
+// ends) or take memory without limit. Each is refused at once with a log line and kept aside as
+// it was, and the store goes on empty and works again.
+TEST(StoredFiles, NoRegularFileOrOneTooLargeIsRefusedAndKeptAside)
+{
+    for (const Store &store : stores()) {
+        for (const CraftedFile kind : testsupport::kCraftedFiles) {
+            SCOPED_TRACE(std::string(store.name) + ": " + testsupport::describe(kind));
+            const QString path = store.path();
+            QDir(QFileInfo(path).path()).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            ASSERT_TRUE(testsupport::plantCrafted(kind, path, store.bound));
+
+            LogCapture log;
+            store.open();
+            ASSERT_EQ(log.lines.size(), 1) << log.text().toStdString();
+            EXPECT_TRUE(log.lines.first().contains(QStringLiteral("set aside"))) << log.text().toStdString();
+            EXPECT_TRUE(log.lines.first().contains(QStringLiteral("is not read ("))) << log.text().toStdString();
+            const QStringList aside = filesBeside(path, QStringLiteral(".corrupt-*"));
+            ASSERT_EQ(aside.size(), 1);
+            const QString asidePath = QFileInfo(path).path() + QLatin1Char('/') + aside.first();
+            EXPECT_TRUE(testsupport::holdsCrafted(kind, asidePath, store.bound)) << "kept as it was";
+            if (kind == CraftedFile::NamedPipe) {
+                EXPECT_TRUE(testsupport::pipeHasNoReader(asidePath)) << "no reader is left waiting";
+            }
+
+            store.write();
+            store.open();
+            EXPECT_TRUE(store.holdsWrite()) << "the store works again after a restart";
+        }
+    }
+}
+
+// A container so deep that a store's file and its temporary copy can be named but the longer
+// name it would be set aside under cannot: the refused file stays, and no write replaces it.
+TEST(StoredFiles, ARefusedFileThatCannotBeSetAsideIsNotWrittenOver)
+{
+    QTemporaryDir deep;
+    for (const Store &store : stores()) {
+        SCOPED_TRACE(store.name);
+        const QString relative = store.path().mid(AppContainer::homePath().size());
+        QString home = deep.path() + QStringLiteral("/") + QString::fromLatin1(store.name).replace(u' ', u'-');
+        const qsizetype length = PATH_MAX - 16 - relative.size(); // the file's name fits; ".corrupt-..." does not
+        while (home.size() < length)
+            home += QLatin1Char('/') + QString(qMin<qsizetype>(200, length - home.size() - 1), u'd');
+        AppContainer::setHome(home);
+        const QString path = store.path();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(testsupport::plantCrafted(CraftedFile::TooLarge, path, store.bound, "{}"));
+
+        LogCapture log;
+        store.open();
+        EXPECT_TRUE(log.contains(QStringLiteral("could not be set aside"))) << log.text().toStdString();
+        store.write();
+        EXPECT_TRUE(store.holdsWrite()) << "kept in memory";
+        EXPECT_TRUE(testsupport::holdsCrafted(CraftedFile::TooLarge, path, store.bound, "{}")) << "not written over";
+        platform::UserDefaults::resetStandard(); // its last flush goes to this container
+        AppContainer::setHome(testsupport::currentHome());
+    }
+    platform::Log::flush(); // no line lands in the deep container while it is removed
+}
+
+// The identifier only names the device: what is refused is replaced by a new one, with a line.
+TEST(StoredFiles, AVendorIdentifierFileThatIsNoRegularFileOrTooLargeIsReplaced)
+{
+    const QString path = AppContainer::filePath(QStringLiteral("Library/VendorIdentifier"));
+    const QByteArray old = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+    for (const CraftedFile kind : testsupport::kCraftedFiles) {
+        SCOPED_TRACE(testsupport::describe(kind));
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::plantCrafted(kind, path, platform::VendorIdentifier::kMaximumFileBytes, old));
+
+        LogCapture log;
+        const QString identifier = platform::VendorIdentifier::identifierForVendor();
+        EXPECT_TRUE(log.contains(QStringLiteral("is not read ("))) << log.text().toStdString();
+        EXPECT_FALSE(QUuid::fromString(identifier).isNull());
+        EXPECT_NE(identifier.toLatin1(), old);
+        EXPECT_EQ(platform::VendorIdentifier::identifierForVendor(), identifier) << "kept from now on";
     }
 }
 

@@ -1,10 +1,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/kits/images/ImageLoader.h"
+#include "support/CraftedFiles.h"
+#include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -116,6 +119,32 @@ TEST_F(ImageLoaderTest, FailedLoadsKeepThePlaceholderAndAreLoggedNotCached)
     Log::removeSink(sink);
     EXPECT_EQ(server.requests().size(), 3);
     EXPECT_EQ(lines.filter("ImageLoader").size(), 4) << lines.join("\n").toStdString();
+}
+
+// A cache file replaced by what no load could have written is dropped with a line, and the
+// image comes from the server again.
+TEST_F(ImageLoaderTest, ACacheFileThatIsNoRegularFileOrTooLargeIsDroppedAndLoadedAgain)
+{
+    Shown first;
+    first.load(loader, address("red.png"), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.done; }));
+    const QStringList cached = QDir(ImageLoader::cacheDirectory()).entryList(QDir::Files);
+    ASSERT_EQ(cached.size(), 1);
+    const QString path = QDir(ImageLoader::cacheDirectory()).filePath(cached.first());
+    for (const testsupport::CraftedFile kind : testsupport::kCraftedFiles) {
+        SCOPED_TRACE(testsupport::describe(kind));
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::plantCrafted(kind, path, ImageLoader::kMaximumImageBytes, pngOf(Qt::blue)));
+        loader.clearMemory();
+
+        testsupport::LogLines log;
+        Shown again;
+        again.load(loader, address("red.png"), placeholder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return again.done; }));
+        EXPECT_TRUE(log.contains(QStringLiteral("is not read ("))) << log.text().toStdString();
+        EXPECT_EQ(again.colours, QList<QColor>({Qt::gray, Qt::red}));
+        EXPECT_TRUE(QFileInfo(path).isFile()) << "cached anew";
+    }
 }
 
 TEST_F(ImageLoaderTest, OnlyTheLatestLoadOfATargetSetsItsImage)

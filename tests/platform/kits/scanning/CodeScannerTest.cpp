@@ -3,6 +3,7 @@
 // the photo album.
 #include "platform/kits/KitsTestSupport.h"
 
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
@@ -22,11 +23,14 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/CodePictures.h"
+#include "support/CraftedFiles.h"
+#include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QProcess>
@@ -851,6 +855,24 @@ TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
     const auto denied = ask();
     ASSERT_TRUE(kitstest::waitUntil([&] { return bool(denied->done); }));
     EXPECT_FALSE(denied->granted);
+}
+
+// The stored answer read as not determined when what stands in its place is no regular file or
+// too large; the next answer replaces it.
+TEST(CaptureDeviceTest, AStoredAnswerThatIsNoRegularFileOrTooLargeIsNotRead)
+{
+    const QString path = AppContainer::filePath(QStringLiteral("Library/Privacy/capture.json"));
+    for (const testsupport::CraftedFile kind : testsupport::kCraftedFiles) {
+        SCOPED_TRACE(testsupport::describe(kind));
+        QFile::remove(path);
+        ASSERT_TRUE(testsupport::plantCrafted(kind, path, CaptureDevice::kMaximumSettingsBytes, R"({"video": "denied"})"));
+
+        testsupport::LogLines log;
+        EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureDevice::AuthorizationStatus::NotDetermined);
+        EXPECT_TRUE(log.contains(QStringLiteral("is not read ("))) << log.text().toStdString();
+        CaptureDevice::setAuthorizationStatus(CaptureDevice::AuthorizationStatus::Authorized);
+        EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureDevice::AuthorizationStatus::Authorized);
+    }
 }
 
 TEST(PhotoAlbumTest, WritesImageBytesUnderNewNamesAndRefusesOthers)
