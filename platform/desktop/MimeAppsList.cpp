@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,7 +107,8 @@ QByteArray MimeAppsList::withDefaults(const QByteArray &text, const QStringList 
 
 bool MimeAppsList::setDefaults(const QStringList &mimeTypes, const QString &desktopId)
 {
-    QString file = path();
+    const QString named = path();
+    QString file = named;
     if (file.isEmpty()) {
         Log::write(QStringLiteral("MimeAppsList: no configuration folder for mimeapps.list"));
         return false;
@@ -116,14 +118,13 @@ bool MimeAppsList::setDefaults(const QStringList &mimeTypes, const QString &desk
         file = info.canonicalFilePath();
     QByteArray text;
     unsigned mode = 0600; // a new file is private, like every file the program makes
-    QFile existing(file);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            Log::write(QStringLiteral("MimeAppsList: cannot read %1").arg(file));
+    if (QFileInfo::exists(file)) {
+        // Other programs own the file: whatever is no regular file of a sensible size is left alone.
+        QString why;
+        if (!RegularFile::readAll(file, kMaximumBytes, &text, &why)) {
+            Log::write(QStringLiteral("MimeAppsList: left %1 as it is, it cannot be read (%2)").arg(named, why));
             return false;
         }
-        text = existing.readAll();
-        existing.close();
         struct stat status{};
         if (::stat(QFile::encodeName(file).constData(), &status) == 0)
             mode = status.st_mode & 07777;

@@ -12,6 +12,9 @@ namespace platform {
 class MimeAppsList
 {
 public:
+    // The largest file read: such files hold a few kilobytes of associations.
+    static constexpr qint64 kMaximumBytes = 1024 * 1024;
+
     static QString path();
     // The file's bytes with the entry as the one default of each type. Other programs own the
     // rest of the file, which is kept byte for byte whatever its encoding or line ends; a
@@ -19,7 +22,8 @@ public:
     static QByteArray withDefaults(const QByteArray &text, const QStringList &mimeTypes, const QString &desktopId);
     // Makes the entry (e.g. "Zanq_p.desktop") the default of each type in the user's file, written
     // atomically (through a link to the file it names), keeping the file's mode, and only when it
-    // changes. False, with a log line, when the file cannot be read or written.
+    // changes. A file that is no regular file of at most kMaximumBytes is left as it is. False,
+    // with a log line, when the file cannot be read or written.
     static bool setDefaults(const QStringList &mimeTypes, const QString &desktopId);
 };
 

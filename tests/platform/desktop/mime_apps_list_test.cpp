@@ -1,7 +1,12 @@
 // The user's default programs: the entry becomes the one default of its types under
 // [Default Applications], as `xdg-mime default` would make it, and every other byte stays.
+// What stands at the entry's or the list's path is read back only when it is a regular file of
+// a sensible size.
+#include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/MimeAppsList.h"
+#include "support/LogLines.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -9,10 +14,12 @@
 
 #include <sys/stat.h>
 
+using platform::DesktopEntry;
 using platform::MimeAppsList;
 
 namespace {
 
+const QString kScheme = QStringLiteral("wx3f8a6c1e0b9d4725");
 const QString kType = QStringLiteral("x-scheme-handler/wx3f8a6c1e0b9d4725");
 const QByteArray kOwnLine = QByteArrayLiteral("x-scheme-handler/wx3f8a6c1e0b9d4725=Zanq_p.desktop;");
 
@@ -166,6 +173,68 @@ TEST_F(UserFolders, WritesTheUsersFileThroughALinkAndOnlyWhenItChanges)
     const ino_t written = statusOf(kept.fileName()).st_ino;
     EXPECT_TRUE(MimeAppsList::setDefaults({kType}, QStringLiteral("Zanq_p.desktop")));
     EXPECT_EQ(statusOf(kept.fileName()).st_ino, written);
+}
+
+// A named pipe would hold the program for good, a device or a huge file would take its memory:
+// whatever stands at either path and is no regular file of a sensible size is left as it is,
+// with a log line, and the other file is still written.
+TEST_F(UserFolders, LeavesAloneWhatIsNoRegularFileOfASensibleSize)
+{
+    struct Target
+    {
+        const char *name;
+        QString path;
+        qint64 maximumBytes;
+    };
+    const Target targets[] = {
+        {"the entry", DesktopEntry::path(QStringLiteral("Zanq_p")), DesktopEntry::kMaximumBytes},
+        {"the list", MimeAppsList::path(), MimeAppsList::kMaximumBytes},
+    };
+    enum class Planted { NamedPipe, LinkToZeros, LargeFile };
+    const std::pair<Planted, const char *> plants[] = {
+        {Planted::NamedPipe, "a named pipe"},
+        {Planted::LinkToZeros, "a link to /dev/zero"},
+        {Planted::LargeFile, "a file over the bound"},
+    };
+    for (const Target &target : targets) {
+        for (const auto &[planted, plantName] : plants) {
+            SCOPED_TRACE(::testing::Message() << target.name << ": " << plantName);
+            QFile::remove(DesktopEntry::path(QStringLiteral("Zanq_p")));
+            QFile::remove(MimeAppsList::path());
+            ASSERT_TRUE(QFileInfo(target.path).dir().mkpath(QStringLiteral(".")));
+            const QByteArray native = QFile::encodeName(target.path);
+            switch (planted) {
+            case Planted::NamedPipe:
+                ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+                break;
+            case Planted::LinkToZeros:
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), target.path));
+                break;
+            case Planted::LargeFile: {
+                QFile large(target.path);
+                ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(large.resize(target.maximumBytes + 1)); // sparse: no disk is taken
+                break;
+            }
+            }
+            const struct stat before = statusOf(target.path, false);
+
+            testsupport::LogLines log;
+            EXPECT_EQ(DesktopEntry::install(QStringLiteral("Zanq_p"), QStringLiteral("Zanq_p"), {kScheme}),
+                      DesktopEntry::Result::Failed);
+            EXPECT_EQ(log.count(QStringLiteral("left %1 as it is").arg(target.path)), 1) << log.text().toStdString();
+
+            const struct stat after = statusOf(target.path, false);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_size, before.st_size);
+            // The program goes on: the other file is written.
+            if (target.path == MimeAppsList::path())
+                EXPECT_TRUE(QFileInfo(DesktopEntry::path(QStringLiteral("Zanq_p"))).isFile());
+            else
+                EXPECT_TRUE(readFile(MimeAppsList::path()).contains(kOwnLine));
+        }
+    }
 }
 
 } // namespace
