@@ -3,6 +3,7 @@
 #include "app/session/KeyChainStore.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,6 +20,17 @@ QString upperCaseUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Only a regular file is read: opening a named pipe waits for a writer that may never come, and
+// a device such as /dev/zero has no end. A refusal is logged and leaves the file closed.
+bool openForReading(QFile &file, const QString &path)
+{
+    QString why;
+    if (platform::RegularFile::open(file, path, &why))
+        return true;
+    platform::log(QStringLiteral("文件无法读取：%1（%2）").arg(path, why));
+    return false;
+}
+
 } // namespace
 
 QXFileStreamSeparation::~QXFileStreamSeparation() = default;
@@ -32,8 +44,8 @@ std::unique_ptr<QXFileStreamSeparation> QXFileStreamSeparation::initFileOperatio
     if (forReadOperation) {
         if (!splitter->getFileInfoAtPath(path))
             return nullptr;
-        splitter->m_readFileHandle = std::make_unique<QFile>(path);
-        splitter->m_readFileHandle->open(QIODevice::ReadOnly);
+        splitter->m_readFileHandle = std::make_unique<QFile>();
+        openForReading(*splitter->m_readFileHandle, path);
         splitter->cutFileForFragments();
         return splitter;
     }
@@ -74,8 +86,8 @@ QString QXFileStreamSeparation::fileKey()
 
 QString QXFileStreamSeparation::fileKeyMD5WithPath(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !openForReading(file, path))
         return QString();
     QCryptographicHash md5(QCryptographicHash::Md5);
     QByteArray buffer(kDigestReadLength, Qt::Uninitialized);
@@ -98,8 +110,8 @@ void QXFileStreamSeparation::archerTheDictionary(const QVariant &root, const QSt
 
 QVariant QXFileStreamSeparation::unArcherThePlist(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openForReading(file, path))
         return QVariant();
     return KeyChainStore::unarchive(file.readAll());
 }
@@ -147,6 +159,10 @@ bool QXFileStreamSeparation::getFileInfoAtPath(const QString &path)
         platform::log(QStringLiteral("文件不存在：%1").arg(path));
         return false;
     }
+    if (!info.isFile()) {
+        platform::log(QStringLiteral("文件不是普通文件：%1").arg(path));
+        return false;
+    }
     m_filePath = path;
     m_fileSize = quint64(info.size());
     m_md5String = fileKeyMD5WithPath(path);
@@ -174,13 +190,15 @@ void QXFileStreamSeparation::cutFileForFragments()
 QByteArray QXFileStreamSeparation::readDateOfFragment(const QXStreamFragment *fragment)
 {
     if (!m_readFileHandle) {
-        m_readFileHandle = std::make_unique<QFile>(m_filePath);
-        m_readFileHandle->open(QIODevice::ReadOnly);
+        m_readFileHandle = std::make_unique<QFile>();
+        openForReading(*m_readFileHandle, m_filePath);
     }
     if (!fragment) {
         closeFile();
         return QByteArray();
     }
+    if (!m_readFileHandle->isOpen()) // closed, or refused at opening
+        return QByteArray();
     seekToFileOffset(fragment->fragementOffset);
     return readDataOfLength(fragment->fragmentSize);
 }

@@ -14,6 +14,8 @@
 #include "platform/net/Reachability.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <atomic>
 
@@ -76,7 +78,14 @@ QString QXUploadFileManager::cahcePath()
 
 void QXUploadFileManager::clearCahce()
 {
-    QDir(platform::AppContainer::home() + QStringLiteral("/Library/uploadFile")).removeRecursively();
+    const QString folder = platform::AppContainer::home() + QStringLiteral("/Library/uploadFile");
+    // Whatever stands in the folder's place goes itself: emptying a link to a folder would empty
+    // the folder it names. Inside the folder, links are removed as links.
+    const QFileInfo info(folder);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(folder);
+    else
+        QDir(folder).removeRecursively();
 }
 
 QString QXUploadFileManager::workingExtension(const QString &fileExt, bool isVideo)

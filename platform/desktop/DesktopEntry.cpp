@@ -2,11 +2,12 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/desktop/MimeAppsList.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -112,10 +113,16 @@ DesktopEntry::Result DesktopEntry::install(const QString &id, const QString &nam
     // defaults do, so they name it too (kept when they already do).
     const bool isDefault = MimeAppsList::setDefaults(mimeTypes(schemes), id + QStringLiteral(".desktop"));
     const QByteArray wanted = contents(name, schemes, program).toUtf8();
-    QFile existing(file);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted)
+    // Whatever stands in the entry's place and is no regular file of an entry's size is left
+    // alone: a named pipe or a device would hold the program.
+    QByteArray current;
+    QString why;
+    if (QFileInfo::exists(file) && !RegularFile::readAll(file, kMaximumBytes, &current, &why)) {
+        entryLog(QStringLiteral("left %1 as it is, it cannot be read (%2)").arg(file, why));
+        return Result::Failed;
+    }
+    if (current == wanted)
         return isDefault ? Result::Unchanged : Result::Failed;
-    existing.close();
 
     const QString folder = QFileInfo(file).absolutePath();
     if (!AppContainer::writeFileAtomically(file, wanted)) {

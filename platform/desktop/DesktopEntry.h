@@ -17,9 +17,13 @@ class DesktopEntry
 public:
     enum class Result { Written, Unchanged, Failed };
 
+    // The largest entry read back: an entry holds a few lines, the longest of them a command line.
+    static constexpr qint64 kMaximumBytes = 64 * 1024;
+
     // Writes the entry when it is missing or differs from what it should say, and makes it the
-    // default of its schemes; a failure of either is logged and answered Failed. `program` is the
-    // executable and its leading arguments; empty: this executable.
+    // default of its schemes; a failure of either is logged and answered Failed. Whatever stands
+    // in the entry's place and is no regular file of at most kMaximumBytes is left as it is.
+    // `program` is the executable and its leading arguments; empty: this executable.
     static Result install(const QString &id, const QString &name, const QStringList &schemes,
                           const QStringList &program = {});
 

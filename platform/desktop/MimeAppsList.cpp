@@ -2,26 +2,50 @@
 
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
 
-const QString kSection = QStringLiteral("[Default Applications]");
+const QByteArray kSection = QByteArrayLiteral("[Default Applications]");
 
-bool isSectionHeader(const QString &line)
+// The file's lines, each with its own end ("\n", "\r\n", or none on an unterminated last line).
+QList<QByteArray> linesOf(const QByteArray &text)
 {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    QList<QByteArray> lines;
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype newline = text.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? text.size() : newline + 1;
+        lines << text.mid(start, end - start);
+        start = end;
+    }
+    return lines;
 }
 
-QString keyOf(const QString &line)
+QByteArray lineEndOf(const QByteArray &line)
 {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return equals < 0 || line.trimmed().startsWith(QLatin1Char('#')) ? QString() : line.left(equals).trimmed();
+    if (line.endsWith("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    return line.endsWith('\n') ? QByteArrayLiteral("\n") : QByteArray();
+}
+
+bool isSectionHeader(const QByteArray &line)
+{
+    return line.trimmed().startsWith('[');
+}
+
+QByteArray keyOf(const QByteArray &line)
+{
+    const QByteArray trimmed = line.trimmed();
+    const qsizetype equals = trimmed.indexOf('=');
+    return equals < 0 || trimmed.startsWith('#') ? QByteArray() : trimmed.left(equals).trimmed();
 }
 
 } // namespace
@@ -32,13 +56,19 @@ QString MimeAppsList::path()
     return config.isEmpty() ? QString() : config + QStringLiteral("/mimeapps.list");
 }
 
-QString MimeAppsList::withDefaults(const QString &text, const QStringList &mimeTypes, const QString &desktopId)
+QByteArray MimeAppsList::withDefaults(const QByteArray &text, const QStringList &mimeTypes, const QString &desktopId)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const bool endsWithNewline = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
-    if (endsWithNewline)
-        lines.removeLast();
-    auto lineFor = [&desktopId](const QString &type) { return type + QLatin1Char('=') + desktopId + QLatin1Char(';'); };
+    QList<QByteArray> lines = linesOf(text);
+    // Lines of ours end as the file's first line does.
+    const QByteArray firstEnd = lines.isEmpty() ? QByteArray() : lineEndOf(lines.constFirst());
+    const QByteArray newline = firstEnd.isEmpty() ? QByteArrayLiteral("\n") : firstEnd;
+    auto insertLine = [&](qsizetype at, const QByteArray &line) {
+        // Only an unterminated last line can come before: it gets an end now that one follows.
+        if (at > 0 && lineEndOf(lines.at(at - 1)).isEmpty())
+            lines[at - 1] += newline;
+        lines.insert(at, line + newline);
+    };
+    auto lineFor = [&desktopId](const QString &type) { return (type + QLatin1Char('=') + desktopId + QLatin1Char(';')).toUtf8(); };
 
     qsizetype section = -1;
     for (qsizetype i = 0; i < lines.size() && section < 0; ++i) {
@@ -47,8 +77,8 @@ QString MimeAppsList::withDefaults(const QString &text, const QStringList &mimeT
     }
     if (section < 0) {
         if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-            lines << QString();
-        lines << kSection;
+            insertLine(lines.size(), QByteArray());
+        insertLine(lines.size(), kSection);
         section = lines.size() - 1;
     }
     qsizetype end = section + 1;
@@ -59,24 +89,26 @@ QString MimeAppsList::withDefaults(const QString &text, const QStringList &mimeT
     while (insertAt > section + 1 && lines.at(insertAt - 1).trimmed().isEmpty())
         --insertAt;
     for (const QString &type : mimeTypes) {
+        const QByteArray key = type.toUtf8();
         bool found = false;
         for (qsizetype i = section + 1; i < end; ++i) {
-            if (keyOf(lines.at(i)) == type) {
-                lines[i] = lineFor(type);
+            if (keyOf(lines.at(i)) == key) {
+                lines[i] = lineFor(type) + lineEndOf(lines.at(i));
                 found = true;
             }
         }
         if (!found) {
-            lines.insert(insertAt++, lineFor(type));
+            insertLine(insertAt++, lineFor(type));
             ++end;
         }
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lines.join();
 }
 
 bool MimeAppsList::setDefaults(const QStringList &mimeTypes, const QString &desktopId)
 {
-    QString file = path();
+    const QString named = path();
+    QString file = named;
     if (file.isEmpty()) {
         Log::write(QStringLiteral("MimeAppsList: no configuration folder for mimeapps.list"));
         return false;
@@ -84,20 +116,23 @@ bool MimeAppsList::setDefaults(const QStringList &mimeTypes, const QString &desk
     const QFileInfo info(file);
     if (info.isSymLink() && info.exists())
         file = info.canonicalFilePath();
-    QString text;
-    QFile existing(file);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            Log::write(QStringLiteral("MimeAppsList: cannot read %1").arg(file));
+    QByteArray text;
+    unsigned mode = 0600; // a new file is private, like every file the program makes
+    if (QFileInfo::exists(file)) {
+        // Other programs own the file: whatever is no regular file of a sensible size is left alone.
+        QString why;
+        if (!RegularFile::readAll(file, kMaximumBytes, &text, &why)) {
+            Log::write(QStringLiteral("MimeAppsList: left %1 as it is, it cannot be read (%2)").arg(named, why));
             return false;
         }
-        text = QString::fromUtf8(existing.readAll());
-        existing.close();
+        struct stat status{};
+        if (::stat(QFile::encodeName(file).constData(), &status) == 0)
+            mode = status.st_mode & 07777;
     }
-    const QString wanted = withDefaults(text, mimeTypes, desktopId);
+    const QByteArray wanted = withDefaults(text, mimeTypes, desktopId);
     if (wanted == text)
         return true;
-    if (!AppContainer::writeFileAtomically(file, wanted.toUtf8())) {
+    if (!AppContainer::writeFileAtomically(file, wanted, mode)) {
         Log::write(QStringLiteral("MimeAppsList: cannot write %1").arg(file));
         return false;
     }

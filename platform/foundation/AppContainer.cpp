@@ -141,7 +141,7 @@ QString AppContainer::preferencesDirectory()
     return directory(QStringLiteral("Library/Preferences"));
 }
 
-bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &data)
+bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &data, unsigned mode)
 {
     if (path.isEmpty())
         return false;
@@ -156,7 +156,7 @@ bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &da
     // Held until the file is renamed or removed: removeLeftovers() skips a locked file, and the
     // lock goes away with the process that held it.
     ::flock(fd, LOCK_EX);
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool written = (mode == 0600 || ::fchmod(fd, mode_t(mode)) == 0) && writeAll(fd, data) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());

@@ -26,9 +26,10 @@ public:
     static QString cachesDirectory();    // Library/Caches
     static QString preferencesDirectory(); // Library/Preferences
 
-    // Writes data to path atomically (temporary file "<path>.tmp-XXXXXX" then rename), mode 0600.
+    // Writes data to path atomically (temporary file "<path>.tmp-XXXXXX" then rename), mode 0600
+    // unless another is given (a file that another program owns keeps the mode it had).
     // A failed write leaves no temporary file behind.
-    static bool writeFileAtomically(const QString &path, const QByteArray &data);
+    static bool writeFileAtomically(const QString &path, const QByteArray &data, unsigned mode = 0600);
     // Removes the temporary files of writes to path that were cut short (a killed process),
     // so that no stale copy of a secret outlives its removal. A write in progress in another
     // process is left alone. Stores call it when they first read their file.

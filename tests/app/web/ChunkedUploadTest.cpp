@@ -18,6 +18,8 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using portalsim::PortalSimulator;
@@ -240,6 +242,43 @@ TEST_F(ChunkedUploadTest, AManagerDestroyedWhileAPartWaitsEndsWithoutAReport)
     platform::Clock::advance(10);
     QCoreApplication::processEvents();
     EXPECT_FALSE(reported);
+}
+
+// A link planted in the working folder's place, or inside it, goes as a link: what it names
+// keeps everything it holds, and the working file goes to a folder of the program's own.
+TEST_F(ChunkedUploadTest, EmptyingTheWorkingFolderFollowsNoLink)
+{
+    QTemporaryDir elsewhere;
+    const QString keptFile = elsewhere.filePath(QStringLiteral("kept.txt"));
+    const QString keptInFolder = elsewhere.filePath(QStringLiteral("folder/kept.txt"));
+    ASSERT_TRUE(QDir(elsewhere.path()).mkdir(QStringLiteral("folder")));
+    for (const QString &path : {keptFile, keptInFolder}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    auto elsewhereHolds = [&] {
+        const QStringList names = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                                  + QDir(elsewhere.filePath(QStringLiteral("folder"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string held = elsewhereHolds();
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(workingFolder()).path()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), workingFolder()));
+    const QByteArray data = patternBytes(kPart + 1);
+    upload(data);
+    EXPECT_TRUE(reports.last().success);
+    EXPECT_EQ(stored(data), data);
+    EXPECT_FALSE(QFileInfo(workingFolder()).isSymLink());
+    EXPECT_EQ(elsewhereHolds(), held);
+
+    ASSERT_TRUE(QDir().mkpath(workingFolder()));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("folder")), workingFolder() + QStringLiteral("/folder")));
+    ASSERT_TRUE(QFile::link(keptFile, workingFolder() + QStringLiteral("/file")));
+    QXUploadFileManager::clearCahce();
+    EXPECT_FALSE(QFileInfo(workingFolder()).exists() || QFileInfo(workingFolder()).isSymLink());
+    EXPECT_EQ(elsewhereHolds(), held);
 }
 
 TEST_F(ChunkedUploadTest, EmptyDataIsCheckedAndReportedAsNotUploaded)

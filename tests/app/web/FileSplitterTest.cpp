@@ -1,5 +1,6 @@
 // Cutting a file into upload fragments, its digest, reading fragments back and the archive form.
 #include "app/web/QXFileStreamSeparation.h"
+#include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -7,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +112,31 @@ TEST(FileSplitter, MissingFilesAndUnreadableDigests)
     const auto again = QXFileStreamSeparation::initFileOperationAtPath(missing, false, {});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->seekToEndOfFile(), 3u);
+}
+
+// Opening a named pipe waits for a writer that may never come and /dev/zero has no end: the
+// splitter reads neither, whatever road leads it there, and says so in the log.
+TEST(FileSplitter, ReadsNothingButRegularFiles)
+{
+    const QString pipe = testsupport::currentHome() + "/pipe.jpeg";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zeros = testsupport::currentHome() + "/zeros.jpeg";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    QXStreamFragment fragment;
+    fragment.fragmentSize = 1024;
+    for (const QString &path : {pipe, zeros}) {
+        SCOPED_TRACE(path.toStdString());
+        testsupport::LogLines log;
+        EXPECT_FALSE(QXFileStreamSeparation::initFileOperationAtPath(path, true, {}));
+        EXPECT_FALSE(QXFileStreamSeparation::initFileOperationAtPath(path, false, {}));
+        EXPECT_TRUE(QXFileStreamSeparation::fileKeyMD5WithPath(path).isNull());
+        EXPECT_FALSE(QXFileStreamSeparation::unArcherThePlist(path).isValid());
+        // A splitter restored from its archive opens the path that the archive names.
+        const auto restored = QXFileStreamSeparation::initWithCoder(
+            {{QStringLiteral("filePath"), path}, {QStringLiteral("streamFragments"), QVariantList{fragment.encodeWithCoder()}}});
+        EXPECT_TRUE(restored->readDateOfFragment(&restored->streamFragments().first()).isEmpty());
+        EXPECT_TRUE(log.contains(path)) << log.text().toStdString();
+    }
 }
 
 TEST(FileSplitter, ArchiveRestoresEveryFieldAndLeavesProgressAsStored)
