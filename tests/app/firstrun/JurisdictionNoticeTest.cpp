@@ -121,7 +121,7 @@ TEST_F(JurisdictionNoticeTest, DecliningStoresAndReportsNothing)
     EXPECT_FALSE(notice.isNull()) << "the notice stays until the end";
 }
 
-// The five-item form: the program never shows it, but it is built as specified when asked for,
+// The five-item form: the program never shows it, but it is built in full when asked for,
 // and only on a notice that has built nothing yet.
 TEST_F(JurisdictionNoticeTest, FiveItemFormAtTwoWidths)
 {
