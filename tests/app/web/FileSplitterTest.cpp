@@ -1,5 +1,6 @@
 // Cutting a file into upload fragments, its digest, reading fragments back and the archive form.
 #include "app/web/QXFileStreamSeparation.h"
+#include "support/CraftedFiles.h"
 #include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -119,9 +119,9 @@ TEST(FileSplitter, MissingFilesAndUnreadableDigests)
 TEST(FileSplitter, ReadsNothingButRegularFiles)
 {
     const QString pipe = testsupport::currentHome() + "/pipe.jpeg";
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(testsupport::plantCrafted(testsupport::CraftedFile::NamedPipe, pipe, 0));
     const QString zeros = testsupport::currentHome() + "/zeros.jpeg";
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    ASSERT_TRUE(testsupport::plantCrafted(testsupport::CraftedFile::LinkToDevZero, zeros, 0));
     QXStreamFragment fragment;
     fragment.fragmentSize = 1024;
     for (const QString &path : {pipe, zeros}) {

@@ -4,6 +4,7 @@
 // a sensible size.
 #include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/MimeAppsList.h"
+#include "support/CraftedFiles.h"
 #include "support/LogLines.h"
 
 #include <QDir>
@@ -190,33 +191,13 @@ TEST_F(UserFolders, LeavesAloneWhatIsNoRegularFileOfASensibleSize)
         {"the entry", DesktopEntry::path(QStringLiteral("Zanq_p")), DesktopEntry::kMaximumBytes},
         {"the list", MimeAppsList::path(), MimeAppsList::kMaximumBytes},
     };
-    enum class Planted { NamedPipe, LinkToZeros, LargeFile };
-    const std::pair<Planted, const char *> plants[] = {
-        {Planted::NamedPipe, "a named pipe"},
-        {Planted::LinkToZeros, "a link to /dev/zero"},
-        {Planted::LargeFile, "a file over the bound"},
-    };
     for (const Target &target : targets) {
-        for (const auto &[planted, plantName] : plants) {
-            SCOPED_TRACE(::testing::Message() << target.name << ": " << plantName);
+        for (const testsupport::CraftedFile planted : testsupport::kCraftedFiles) {
+            SCOPED_TRACE(::testing::Message() << target.name << ": " << testsupport::describe(planted));
             QFile::remove(DesktopEntry::path(QStringLiteral("Zanq_p")));
             QFile::remove(MimeAppsList::path());
             ASSERT_TRUE(QFileInfo(target.path).dir().mkpath(QStringLiteral(".")));
-            const QByteArray native = QFile::encodeName(target.path);
-            switch (planted) {
-            case Planted::NamedPipe:
-                ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-                break;
-            case Planted::LinkToZeros:
-                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), target.path));
-                break;
-            case Planted::LargeFile: {
-                QFile large(target.path);
-                ASSERT_TRUE(large.open(QIODevice::WriteOnly));
-                ASSERT_TRUE(large.resize(target.maximumBytes + 1)); // sparse: no disk is taken
-                break;
-            }
-            }
+            ASSERT_TRUE(testsupport::plantCrafted(planted, target.path, target.maximumBytes));
             const struct stat before = statusOf(target.path, false);
 
             testsupport::LogLines log;
