@@ -256,39 +256,6 @@ QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeRea
     return {};
 }
 
-} // namespace
-
-QString CodeReaderProcess::helperProgram()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zanq_p_codereader");
-}
-
-int CodeReaderProcess::startedHelpers()
-{
-    return g_started;
-}
-
-QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<CodeType> &types, const CodeReader::StopCheck &stop)
-{
-    if (image.isNull() || types.isEmpty())
-        return {};
-    return readThroughHelper(requestBytes(image, types), stop);
-}
-
-QList<MetadataObject> CodeReaderProcess::readFile(const QByteArray &file, const QList<CodeType> &types,
-                                                  const CodeReader::StopCheck &stop)
-{
-    if (file.isEmpty() || types.isEmpty())
-        return {};
-    if (file.size() > MostFileBytes) {
-        Log::write(QStringLiteral("Code reader: a file of %1 bytes is not read").arg(file.size()));
-        return {};
-    }
-    return readThroughHelper(fileRequestBytes(file, types), stop);
-}
-
-namespace {
-
 QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint32 second)
 {
     const quint32 fields[] = {mask, first, second};
@@ -296,31 +263,6 @@ QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint3
     bytes.append(reinterpret_cast<const char *>(fields), sizeof fields);
     return bytes;
 }
-
-} // namespace
-
-QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
-{
-    const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
-    const qsizetype lineBytes = qsizetype(picture.width()) * 4;
-    QByteArray bytes = headBytes(kPixelsMagic, typeMask(types), quint32(picture.width()), quint32(picture.height()));
-    bytes.reserve(RequestHeadSize + lineBytes * picture.height());
-    for (int y = 0; y < picture.height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
-    return bytes;
-}
-
-QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QList<CodeType> &types)
-{
-    return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
-}
-
-QByteArray CodeReaderProcess::pingBytes()
-{
-    return headBytes(kPingMagic, 0, 0, 0);
-}
-
-namespace {
 
 struct RequestHead
 {
@@ -359,6 +301,56 @@ std::optional<RequestHead> headOf(const QByteArray &head)
 }
 
 } // namespace
+
+QString CodeReaderProcess::helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zanq_p_codereader");
+}
+
+int CodeReaderProcess::startedHelpers()
+{
+    return g_started;
+}
+
+QList<MetadataObject> CodeReaderProcess::read(const QImage &image, const QList<CodeType> &types, const CodeReader::StopCheck &stop)
+{
+    if (image.isNull() || types.isEmpty())
+        return {};
+    return readThroughHelper(requestBytes(image, types), stop);
+}
+
+QList<MetadataObject> CodeReaderProcess::readFile(const QByteArray &file, const QList<CodeType> &types,
+                                                  const CodeReader::StopCheck &stop)
+{
+    if (file.isEmpty() || types.isEmpty())
+        return {};
+    if (file.size() > MostFileBytes) {
+        Log::write(QStringLiteral("Code reader: a file of %1 bytes is not read").arg(file.size()));
+        return {};
+    }
+    return readThroughHelper(fileRequestBytes(file, types), stop);
+}
+
+QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
+{
+    const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
+    const qsizetype lineBytes = qsizetype(picture.width()) * 4;
+    QByteArray bytes = headBytes(kPixelsMagic, typeMask(types), quint32(picture.width()), quint32(picture.height()));
+    bytes.reserve(RequestHeadSize + lineBytes * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        bytes.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
+    return bytes;
+}
+
+QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QList<CodeType> &types)
+{
+    return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
+}
+
+QByteArray CodeReaderProcess::pingBytes()
+{
+    return headBytes(kPingMagic, 0, 0, 0);
+}
 
 std::optional<qint64> CodeReaderProcess::payloadBytesOf(const QByteArray &head)
 {
