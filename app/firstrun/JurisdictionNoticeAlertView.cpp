@@ -98,7 +98,11 @@ void JurisdictionNoticeAlertView::initSubviews()
         make.centerX().equalTo(centerView());
         make.size().equalTo(QSizeF(285 * s, 70 * s));
     });
-    NoticeLooks::placeButtons(centerView(), cancelButton(), checkButton());
+    // One statement each: the buttons are made in their order, not in the compiler's order of
+    // evaluating a call's arguments.
+    platform::Button *cancel = cancelButton();
+    platform::Button *check = checkButton();
+    NoticeLooks::placeButtons(centerView(), cancel, check);
 }
 
 void JurisdictionNoticeAlertView::didSelectLink(platform::LinkLabel *, const QString &address)

@@ -159,12 +159,18 @@ void JurisdictionNoticeView::initSubviews()
 void JurisdictionNoticeView::placeLowerPart(platform::View *lastItem)
 {
     const double s = screenScale();
-    NoticeLooks::placeBody2(centerView(), lastItem, lineView(), textView2());
+    // One statement for each view: they are made in their order, not in the compiler's order of
+    // evaluating a call's arguments.
+    platform::View *line = lineView();
+    platform::Label *body2 = textView2();
+    NoticeLooks::placeBody2(centerView(), lastItem, line, body2);
     titleView6()->makeConstraints([&](ConstraintMaker &make) {
-        make.left().equalTo(textView2());
-        make.top().equalTo(textView2()->mas_bottom()).offset(22 * s);
+        make.left().equalTo(body2);
+        make.top().equalTo(body2->mas_bottom()).offset(22 * s);
     });
-    NoticeLooks::placeButtons(centerView(), cancelButton(), checkButton());
+    platform::Button *cancel = cancelButton();
+    platform::Button *check = checkButton();
+    NoticeLooks::placeButtons(centerView(), cancel, check);
 }
 
 void JurisdictionNoticeView::didSelectLink(platform::LinkLabel *, const QString &address)

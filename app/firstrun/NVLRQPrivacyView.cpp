@@ -1,8 +1,10 @@
 #include "app/firstrun/NVLRQPrivacyView.h"
 
 #include "app/ui/UIColorExtension.h"
+#include "app/firstrun/NVLRQPrivacyViewDelegate.h"
 #include "app/firstrun/NoticeLooks.h"
 #include "app/ui/ScreenScale.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -51,6 +53,21 @@ NVLRQPrivacyView::NVLRQPrivacyView(const QRectF &frame)
     : View(frame)
     , m_items([this] { return centerView(); })
 {
+}
+
+NVLRQPrivacyViewDelegate *NVLRQPrivacyView::delegate() const
+{
+    return m_delegateObject ? m_delegate : nullptr;
+}
+
+void NVLRQPrivacyView::setDelegate(NVLRQPrivacyViewDelegate *delegate)
+{
+    m_delegateObject = dynamic_cast<QObject *>(delegate);
+    if (delegate && !m_delegateObject) {
+        platform::log(QStringLiteral("NVLRQPrivacyView: a delegate that is no QObject cannot be held weakly; "
+                                     "the notice has none"));
+    }
+    m_delegate = m_delegateObject ? delegate : nullptr;
 }
 
 platform::View *NVLRQPrivacyView::onPanel(platform::View *view)
@@ -179,7 +196,11 @@ void NVLRQPrivacyView::initSubviews()
         make.size().equalTo(QSizeF(283 * s, 70 * s));
     });
     m_items.place(textView(), 1, NoticeItems::count);
-    NoticeLooks::placeBody2(centerView(), titleView(NoticeItems::count), lineView(), textView2());
+    // The separator before body text 2, in two statements: not in the compiler's order of
+    // evaluating a call's arguments.
+    platform::View *line = lineView();
+    platform::Label *body2 = textView2();
+    NoticeLooks::placeBody2(centerView(), titleView5(), line, body2);
     closeView()->makeConstraints([&](ConstraintMaker &make) {
         make.top().equalTo(centerView()->mas_bottom()).offset(18 * s);
         make.centerX().equalTo(centerView());

@@ -3,8 +3,9 @@
 #include "app/firstrun/NoticeItems.h"
 #include "platform/ui/View.h"
 
+#include <QPointer>
+
 class NVLRQPrivacyViewDelegate;
-class QObject;
 namespace platform {
 class ImageView;
 class Label;
@@ -32,15 +33,27 @@ public:
     // A short pop of body text 1: 0.8, 1.1, 0.9 and back to its size over 0.3 s.
     void addPopupAnimation();
 
-    NVLRQPrivacyViewDelegate *delegate() const { return m_delegate; }
-    void setDelegate(NVLRQPrivacyViewDelegate *delegate) { m_delegate = delegate; }
+    // Held weakly: null once the delegate is gone. Only a delegate that is a QObject can be
+    // watched so; any other is refused with a log line, as it would be left dangling.
+    NVLRQPrivacyViewDelegate *delegate() const;
+    void setDelegate(NVLRQPrivacyViewDelegate *delegate);
 
     platform::View *centerView();
     platform::View *topView();
     platform::Label *titleLabel();
     platform::ImageView *imgView();
     platform::Label *textView();
-    // The five collected items, in order: dots and names.
+    // The five collected items, in order: dots and names, by name and by number (1 to 5).
+    platform::View *pointView1() { return pointView(1); }
+    platform::Label *titleView1() { return titleView(1); }
+    platform::View *pointView2() { return pointView(2); }
+    platform::Label *titleView2() { return titleView(2); }
+    platform::View *pointView3() { return pointView(3); }
+    platform::Label *titleView3() { return titleView(3); }
+    platform::View *pointView4() { return pointView(4); }
+    platform::Label *titleView4() { return titleView(4); }
+    platform::View *pointView5() { return pointView(5); }
+    platform::Label *titleView5() { return titleView(5); }
     platform::View *pointView(int number);
     platform::Label *titleView(int number);
     platform::View *lineView();
@@ -50,8 +63,9 @@ public:
 private:
     platform::View *onPanel(platform::View *view);
 
-    // Not owned and never read: whoever shows the notice keeps its delegate alive.
     NVLRQPrivacyViewDelegate *m_delegate = nullptr;
+    // Tells whether m_delegate still lives.
+    QPointer<QObject> m_delegateObject;
     platform::View *m_centerView = nullptr;
     platform::View *m_topView = nullptr;
     platform::Label *m_titleLabel = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The observer of a privacy notice variant; it is told nothing so far.
+// The observer of a privacy notice variant; it is told nothing so far. The notice holds it
+// weakly, which needs the observer to be a QObject as well.
 class NVLRQPrivacyViewDelegate
 {
 public:

@@ -1,37 +1,41 @@
 #include "app/ui/AlertWindow.h"
 
-#include "platform/foundation/TestHooks.h"
+#include "platform/foundation/SharedInstance.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
+#include <QCoreApplication>
 #include <QPointer>
-#include <mutex>
+#include <QThread>
 
 namespace {
-
-AlertWindow *g_instance = nullptr;
 
 QRectF screenBounds()
 {
     return platform::Screen::mainScreen().bounds();
 }
 
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 AlertWindow *AlertWindow::sharedInstance()
 {
-    static std::once_flag hookOnce;
-    std::call_once(hookOnce, [] {
-        platform::TestHooks::onReset([] {
-            delete g_instance;
-            g_instance = nullptr;
-        });
-    });
-    if (!g_instance)
-        g_instance = new AlertWindow;
-    return g_instance;
+    // A window is a widget, which lives on the main thread: a caller on another thread waits
+    // while the main thread answers (and makes the window first when it must).
+    if (!onMainThread()) {
+        AlertWindow *instance = nullptr;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&instance] { instance = sharedInstance(); },
+                                  Qt::BlockingQueuedConnection);
+        return instance;
+    }
+    return platform::sharedInstance<AlertWindow>([] { return new AlertWindow; });
 }
 
 AlertWindow::AlertWindow()

@@ -1,7 +1,6 @@
 #include "app/ui/BaseViewController.h"
 
 #include "app/ui/ErrorView.h"
-#include "app/ui/UIViewControllerBarItem.h"
 #include "app/ui/UIViewFrame.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/BarButtonItem.h"
@@ -14,15 +13,6 @@
 #include "platform/ui/SystemColors.h"
 
 using platform::Button;
-
-namespace {
-
-[[maybe_unused]] const bool kRegistered = [] {
-    registerViewControllerClass(BaseViewController::staticMetaObject);
-    return true;
-}();
-
-} // namespace
 
 BaseViewController::BaseViewController(QObject *parent)
     : ViewController(parent)

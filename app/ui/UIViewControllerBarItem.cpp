@@ -1,5 +1,6 @@
 #include "app/ui/UIViewControllerBarItem.h"
 
+#include "app/ui/ViewControllerClassList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -20,16 +21,10 @@ namespace {
 // The strip's view is found again in the window by this name.
 const char *const kStatusStripName = "statusBarBackground";
 
-QList<const QMetaObject *> &registeredClasses()
-{
-    static QList<const QMetaObject *> classes;
-    return classes;
-}
-
 double keyWindowWidth()
 {
     platform::Window *window = platform::Application::shared()->keyWindow();
-    return window ? window->frame().width() : platform::Screen::mainScreen().bounds().width();
+    return window ? window->frame().width() : 0;
 }
 
 double titleFontSize()
@@ -81,21 +76,9 @@ ViewController *currentViewController()
     return window ? findBestViewController(window->rootViewController()) : nullptr;
 }
 
-void registerViewControllerClass(const QMetaObject &metaObject)
-{
-    if (!registeredClasses().contains(&metaObject))
-        registeredClasses().append(&metaObject);
-}
-
 QStringList allVCName()
 {
-    QStringList names;
-    for (const QMetaObject *metaObject : std::as_const(registeredClasses())) {
-        const QString name = QString::fromLatin1(metaObject->className());
-        if (name.contains(QLatin1String("ViewController")))
-            names.append(name);
-    }
-    return names;
+    return viewControllerClassList();
 }
 
 void setStatusBarColor(const QColor &color)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,11 +16,8 @@ platform::ViewController *findBestViewController(platform::ViewController *contr
 // findBestViewController() of the key window's root controller (null without one).
 platform::ViewController *currentViewController();
 
-// The names of the view-controller classes made known through registerViewControllerClass()
-// that contain "ViewController", in registration order. (C++ has no list of a program's classes
-// at run time, so the classes enrol themselves.)
+// The names of the program's classes that contain "ViewController" (see viewControllerClassList()).
 QStringList allVCName();
-void registerViewControllerClass(const QMetaObject &metaObject);
 
 // Paints the status strip of the key window: a strip of the status area's height laid over the
 // top of the window (made on first use and kept on top).
@@ -36,7 +32,8 @@ void setLeftItemWithImage(platform::ViewController *controller, const QString &i
 void setRightItemWithImage(platform::ViewController *controller, const QString &imageName,
                            const std::function<void()> &onTapBlock);
 // A title item ("title "), done style, black (or the colour) in a system font of 14, 16 or 18
-// points for key windows narrower than, as wide as, or wider than 375 points.
+// points for key windows narrower than, as wide as, or wider than 375 points (14 without a key
+// window, whose width counts as 0).
 void setLeftItemWithTitle(platform::ViewController *controller, const QString &title,
                           const std::function<void()> &onTapBlock);
 void setRightItemWithTitle(platform::ViewController *controller, const QString &title,

@@ -1,8 +1,10 @@
 // The first-run agreement alert and the privacy notice variant: their scaled layouts, agreeing,
-// quitting 0.2 s later on the manual clock, the agreement link, and closing.
+// quitting 0.2 s later on the manual clock, the agreement link, closing, the weakly held
+// delegate; and the order in which these and the sensitive-data notice make their views.
 #include "app/firstrun/JurisdictionNoticeAlertView.h"
 #include "app/firstrun/JurisdictionNoticeView.h"
 #include "app/firstrun/NVLRQPrivacyView.h"
+#include "app/firstrun/NVLRQPrivacyViewDelegate.h"
 #include "app/web/QXOutLinkViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/LogLines.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -199,6 +202,70 @@ TEST_F(NoticeVariantsTest, PrivacyNoticeLayoutScalesWithTheKeyWindow)
         EXPECT_DOUBLE_EQ(privacy->lineView()->frame().height(), 1);
         privacy->onHide();
     }
+}
+
+// Views lie above the ones made before them, so each pop-up makes its views in one fixed order
+// (a parent's subviews keep the order in which they were added).
+TEST_F(NoticeVariantsTest, PopupsMakeTheirViewsInTheirOrder)
+{
+    using Views = QList<platform::View *>;
+    const auto items = [](auto *popup) {
+        return Views{popup->pointView1(), popup->titleView1(), popup->pointView2(), popup->titleView2(),
+                     popup->pointView3(), popup->titleView3(), popup->pointView4(), popup->titleView4(),
+                     popup->pointView5(), popup->titleView5()};
+    };
+
+    showAlert(375);
+    EXPECT_EQ(alert->centerView()->subviews(),
+              (Views{alert->titleLabel(), alert->protocolLabel(), alert->cancelButton(), alert->checkButton()}));
+
+    auto *notice = JurisdictionNoticeView::showInViewController(screen);
+    const Views shown = notice->centerView()->subviews();
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown.mid(1), (Views{notice->titleLabel(), notice->textView(), notice->pointView3(),
+                                   notice->titleView3(), notice->lineView(), notice->textView2(),
+                                   notice->titleView6(), notice->cancelButton(), notice->checkButton()}))
+        << "after the header band";
+
+    auto *fiveItems = new JurisdictionNoticeView(QRectF(0, 0, 375, 812), JurisdictionNoticeView::Build::Nothing);
+    screen->view()->addSubview(fiveItems);
+    fiveItems->initSubviews();
+    EXPECT_EQ(fiveItems->centerView()->subviews(),
+              (Views{fiveItems->titleLabel(), fiveItems->textView()} + items(fiveItems)
+               + Views{fiveItems->lineView(), fiveItems->textView2(), fiveItems->titleView6(),
+                       fiveItems->cancelButton(), fiveItems->checkButton()}));
+
+    showPrivacy(375);
+    EXPECT_EQ(privacy->subviews(), (Views{privacy->centerView(), privacy->closeView()}));
+    EXPECT_EQ(privacy->centerView()->subviews(),
+              (Views{privacy->topView(), privacy->titleLabel(), privacy->imgView(), privacy->textView()}
+               + items(privacy.data()) + Views{privacy->lineView(), privacy->textView2()}));
+}
+
+// The notice keeps no delegate that has gone: nothing dangles, and closing goes on as usual.
+TEST_F(NoticeVariantsTest, PrivacyNoticeForgetsADelegateThatHasGone)
+{
+    struct Watcher : QObject, NVLRQPrivacyViewDelegate
+    {
+    };
+    open(375);
+    auto *watcher = new Watcher;
+    privacy = NVLRQPrivacyView::showPrivacy(nullptr, watcher);
+    EXPECT_EQ(privacy->delegate(), watcher);
+    delete watcher;
+    EXPECT_EQ(privacy->delegate(), nullptr);
+    settle();
+    tap(privacy->closeView());
+    EXPECT_EQ(privacy->superview(), nullptr);
+
+    // One that could not be watched is not kept at all.
+    struct Plain : NVLRQPrivacyViewDelegate
+    {
+    } plain;
+    const testsupport::LogLines log;
+    privacy = NVLRQPrivacyView::showPrivacy(nullptr, &plain);
+    EXPECT_EQ(privacy->delegate(), nullptr);
+    EXPECT_TRUE(log.contains("cannot be held weakly"));
 }
 
 TEST_F(NoticeVariantsTest, PrivacyNoticeClosesOnlyByItsCloseImageAndStoresNothing)

@@ -3,10 +3,15 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include <latch>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using platform::View;
 
@@ -94,6 +99,37 @@ TEST_F(UtilsAlertWindow, ControllerContentBecomesRootAndIsDroppedOnHide)
     alert->hideAnimated(false);
     EXPECT_EQ(alert->rootViewController(), nullptr);
     EXPECT_TRUE(main->isKeyWindow());
+}
+
+// First calls from several threads at once: one window, made on the main thread (a widget lives
+// there), handed to every caller.
+TEST(UtilsAlertWindowMaking, ConcurrentFirstCallsMakeOneWindowOnTheMainThread)
+{
+    constexpr int kCallers = 4;
+    std::latch start(kCallers);
+    QList<AlertWindow *> answers;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        callers.emplace_back([&] {
+            start.arrive_and_wait();
+            AlertWindow *answer = AlertWindow::sharedInstance();
+            // Told on the main thread, whose event loop the test runs meanwhile.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&answers, answer] { answers.append(answer); },
+                                      Qt::QueuedConnection);
+        });
+    }
+    const bool allAnswered = testsupport::waitUntil([&] { return answers.size() == kCallers; });
+    for (std::thread &caller : callers)
+        caller.join();
+    ASSERT_TRUE(allAnswered);
+
+    AlertWindow *window = AlertWindow::sharedInstance();
+    EXPECT_EQ(answers, QList<AlertWindow *>(kCallers, window));
+    EXPECT_EQ(window->thread(), QCoreApplication::instance()->thread());
+    int alertWindows = 0;
+    for (platform::Window *each : platform::Application::shared()->windows())
+        alertWindows += qobject_cast<AlertWindow *>(each) ? 1 : 0;
+    EXPECT_EQ(alertWindows, 1);
 }
 
 } // namespace

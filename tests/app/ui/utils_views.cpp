@@ -14,8 +14,16 @@
 #include "platform/ui/Window.h"
 #include "support/LogLines.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using platform::View;
 
@@ -197,16 +205,93 @@ TEST_F(UtilsBaseScreen, BestControllerFollowsPresentationsAndStacks)
 
     platform::NavigationController empty;
     EXPECT_EQ(findBestViewController(&empty), &empty);
-    EXPECT_TRUE(allVCName().contains(QStringLiteral("BaseViewController")));
+}
+
+// Every screen class of the program is listed, whichever folder it lies in and whether or not
+// anything makes it; screens whose names lack the word are not.
+TEST(UtilsViewControllerNames, AllVCNameListsEveryScreenClassOfTheProgram)
+{
+    const QStringList names = allVCName();
+    const QStringList screens{"BaseViewController", "DemoViewController", "UserGuideViewController",
+                              "AuthLoginViewController", "ChooseSchoolViewController", "LoginViewController",
+                              "LoginViewController2", "PActivateViewController", "PSetingAccountViewController",
+                              "OLMiniProgramStyleViewController", "PHomeViewController", "QXOutLinkViewController"};
+    for (const QString &screen : screens)
+        EXPECT_TRUE(names.contains(screen)) << qPrintable(screen);
+    EXPECT_FALSE(names.contains("QRCodeGenerateVC"));
+    EXPECT_FALSE(names.contains("ScanSuccessJumpVC"));
+    EXPECT_EQ(names.filter("ViewController"), names);
+    EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size()) << "each once";
+}
+
+// The list is written from the headers: definitions count, whatever their form; a name in a
+// comment, a declaration, a friend, an enum class and a struct do not.
+TEST(UtilsViewControllerNames, ClassListIsMadeFromDefinitionsOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        QDir().mkpath(QFileInfo(file).path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString first = write("app/a/First.h", R"(#pragma once
+// class CommentViewController : public Base {
+/* class BlockViewController
+{ */
+class DeclaredViewController;
+class FirstViewController : public platform::ViewController, public Other
+{
+    Q_OBJECT
+    enum class ModeViewController { One };
+    friend class FriendViewController;
+    int counts[3]; const char *text = "a;b}";
+};
+class NotAScreen : public FirstViewController {};
+struct PlainViewController {};
+)");
+    const QString second = write("app/b/Second.h", R"(#pragma once
+class SecondViewController final
+    : public FirstViewController
+{
+};
+class ThirdViewController{};
+)");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    write("headers.txt", (second + "\n" + first + "\n").toUtf8());
+
+    QProcess cmake;
+    cmake.start(ZANQ_CMAKE_COMMAND, {"-DHEADER_LIST=" + dir.filePath("headers.txt"),
+                                     "-DOUTPUT=" + dir.filePath("list.cpp"), "-P", ZANQ_VC_CLASS_LIST_SCRIPT});
+    ASSERT_TRUE(cmake.waitForFinished());
+    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().constData();
+    QFile generated(dir.filePath("list.cpp"));
+    ASSERT_TRUE(generated.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(generated.readAll());
+    QStringList listed;
+    for (const QRegularExpressionMatch &match : QRegularExpression(R"re(QStringLiteral\("(\w+)"\))re").globalMatch(text))
+        listed << match.captured(1);
+    EXPECT_EQ(listed, QStringList({"SecondViewController", "ThirdViewController", "FirstViewController"}))
+        << "in the order of the headers given";
 }
 
 TEST_F(UtilsBaseScreen, TitleItemsScaleTheirFontWithTheWindowWidth)
 {
-    const struct { double width; double points; } cases[] = {{320, 14}, {375, 16}, {414, 18}};
+    // Width 0: no key window at all, which counts as the narrowest.
+    const struct { double width; double points; } cases[] = {{0, 14}, {320, 14}, {375, 16}, {414, 18}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
-        platform::Window sized(QRectF(0, 0, c.width, 700));
-        sized.makeKeyWindow();
+        std::optional<platform::Window> sized;
+        if (c.width > 0) {
+            sized.emplace(QRectF(0, 0, c.width, 700));
+            sized->makeKeyWindow();
+        } else {
+            window.reset();
+            ASSERT_EQ(platform::Application::shared()->keyWindow(), nullptr);
+        }
         platform::ViewController controller;
         int taps = 0;
         setRightItemWithTitle(&controller, QStringLiteral("完成"), Qt::red, [&] { ++taps; });
