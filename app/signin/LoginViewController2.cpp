@@ -460,13 +460,13 @@ void LoginViewController2::wechatLogin()
 void LoginViewController2::wechatAuthCodeCallback(const platform::Notification &notification)
 {
     QPointer<LoginViewController2> self(this);
-    m_wechatSignIn.handleReply(notification, m_loginViewModel, int(m_isPatriarch), this, [self](const QVariantMap &params) {
+    m_wechatSignIn.handleReply(notification, m_loginViewModel, int(m_isPatriarch), this, [self](const QVariant &params) {
         if (self)
             self->jumpToAuthVC(params);
     });
 }
 
-void LoginViewController2::jumpToAuthVC(const QVariantMap &params)
+void LoginViewController2::jumpToAuthVC(const QVariant &params)
 {
     auto *binding = new AuthLoginViewController;
     binding->setParams(params);

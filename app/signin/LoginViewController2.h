@@ -74,7 +74,7 @@ public:
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
     void wechatAuthCodeCallback(const platform::Notification &notification);
     void splashAdShowFinish();
-    void jumpToAuthVC(const QVariantMap &params);
+    void jumpToAuthVC(const QVariant &params);
 
     // The gap under the sign-in button and the bottom offset of the WeChat button (points).
     static double forgetPasswordGap(double windowWidth);

@@ -65,7 +65,7 @@ const bool g_binding = ScreenRegistry::add(QStringLiteral("account-binding"), []
     window->setRootViewController(root);
     auto *binding = new AuthLoginViewController(window);
     binding->setSchool(QStringLiteral("北京第一中学"));
-    binding->setParams({{QStringLiteral("union_id"), QStringLiteral("u")}});
+    binding->setParams(QVariantMap{{QStringLiteral("union_id"), QStringLiteral("u")}});
     root->present(new ThemeNavigationController(binding, window), false);
 });
 
