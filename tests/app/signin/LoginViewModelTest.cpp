@@ -1,6 +1,7 @@
 // The sign-in view model against a portal on 127.0.0.1: outcomes of every road, the order in
 // which a sign-in is finished, and the push-binding attempts on the manual clock.
 #include "app/session/LoginCookieCopy.h"
+#include "QStringPrinter.h"
 #include "SigninPortal.h"
 
 #include "app/launch/AppDelegate.h"
@@ -223,9 +224,10 @@ TEST_F(LoginViewModelTest, BindingFollowsTheParametersBeingThereNotTheirContent)
         run(binding.loginCommand(), true);
         const auto sent = requestsFor("login4H5");
         ASSERT_EQ(sent.size(), before + 1);
-        EXPECT_EQ(sent.last().queryValue("bind_type"), c.bindType);
-        EXPECT_EQ(sent.last().queryValue("login_type"), *c.bindType ? "1" : "");
-        EXPECT_EQ(sent.last().queryValue("union_id"), c.unionId);
+        const QString bindType = QString::fromUtf8(c.bindType);
+        EXPECT_EQ(sent.last().queryValue("bind_type"), bindType);
+        EXPECT_EQ(sent.last().queryValue("login_type"), bindType.isEmpty() ? "" : "1");
+        EXPECT_EQ(sent.last().queryValue("union_id"), QString::fromUtf8(c.unionId));
     }
 }
 

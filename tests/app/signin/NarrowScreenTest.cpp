@@ -43,6 +43,11 @@ struct Phone
     double width, height, scale;
 };
 
+void PrintTo(const Phone &phone, std::ostream *out)
+{
+    *out << phone.width << " x " << phone.height << " @" << phone.scale;
+}
+
 std::string describe(platform::View *view)
 {
     if (auto *label = qobject_cast<platform::Label *>(view))
