@@ -144,6 +144,16 @@ void LoginViewModel::setAuthCode(const QString &authCode) { setText(m_authCode, 
 void LoginViewModel::setUserCode(const QString &userCode) { setText(m_userCode, userCode, "userCode"); }
 void LoginViewModel::setUserPassword(const QString &password) { setText(m_userPassword, password, "userPassword"); }
 
+void LoginViewModel::setAuthParams(const QVariant &params)
+{
+    if (params.isValid() && !platform::isDictionary(params)) {
+        platform::log(QStringLiteral("LoginViewModel: binding parameters that are no dictionary were ignored"));
+        m_authParams = QVariant();
+        return;
+    }
+    m_authParams = params;
+}
+
 Signal LoginViewModel::dataRequest(
     const std::function<void(std::function<void(qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>)>)> &send)
 {
@@ -161,15 +171,17 @@ Signal LoginViewModel::dataRequest(
 
 Signal LoginViewModel::loginRequest(bool patriarch, bool bindingOnly)
 {
-    const bool binding = bindingOnly || !m_authParams.isEmpty();
+    // Set, not filled: the portal may answer an unbound identity with an empty dictionary.
+    const bool binding = bindingOnly || m_authParams.isValid();
     const bool emptyWhenMissing = !bindingOnly;
     const QString userCode = m_userCode;
     const QString password = m_userPassword;
-    const QString unionId = bindingValue(m_authParams, QStringLiteral("union_id"), emptyWhenMissing);
-    const QString openId = bindingValue(m_authParams, QStringLiteral("open_id"), emptyWhenMissing);
-    const QString nick = bindingValue(m_authParams, QStringLiteral("nick"), emptyWhenMissing);
-    const QString timestamp = bindingValue(m_authParams, QStringLiteral("timestamp"), emptyWhenMissing);
-    const QString sign = bindingValue(m_authParams, QStringLiteral("sign"), emptyWhenMissing);
+    const QVariantMap params = m_authParams.toMap();
+    const QString unionId = bindingValue(params, QStringLiteral("union_id"), emptyWhenMissing);
+    const QString openId = bindingValue(params, QStringLiteral("open_id"), emptyWhenMissing);
+    const QString nick = bindingValue(params, QStringLiteral("nick"), emptyWhenMissing);
+    const QString timestamp = bindingValue(params, QStringLiteral("timestamp"), emptyWhenMissing);
+    const QString sign = bindingValue(params, QStringLiteral("sign"), emptyWhenMissing);
     const QString bindType = binding ? QStringLiteral("WEIXIN") : QStringLiteral("");
     const QString loginType = binding ? QStringLiteral("1") : QStringLiteral("");
     QPointer<LoginViewModel> self(this);

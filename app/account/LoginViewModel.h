@@ -48,9 +48,11 @@ public:
     void setUserCode(const QString &userCode);
     QString userPassword() const { return m_userPassword; }
     void setUserPassword(const QString &userPassword);
-    // Binding parameters of a WeChat identity without an account (set by the binding screen).
-    QVariantMap authParams() const { return m_authParams; }
-    void setAuthParams(const QVariantMap &params) { m_authParams = params; }
+    // Binding parameters of a WeChat identity without an account (set by the binding screen): a
+    // dictionary, or none (an invalid value). A dictionary, even an empty one, makes the password
+    // sign-in a binding one; anything else counts as none.
+    QVariant authParams() const { return m_authParams; }
+    void setAuthParams(const QVariant &params);
     QUrl avatarURL() const { return m_avatarURL; }
     void setAvatarURL(const QUrl &url) { m_avatarURL = url; }
 
@@ -97,7 +99,7 @@ private:
     QString m_authCode;
     QString m_userCode;
     QString m_userPassword;
-    QVariantMap m_authParams;
+    QVariant m_authParams;
     QUrl m_avatarURL;
     platform::Signal m_loginEnableSignal;
     platform::Command *m_bindWechatCommand = nullptr;

@@ -28,7 +28,7 @@ void WechatSignIn::sendRequest(const QString &state)
 
 void WechatSignIn::handleReply(const platform::Notification &notification, LoginViewModel *viewModel,
                                const QVariant &road, QObject *context,
-                               const std::function<void(const QVariantMap &params)> &unbound)
+                               const std::function<void(const QVariant &params)> &unbound)
 {
     if (!platform::isDictionary(notification.object)) {
         platform::log(QStringLiteral("WechatSignIn: a WeChat reply without a dictionary was ignored"));
@@ -44,7 +44,7 @@ void WechatSignIn::handleReply(const platform::Notification &notification, Login
     }
     viewModel->setAuthCode(code);
     viewModel->wechatLoginCommand()->execute(road).subscribe(
-        context, [unbound](const QVariant &params) { unbound(params.toMap()); },
+        context, unbound,
         [](const platform::Error &error) {
             if (!platform::Command::isNotEnabledError(error))
                 showError(LoginViewModel::messageOf(error));

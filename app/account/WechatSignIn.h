@@ -30,7 +30,7 @@ public:
     // flag), hands the binding parameters of an identity without an account to `unbound` and
     // shows its errors. Work is tied to `context`.
     void handleReply(const platform::Notification &notification, LoginViewModel *viewModel, const QVariant &road,
-                     QObject *context, const std::function<void(const QVariantMap &params)> &unbound);
+                     QObject *context, const std::function<void(const QVariant &params)> &unbound);
     QSet<QString> pending() const { return m_pending; }
 
 private:

@@ -32,8 +32,9 @@ public:
     void setProvinces(const QString &provinces) { m_provinces = provinces; }
     QString school() const { return m_school; }
     void setSchool(const QString &school) { m_school = school; }
-    QVariantMap params() const { return m_params; }
-    void setParams(const QVariantMap &params) { m_params = params; }
+    // The binding parameters the portal gave for the WeChat identity: a dictionary, or none.
+    QVariant params() const { return m_params; }
+    void setParams(const QVariant &params) { m_params = params; }
 
     platform::TextField *accountField() const { return m_accountField; }
     platform::TextField *passWordField() const { return m_passWordField; }
@@ -55,7 +56,7 @@ private:
     QString m_city;
     QString m_provinces;
     QString m_school;
-    QVariantMap m_params;
+    QVariant m_params;
     platform::TextField *m_accountField = nullptr;
     platform::TextField *m_passWordField = nullptr;
     platform::Button *m_userInstructionsBtn = nullptr;

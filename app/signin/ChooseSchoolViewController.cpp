@@ -11,6 +11,7 @@
 #include "app/ui/ScreenScale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
+#include "platform/kits/pinyin/IndexedCollation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -170,6 +171,27 @@ platform::View *ChooseSchoolViewController::viewForHeaderInSection(platform::Tab
 QStringList ChooseSchoolViewController::sectionIndexTitles(platform::TableView *)
 {
     return m_list->shownTitles();
+}
+
+ChooseSchoolViewController::SectionComposition ChooseSchoolViewController::sringSectioncompositor(
+    const QList<DataModel> &array, const std::function<QString(const DataModel &)> &selector, bool isDeleEmptyArray) const
+{
+    const platform::IndexedCollation collation = platform::IndexedCollation::currentCollation();
+    QStringList titles = collation.sectionTitles();
+    QList<QList<DataModel>> sections(titles.size());
+    for (const DataModel &record : array)
+        sections[collation.sectionForText(selector(record))].append(record);
+    for (QList<DataModel> &section : sections)
+        section = collation.sortedList(std::move(section), selector);
+    if (isDeleEmptyArray) {
+        for (qsizetype i = sections.size() - 1; i >= 0; --i) {
+            if (sections[i].isEmpty()) {
+                sections.removeAt(i);
+                titles.removeAt(i);
+            }
+        }
+    }
+    return {sections, titles};
 }
 
 int ChooseSchoolViewController::sectionForSectionIndexTitle(platform::TableView *, const QString &, int index)

@@ -7,6 +7,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <functional>
+#include <utility>
 
 class SchoolList;
 namespace platform {
@@ -40,6 +41,15 @@ public:
 
     // The search key of a school name (see SchoolSearch).
     static QString transformToPinyin(const QString &name, bool isQuanPin);
+
+    // The records grouped into the sections of the current locale's indexed collation by the
+    // text `selector` gives for each, every section in the collation's order of those texts;
+    // with `isDeleEmptyArray` the sections without records go, with their titles. Gives the
+    // section lists, then their titles.
+    using SectionComposition = std::pair<QList<QList<DataModel>>, QStringList>;
+    SectionComposition sringSectioncompositor(const QList<DataModel> &array,
+                                              const std::function<QString(const DataModel &)> &selector,
+                                              bool isDeleEmptyArray) const;
 
     void viewDidLoad() override;
 

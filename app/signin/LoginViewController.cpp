@@ -633,13 +633,13 @@ void LoginViewController::wechatLogin()
 void LoginViewController::wechatAuthCodeCallback(const platform::Notification &notification)
 {
     QPointer<LoginViewController> self(this);
-    m_wechatSignIn.handleReply(notification, m_loginViewModel, 1, this, [self](const QVariantMap &params) {
+    m_wechatSignIn.handleReply(notification, m_loginViewModel, 1, this, [self](const QVariant &params) {
         if (self)
             self->jumpToAuthVC(params);
     });
 }
 
-void LoginViewController::jumpToAuthVC(const QVariantMap &params)
+void LoginViewController::jumpToAuthVC(const QVariant &params)
 {
     auto *binding = new AuthLoginViewController;
     binding->setParams(params);

@@ -94,7 +94,7 @@ public:
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
     void wechatAuthCodeCallback(const platform::Notification &notification);
     void splashAdShowFinish();
-    void jumpToAuthVC(const QVariantMap &params);
+    void jumpToAuthVC(const QVariant &params);
 
 private:
     // The schools of the first city of that name in the first province of that name.

@@ -12,6 +12,7 @@
 #include "app/signin/AlertView.h"
 #include "app/signin/AuthLoginViewController.h"
 #include "app/signin/ChooseSchoolViewController.h"
+#include "app/signin/LayoutPreparingView.h"
 #include "app/account/LoginViewModel.h"
 #include "app/ui/ScreenScale.h"
 #include "app/signin/SignInForm.h"
@@ -46,15 +47,13 @@ QColor rowColor() { return QColor(102, 102, 102); }
 QColor lineColor() { return QColor(228, 228, 228); }
 
 // The two large gaps of the layout (above the school row and above the sign-in button), as a
-// share of their scaled sizes. Below 375 points of width the fixed offsets and sizes at the top
-// take more of the screen than the scaled layout leaves, and on a short screen the sign-in and
-// forgot-password buttons would run into the picture and the third-party row at the bottom: the
-// gaps then give way, down to 40 %, until the forgot-password button ends one caption gap (20w)
-// above both. From 375 points on they are as given.
-double narrowGapShare(double width, double height, double titleHeight, double wechatBottom)
+// share of their scaled sizes. The stack from the logo down to the forgot-password button starts
+// at fixed offsets and holds a title of one line or two, while the third-party row is anchored to
+// the bottom. On a screen narrower than 375 points, and wherever the stack as given would reach
+// that row, the gaps give way, down to 40 %, until the forgot-password button ends one caption gap
+// (20w) above both the bottom picture and the third-party row. Elsewhere they are as given.
+double stackGapShare(double width, double height, double titleHeight, double wechatBottom)
 {
-    if (width >= 375)
-        return 1;
     const double w = width / 375;
     const double gaps = (95 + 100) * w;
     // Logo, title, the rows down to line 3, the sign-in button and the forgot-password button.
@@ -62,6 +61,8 @@ double narrowGapShare(double width, double height, double titleHeight, double we
                         + 12 * w;
     const double pictureTop = height - 142 * w;
     const double thirdRowTop = height - wechatBottom - (38 + 20 + 14) * w;
+    if (width >= 375 && rest + gaps <= thirdRowTop)
+        return 1;
     const double room = std::min(pictureTop, thirdRowTop) - 20 * w - rest;
     return std::clamp(room / gaps, 0.4, 1.0);
 }
@@ -91,6 +92,15 @@ double LoginViewController2::bottomInset(int displayModeHeight)
 bool LoginViewController2::marksLocal(const QVariant &isLocal)
 {
     return platform::describe(isLocal) != QLatin1String("0");
+}
+
+void LoginViewController2::loadView()
+{
+    QPointer<LoginViewController2> self(this);
+    setView(new LayoutPreparingView(platform::Screen::mainScreen().bounds(), [self] {
+        if (self)
+            self->fitStackGaps();
+    }));
 }
 
 void LoginViewController2::viewDidLoad()
@@ -132,6 +142,7 @@ void LoginViewController2::initSubviews()
     m_titleLabel->setTextAlignment(platform::TextAlignment::Center);
     m_titleLabel->setNumberOfLines(2);
     auto *schoolIcon = SignInControls::imageView(QStringLiteral("icon_chooseSchool.png"));
+    m_schoolIcon = schoolIcon;
     m_chooseSchoolLabel = new platform::Label;
     m_chooseSchoolLabel->setText(kChooseSchool);
     m_chooseSchoolLabel->setFont(platform::Font::systemFont(14));
@@ -146,6 +157,7 @@ void LoginViewController2::initSubviews()
     auto *passwordIcon = SignInControls::imageView(QStringLiteral("icon_passWord.png"));
     m_passWordField = SignInControls::field(QStringLiteral("请输入密码"), true);
     auto *line3 = SignInControls::line(lineColor());
+    m_line3 = line3;
 
     m_userInstructionsBtn = new platform::Button(platform::Button::Type::Custom);
     m_userInstructionsBtn->setImage(platform::Image::named(QStringLiteral("btn_login_unchecked")), platform::Control::Normal);
@@ -193,9 +205,9 @@ void LoginViewController2::initSubviews()
         root->addSubview(subview);
 
     const double gap = forgetPasswordGap(keyWindowWidth());
-    const double bottom = (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
-    const double gapShare = narrowGapShare(keyWindowWidth(), keyWindowHeight(),
-                                           m_titleLabel->sizeThatFits(QSizeF(200 * w, 0)).height(), bottom);
+    const double bottom = wechatBottom();
+    m_gapShare = currentGapShare();
+    const double gapShare = m_gapShare;
 
     m_logo->makeConstraints([&](ConstraintMaker &make) {
         make.centerX().equalTo(root);
@@ -304,6 +316,35 @@ void LoginViewController2::initSubviews()
         make.right().equalTo(root).offset(-37.5 * w);
         make.centerY().equalTo(m_thirdLoginLabel);
         make.height().equalTo(0.5 * w);
+    });
+}
+
+double LoginViewController2::wechatBottom() const
+{
+    const double w = screenScale();
+    return (bottomInset(platform::Screen::mainScreen().currentModeSize().height()) + 20 * w) * w;
+}
+
+double LoginViewController2::currentGapShare() const
+{
+    const double titleHeight = m_titleLabel->sizeThatFits(QSizeF(200 * screenScale(), 0)).height();
+    return stackGapShare(keyWindowWidth(), keyWindowHeight(), titleHeight, wechatBottom());
+}
+
+void LoginViewController2::fitStackGaps()
+{
+    if (!m_schoolIcon)
+        return;
+    const double share = currentGapShare();
+    if (qFuzzyCompare(share, m_gapShare))
+        return;
+    m_gapShare = share;
+    const double w = screenScale();
+    m_schoolIcon->updateConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(m_titleLabel->mas_bottom()).offset(95 * w * share);
+    });
+    m_loginBtn->updateConstraints([&](ConstraintMaker &make) {
+        make.top().equalTo(m_line3->mas_bottom()).offset(100 * w * share);
     });
 }
 
@@ -460,13 +501,13 @@ void LoginViewController2::wechatLogin()
 void LoginViewController2::wechatAuthCodeCallback(const platform::Notification &notification)
 {
     QPointer<LoginViewController2> self(this);
-    m_wechatSignIn.handleReply(notification, m_loginViewModel, int(m_isPatriarch), this, [self](const QVariantMap &params) {
+    m_wechatSignIn.handleReply(notification, m_loginViewModel, int(m_isPatriarch), this, [self](const QVariant &params) {
         if (self)
             self->jumpToAuthVC(params);
     });
 }
 
-void LoginViewController2::jumpToAuthVC(const QVariantMap &params)
+void LoginViewController2::jumpToAuthVC(const QVariant &params)
 {
     auto *binding = new AuthLoginViewController;
     binding->setParams(params);

@@ -57,6 +57,7 @@ public:
     // The state texts of the WeChat requests still waiting for their reply.
     QSet<QString> pendingWechatStates() const { return m_wechatSignIn.pending(); }
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -74,7 +75,7 @@ public:
     void didSelectLink(platform::LinkLabel *label, const QString &address) override;
     void wechatAuthCodeCallback(const platform::Notification &notification);
     void splashAdShowFinish();
-    void jumpToAuthVC(const QVariantMap &params);
+    void jumpToAuthVC(const QVariant &params);
 
     // The gap under the sign-in button and the bottom offset of the WeChat button (points).
     static double forgetPasswordGap(double windowWidth);
@@ -90,12 +91,21 @@ private:
     void showSchool(const QString &name);
     void showLogo(const QVariant &data);
     void setWechatControlsHidden(bool hidden);
+    // How far the WeChat button's bottom lies above the view's bottom.
+    double wechatBottom() const;
+    // The share of the two large gaps that the current title leaves (see stackGapShare).
+    double currentGapShare() const;
+    // Brings the two large gaps in line with the current title, before each layout pass.
+    void fitStackGaps();
 
     platform::ImageView *m_logo = nullptr;
     platform::Label *m_titleLabel = nullptr;
+    platform::View *m_schoolIcon = nullptr;
     platform::Label *m_chooseSchoolLabel = nullptr;
     platform::TextField *m_accountField = nullptr;
     platform::TextField *m_passWordField = nullptr;
+    platform::View *m_line3 = nullptr;
+    double m_gapShare = 1;
     platform::Button *m_userInstructionsBtn = nullptr;
     platform::LinkLabel *m_userInstructionsLabel = nullptr;
     platform::Button *m_loginBtn = nullptr;

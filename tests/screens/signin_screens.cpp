@@ -10,6 +10,7 @@
 #include "app/signin/ThemeNavigationController.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
@@ -42,6 +43,15 @@ const bool g_signIn = ScreenRegistry::add(QStringLiteral("sign-in"), [](Window *
     signInScreen(window, true);
 });
 
+// The sign-in screen once a school with a long name was chosen: its title takes two lines.
+const bool g_signInLongName = ScreenRegistry::add(QStringLiteral("sign-in-long-school-name"), [](Window *window) {
+    const QString name = QStringLiteral("北京师范大学附属实验中学分校");
+    LoginModel::sharedInstance()->setSchool(name);
+    LoginViewController2 *screen = signInScreen(window, true);
+    screen->loadViewIfNeeded();
+    screen->titleLabel()->setText(name); // as the school's logo reply sets it
+});
+
 const bool g_sensitiveDataNotice = ScreenRegistry::add(QStringLiteral("sensitive-data-notice"), [](Window *window) {
     signInScreen(window, false);
 });
@@ -65,7 +75,7 @@ const bool g_binding = ScreenRegistry::add(QStringLiteral("account-binding"), []
     window->setRootViewController(root);
     auto *binding = new AuthLoginViewController(window);
     binding->setSchool(QStringLiteral("北京第一中学"));
-    binding->setParams({{QStringLiteral("union_id"), QStringLiteral("u")}});
+    binding->setParams(QVariantMap{{QStringLiteral("union_id"), QStringLiteral("u")}});
     root->present(new ThemeNavigationController(binding, window), false);
 });
 

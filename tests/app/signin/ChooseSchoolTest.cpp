@@ -221,3 +221,61 @@ TEST_F(ChooseSchoolTest, BackButtonAndFailedListDoNotCallTheBlock)
     EXPECT_EQ(root->presentedViewController(), nullptr) << "dismissed at once, without animation";
     EXPECT_TRUE(picks.isEmpty());
 }
+
+// Grouping by the current locale's indexed collation, with and without the empty sections.
+TEST(SchoolSectionCompositor, GroupsByTheCurrentLocalesIndex)
+{
+    struct Case
+    {
+        QLocale locale;
+        bool removeEmpty;
+        QStringList titles;                 // with removeEmpty: all of them; else the non-empty ones
+        QList<QStringList> nonEmpty;        // the non-empty sections, in order
+    };
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    const QList<Case> cases{
+        {chinese, true, {"A", "B", "C", "#"},
+         {{"安徽中学", "apple"}, {"北京一中", "Beacon School"}, {"成都七中"}, {"101中学"}}},
+        {chinese, false, {"A", "B", "C", "#"},
+         {{"安徽中学", "apple"}, {"北京一中", "Beacon School"}, {"成都七中"}, {"101中学"}}},
+        {QLocale::c(), true, {"A", "B", "#"},
+         {{"apple"}, {"Beacon School"}, {"101中学", "北京一中", "安徽中学", "成都七中"}}},
+    };
+    const QStringList names{"北京一中", "Beacon School", "101中学", "成都七中", "安徽中学", "apple"};
+    QList<DataModel> records;
+    for (const QString &name : names) {
+        DataModel record;
+        record.aName = name;
+        record.aSiteCode = "site-" + name;
+        records.append(record);
+    }
+    const QLocale before;
+    ChooseSchoolViewController list;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + (c.removeEmpty ? ", empty sections removed" : ", all sections"));
+        QLocale::setDefault(c.locale);
+        const auto [sections, titles] =
+            list.sringSectioncompositor(records, [](const DataModel &record) { return record.aName; }, c.removeEmpty);
+        ASSERT_EQ(sections.size(), titles.size());
+        QStringList shownTitles;
+        QList<QStringList> shown;
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            if (sections[i].isEmpty())
+                continue;
+            shownTitles << titles[i];
+            QStringList rows;
+            for (const DataModel &record : sections[i]) {
+                EXPECT_EQ(record.aSiteCode, "site-" + record.aName) << "records stay whole";
+                rows << record.aName;
+            }
+            shown << rows;
+        }
+        EXPECT_EQ(shownTitles, c.titles);
+        EXPECT_EQ(shown, c.nonEmpty);
+        if (c.removeEmpty)
+            EXPECT_EQ(titles, c.titles);
+        else
+            EXPECT_EQ(titles.size(), 27) << "A to Z and #, empty ones included";
+    }
+    QLocale::setDefault(before);
+}

@@ -384,7 +384,7 @@ TEST_F(LoginScreenTest, WechatRepliesAreTakenOnlyForThisScreensRequest)
     auto *shown = static_cast<platform::NavigationController *>(presented());
     auto *binding = qobject_cast<AuthLoginViewController *>(shown->topViewController());
     ASSERT_NE(binding, nullptr);
-    EXPECT_EQ(binding->params().value("union_id"), "U");
+    EXPECT_EQ(binding->params().toMap().value("union_id"), "U");
     EXPECT_EQ(binding->school(), "北京第一中学");
     EXPECT_EQ(shown->modalPresentationStyle(), platform::ModalPresentationStyle::FullScreen);
 }

@@ -1,6 +1,7 @@
 // The sign-in view model against a portal on 127.0.0.1: outcomes of every road, the order in
 // which a sign-in is finished, and the push-binding attempts on the manual clock.
 #include "app/session/LoginCookieCopy.h"
+#include "QStringPrinter.h"
 #include "SigninPortal.h"
 
 #include "app/launch/AppDelegate.h"
@@ -174,7 +175,7 @@ TEST_F(LoginViewModelTest, BindingValuesComeOnlyFromTheBindingRoad)
 {
     replies["login4H5"] = kPortalError;
     run(model.loginCommand(), true);
-    model.setAuthParams({{"union_id", "U1"}, {"open_id", "O1"}, {"nick", "昵称"}, {"timestamp", 1700000000}});
+    model.setAuthParams(QVariantMap{{"union_id", "U1"}, {"open_id", "O1"}, {"nick", "昵称"}, {"timestamp", 1700000000}});
     run(model.loginCommand(), 1);
     const auto sent = requestsFor("login4H5");
     ASSERT_EQ(sent.size(), 2);
@@ -187,6 +188,47 @@ TEST_F(LoginViewModelTest, BindingValuesComeOnlyFromTheBindingRoad)
     EXPECT_EQ(sent[1].queryValue("sign"), "") << "a missing sign goes out empty";
     EXPECT_EQ(sent[1].queryValue("bind_type"), "WEIXIN");
     EXPECT_EQ(sent[1].queryValue("login_type"), "1");
+}
+
+// The binding screen hands back what an unbound WeChat sign-in delivered: any dictionary the
+// portal gave, an empty one too, makes the password sign-in a binding one; no data makes a plain one.
+TEST_F(LoginViewModelTest, BindingFollowsTheParametersBeingThereNotTheirContent)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray unboundReply;
+        const char *bindType;
+        const char *unionId;
+    };
+    const Case cases[] = {
+        {"parameters", R"({"code":8888,"data":{"union_id":"U1"}})", "WEIXIN", "U1"},
+        {"an empty dictionary", R"({"code":8888,"data":{}})", "WEIXIN", ""},
+        {"no data", R"({"code":8888})", "", ""},
+        {"null data", R"({"code":8888,"data":null})", "", ""},
+        {"a text for data", R"({"code":8888,"data":"x"})", "", ""},
+    };
+    replies["login4H5"] = kPortalError;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        replies["login4AppWeixin"] = CannedReply::json(c.unboundReply);
+        model.setAuthCode("code-1");
+        const Outcome unbound = run(model.wechatLoginCommand(), true);
+        ASSERT_TRUE(unbound.completed);
+        ASSERT_EQ(unbound.next.size(), 1);
+        LoginViewModel binding;
+        binding.setUserCode("parent01");
+        binding.setUserPassword("pw");
+        binding.setAuthParams(unbound.next.first());
+        const qsizetype before = requestsFor("login4H5").size();
+        run(binding.loginCommand(), true);
+        const auto sent = requestsFor("login4H5");
+        ASSERT_EQ(sent.size(), before + 1);
+        const QString bindType = QString::fromUtf8(c.bindType);
+        EXPECT_EQ(sent.last().queryValue("bind_type"), bindType);
+        EXPECT_EQ(sent.last().queryValue("login_type"), bindType.isEmpty() ? "" : "1");
+        EXPECT_EQ(sent.last().queryValue("union_id"), QString::fromUtf8(c.unionId));
+    }
 }
 
 TEST_F(LoginViewModelTest, TheLoginFlagIsSetLastAndTheBindingFollowsIt)

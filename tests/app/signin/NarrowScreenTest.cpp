@@ -43,6 +43,11 @@ struct Phone
     double width, height, scale;
 };
 
+void PrintTo(const Phone &phone, std::ostream *out)
+{
+    *out << phone.width << " x " << phone.height << " @" << phone.scale;
+}
+
 std::string describe(platform::View *view)
 {
     if (auto *label = qobject_cast<platform::Label *>(view))
@@ -323,4 +328,42 @@ TEST_P(BottomPictureTest, CaptionRowShowsNoneOfTheDrawing)
 INSTANTIATE_TEST_SUITE_P(Phones, BottomPictureTest,
                          ::testing::Values(Phone{320, 568, 2}, Phone{375, 667, 2}, Phone{375, 812, 3},
                                            Phone{390, 844, 3}, Phone{414, 896, 2}),
+                         phoneName);
+
+// The sign-in screen with the chosen school's name in its title, on one line and on two: the
+// stack under the title never reaches the third-party row, and on the tall screens, where it has
+// room, its gaps are as drawn for them.
+class SignInTitleTest : public NarrowScreenTest
+{
+};
+
+TEST_P(SignInTitleTest, NoTextOverlapsWithAOneOrTwoLineSchoolName)
+{
+    const Phone phone = GetParam();
+    const double w = phone.width / 375;
+    const bool tall = phone.height / phone.width >= 2;
+    for (const QString &name : {QStringLiteral("北京第一中学"), QStringLiteral("北京师范大学附属实验中学分校")}) {
+        SCOPED_TRACE(name.toStdString());
+        LoginModel::sharedInstance()->setSchool(name);
+        auto *screen = show<LoginViewController2>(true);
+        screen->titleLabel()->setText(name); // as the school's logo reply sets it
+        window->layoutIfNeeded();
+        platform::Label *title = screen->titleLabel();
+        const auto document = title->layoutDocument(title->bounds().width());
+        EXPECT_EQ(title->drawnLineCount(*document, title->bounds().height()), name.size() > 6 ? 2 : 1);
+        expectTextsFit(screen->view(), window.get());
+        expectApart(screen->forgetPwdBtn(), screen->thirdLoginLabel());
+        expectApart(screen->loginBtn(), screen->thirdLoginLabel());
+        if (tall) {
+            auto *schoolIcon = screen->view()->subviews().at(2);
+            EXPECT_NEAR(onWindow(schoolIcon).top() - onWindow(screen->titleLabel()).bottom(), 95 * w, 0.01);
+            const QRectF line3 = onWindow(screen->passWordField());
+            EXPECT_NEAR(onWindow(screen->loginBtn()).top() - (line3.bottom() + 7.5 * w + 0.5 * w), 100 * w, 0.01);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, SignInTitleTest,
+                         ::testing::Values(Phone{320, 568, 2}, Phone{375, 667, 2}, Phone{375, 812, 3},
+                                           Phone{390, 844, 3}, Phone{414, 736, 3}, Phone{414, 896, 2}),
                          phoneName);

@@ -382,7 +382,7 @@ TEST_F(OlderSignInTest, WechatRoadToTheBindingScreen)
     ASSERT_NE(shown, nullptr);
     auto *binding = qobject_cast<AuthLoginViewController *>(shown->topViewController());
     ASSERT_NE(binding, nullptr);
-    EXPECT_EQ(binding->params().value("union_id"), "oUnion-demo-01");
+    EXPECT_EQ(binding->params().toMap().value("union_id"), "oUnion-demo-01");
     EXPECT_EQ(binding->provinces(), "北京");
     EXPECT_EQ(binding->city(), "北京");
     EXPECT_EQ(binding->school(), "北京第一中学");
