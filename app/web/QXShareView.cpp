@@ -11,6 +11,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/SpringAnimation.h"
 #include "platform/ui/Window.h"
 
 using namespace platform;
@@ -24,14 +25,20 @@ const QStringList kImages = {QStringLiteral("icon_share_weixin_normal"), QString
 
 constexpr double kImageSpacing = 6;
 constexpr double kFadeDuration = 0.2;
-// The springs: a bouncy one in, a quick settling one out.
-constexpr double kShowDuration = 0.5;
-constexpr double kShowDamping = 0.55;
-constexpr double kDismissDuration = 0.2;
-constexpr double kDismissDamping = 1.0;
-constexpr double kSpringVelocity = 3;
+const QString kSpringKey = QStringLiteral("springAnimation");
 // Shrinking to nothing would leave a transform that cannot be inverted for touches.
 constexpr double kVanishedScale = 0.001;
+
+// The content's scale springs from `from` to `to`, pushed outwards at the start.
+SpringAnimation *scaleSpring(double from, double to, double bounciness, double speed)
+{
+    auto *spring = new SpringAnimation;
+    spring->setFromValue(QPointF(from, from));
+    spring->setToValue(QPointF(to, to));
+    spring->setVelocity(QPointF(3, 3));
+    spring->setBounciness(bounciness, speed);
+    return spring;
+}
 
 double titleFontSize(double width)
 {
@@ -186,26 +193,28 @@ void QXShareView::buttonClicked(Button *button)
 void QXShareView::show()
 {
     m_window->addSubview(this);
-    m_view->setTransform(QTransform::fromScale(0.1, 0.1));
-    Animation::animateSpring(kShowDuration, 0, kShowDamping, kSpringVelocity,
-                             [this] { m_view->setTransform(QTransform()); });
+    // A bouncy spring in, past full size and back.
+    SpringAnimation *spring = scaleSpring(0.1, 1, 10, 10);
     setAlpha(0);
     Animation::animate(kFadeDuration, [this] { setAlpha(1); });
+    SpringAnimation::add(m_view, kSpringKey, spring);
 }
 
 void QXShareView::dismiss()
 {
+    // A quick, hardly bouncing spring out; then the sheet fades and goes with its window.
+    SpringAnimation *spring = scaleSpring(1, kVanishedScale, 1, 20);
     QPointer<QXShareView> self(this);
-    Animation::animateSpring(kDismissDuration, 0, kDismissDamping, kSpringVelocity,
-                             [this] { m_view->setTransform(QTransform::fromScale(kVanishedScale, kVanishedScale)); },
-                             [self](bool) {
-                                 if (!self)
-                                     return;
-                                 Animation::animate(kFadeDuration, [self] { self->setAlpha(0); }, [self](bool) {
-                                     if (!self)
-                                         return;
-                                     self->removeFromSuperview();
-                                     self->deleteLater(); // its window goes with it
-                                 });
-                             });
+    spring->setCompletion([self](bool) {
+        if (!self)
+            return;
+        Animation::animate(kFadeDuration, [self] { self->setAlpha(0); }, [self](bool) {
+            if (!self)
+                return;
+            SpringAnimation::remove(self->m_view, kSpringKey);
+            self->removeFromSuperview();
+            self->deleteLater(); // its window goes with it
+        });
+    });
+    SpringAnimation::add(m_view, kSpringKey, spring);
 }

@@ -219,8 +219,9 @@ void QXUploadFileManager::failPart(const std::shared_ptr<Walk> &walk, qint64 num
 }
 
 // A part is on the server: the next part follows, or, after the last one, the service is asked
-// to complete the upload when every part went through.
-void QXUploadFileManager::settledPart(const std::shared_ptr<Walk> &walk, bool last)
+// to complete the upload when every part went through. `sent` tells whether this walk sent the
+// part or found it on the server already.
+void QXUploadFileManager::settledPart(const std::shared_ptr<Walk> &walk, bool last, bool sent)
 {
     if (!last) {
         walk->settled.release();
@@ -228,7 +229,7 @@ void QXUploadFileManager::settledPart(const std::shared_ptr<Walk> &walk, bool la
         log(QStringLiteral("上传==有块失败，不调用完成接口"));
         walk->settled.release();
     } else {
-        completeWalk(walk);
+        completeWalk(walk, sent);
     }
 }
 
@@ -239,15 +240,24 @@ void QXUploadFileManager::walkPart(const std::shared_ptr<Walk> &walk, int index)
         return;
     const QXStreamFragment fragment = m_fileStreamer->streamFragments().at(index);
     const QByteArray bytes = m_fileStreamer->readDateOfFragment(&fragment);
-    platform::MainQueue::after(0, this, [this, walk, index, bytes] { settlePart(walk, index + 1, bytes); });
+    const qint64 length = qint64(fragment.fragmentSize);
+    platform::MainQueue::after(0, this, [this, walk, index, bytes, length] { settlePart(walk, index + 1, bytes, length); });
     walk->settled.acquire();
 }
 
-void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes)
+void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes,
+                                     qint64 length)
 {
     if (walk->stopped)
         return;
     const bool last = number == walk->parts;
+    // A closed handle or a file cut short since it was split reads short: such bytes are not
+    // the part, and the server would keep them as if they were.
+    if (bytes.size() != length) {
+        log(QStringLiteral("上传==第%1块读取不完整：%2/%3 字节").arg(number).arg(bytes.size()).arg(length));
+        failPart(walk, number);
+        return;
+    }
     if (!isReachable()) {
         failPart(walk, number);
         return;
@@ -257,7 +267,7 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
         if (isUploaded) {
             log(QStringLiteral("上传==上传过块"));
             log(last ? QStringLiteral("上传==判断块数正确，完成接口") : QStringLiteral("上传==判断块数错误+1"));
-            settledPart(walk, last);
+            settledPart(walk, last, false);
             if (!last)
                 log(QStringLiteral("已经完成-> 信号+1"));
             return;
@@ -287,19 +297,25 @@ void QXUploadFileManager::settlePart(const std::shared_ptr<Walk> &walk, qint64 n
                 }
                 if (last)
                     log(QStringLiteral("上传==判断块数正确，完成接口：有上传块"));
-                settledPart(walk, last);
+                settledPart(walk, last, true);
             });
         });
     });
 }
 
-// The last part is on the server, and every earlier one.
-void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk)
+// The last part is on the server, and every earlier one. The answer's log line tells whether
+// this walk sent the last part or found it there.
+void QXUploadFileManager::completeWalk(const std::shared_ptr<Walk> &walk, bool sentLastPart)
 {
-    completeUpload([walk](bool completed) {
+    completeUpload([walk, sentLastPart](bool completed) {
         walk->completed = completed;
-        log(QStringLiteral("全部完成回调-> 信号+1"));
-        walk->settled.release();
+        if (sentLastPart) {
+            log(QStringLiteral("全部完成回调-> 信号+1"));
+            walk->settled.release();
+        } else {
+            walk->settled.release();
+            log(QStringLiteral("上传完成-> 信号+1"));
+        }
     });
 }
 

@@ -18,9 +18,9 @@ struct UploadServiceReply;
 // signed object-storage address the service names and reports it finished; after the last part
 // it asks the service to complete the upload. The parts are walked on a private serial queue
 // that waits for each part's replies, which arrive on the main thread. A part that fails (or
-// times out, or that the service does not take as finished) is logged and the walk goes on with
-// the next part, so that the server holds every part it can; the upload is then not completed
-// and reports NO once the last part is settled. Parts go only to an address that
+// times out, reads short, or that the service does not take as finished) is logged and the walk
+// goes on with the next part, so that the server holds every part it can; the upload is then not
+// completed and reports NO once the last part is settled. Parts go only to an address that
 // UploadStorageAddress accepts, and never follow a redirect to another origin.
 //
 // One upload at a time: a start while one runs is refused. Every upload reports exactly once.
@@ -75,10 +75,10 @@ public:
 private:
     struct Walk;
     void walkPart(const std::shared_ptr<Walk> &walk, int index);
-    void settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes);
-    void completeWalk(const std::shared_ptr<Walk> &walk);
+    void settlePart(const std::shared_ptr<Walk> &walk, qint64 number, const QByteArray &bytes, qint64 length);
+    void completeWalk(const std::shared_ptr<Walk> &walk, bool sentLastPart);
     void failPart(const std::shared_ptr<Walk> &walk, qint64 number);
-    void settledPart(const std::shared_ptr<Walk> &walk, bool last);
+    void settledPart(const std::shared_ptr<Walk> &walk, bool last, bool sent);
     void post(const QString &path, const QVariantMap &fields, std::function<void(bool ok, const UploadServiceReply &reply)> answer);
     QVariant resultRecord(bool isUploaded) const;
     void finish(bool success, const QVariant &result);

@@ -8,6 +8,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/SystemColors.h"
 
 WBQRCodeScanningVC::WBQRCodeScanningVC(QObject *parent)
     : QRCodeScanningScreen(parent)
@@ -31,7 +32,7 @@ platform::ScanningView *WBQRCodeScanningVC::makeScanningView()
 {
     auto *scanning = new platform::ScanningView(QRectF(QPointF(0, 0), view()->bounds().size()));
     scanning->setScanningAnimationStyle(platform::ScanningView::AnimationStyle::Grid);
-    scanning->setCornerColor(QColor(255, 165, 0));
+    scanning->setCornerColor(platform::kOrangeColor);
     return scanning;
 }
 

@@ -33,6 +33,9 @@ struct Group
     double duration = 0;
     Animation::Curve curve = Animation::Curve::EaseInOut;
     double damping = -1; // < 0: not a spring
+    // When set, what is shown at a time since the start, in place of the eased way from the old
+    // value to the new one.
+    std::function<QVariant(double seconds)> path;
     QList<Track> tracks;
     Animation::Completion completion;
     bool takenOver = false;
@@ -127,10 +130,14 @@ void tick()
                                     : qBound(0.0, elapsed / group->duration, 1.0);
         const double eased = ease(*group, progress);
         for (const Track &track : std::as_const(group->tracks)) {
-            if (track.view)
-                track.view->applyShown(track.property,
-                                       finished ? track.to
-                                                : interpolate(track.from, track.to, eased));
+            if (!track.view)
+                continue;
+            if (finished)
+                track.view->applyShown(track.property, track.to);
+            else if (group->path)
+                track.view->applyShown(track.property, group->path(elapsed));
+            else
+                track.view->applyShown(track.property, interpolate(track.from, track.to, eased));
         }
         if (finished)
             done.append(group);
@@ -206,8 +213,26 @@ void Animation::animateSpring(double duration, double delay, double damping, dou
     run(duration, delay, Curve::EaseOut, qMax(0.0, damping), changes, std::move(completion));
 }
 
+void Animation::animateTransform(View *view, const QTransform &to, double duration,
+                                 std::function<QTransform(double seconds)> path,
+                                 Completion completion)
+{
+    if (!view)
+        return;
+    QPointer<View> target(view);
+    auto shownAt = [path = std::move(path)](double seconds) { return QVariant::fromValue(path(seconds)); };
+    run(duration, 0, Curve::Linear, -1, [target, to] {
+        if (target)
+            target->setTransform(to);
+    }, std::move(completion), shownAt);
+    // The path's start shows at once, not only at the next frame.
+    if (target && duration > 0)
+        target->applyShown(View::Property::Transform, shownAt(0));
+}
+
 void Animation::run(double duration, double delay, Curve curve, double damping,
-                    const std::function<void()> &changes, Completion completion)
+                    const std::function<void()> &changes, Completion completion,
+                    std::function<QVariant(double seconds)> path)
 {
     static const bool resetsWithEachTest = [] {
         TestHooks::onReset([] { state() = State(); });
@@ -222,6 +247,7 @@ void Animation::run(double duration, double delay, Curve curve, double damping,
     group->curve = curve;
     group->damping = damping;
     group->completion = std::move(completion);
+    group->path = std::move(path);
     s.recording.append(group);
     if (changes)
         changes();

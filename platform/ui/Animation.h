@@ -26,6 +26,13 @@ public:
     static void animateSpring(double duration, double delay, double damping, double velocity,
                               const std::function<void()> &changes, Completion completion = {});
 
+    // Moves what is shown of the view's transform along `path` (seconds since the start ->
+    // transform) for `duration` seconds, then shows `to`; the model value is `to` at once, as in
+    // a changes block, and a later change of the transform takes over in the same way.
+    static void animateTransform(View *view, const QTransform &to, double duration,
+                                 std::function<QTransform(double seconds)> path,
+                                 Completion completion = {});
+
     // Number of animations still running (tests and diagnostics).
     static int runningCount();
 
@@ -37,7 +44,8 @@ private:
                              const QVariant &to);
     static void forget(View *view);
     static void run(double duration, double delay, Curve curve, double damping,
-                    const std::function<void()> &changes, Completion completion);
+                    const std::function<void()> &changes, Completion completion,
+                    std::function<QVariant(double seconds)> path = {});
 };
 
 } // namespace platform

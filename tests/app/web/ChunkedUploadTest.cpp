@@ -9,6 +9,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
+#include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "tools/portal-sim/PortalSimulator.h"
@@ -186,6 +187,56 @@ TEST_F(ChunkedUploadTest, AFileChangedDuringTheUploadIsNotAcceptedAsTheOriginal)
     EXPECT_EQ(upload(data), kThreeMissingParts);
     EXPECT_FALSE(reports.last().success);
     EXPECT_TRUE(stored(data).isEmpty());
+}
+
+// The complete request's answer is logged by the road that led to it: after sending the last
+// part, or after finding it on the server already.
+TEST_F(ChunkedUploadTest, TheCompleteAnswerIsLoggedByTheRoadThatAskedForIt)
+{
+    const QString afterSending = QStringLiteral("全部完成回调-> 信号+1");
+    const QString afterFinding = QStringLiteral("上传完成-> 信号+1");
+    {
+        testsupport::LogLines log;
+        upload(patternBytes(kPart + 300, 3));
+        ASSERT_TRUE(reports.last().success);
+        EXPECT_EQ(log.lines.count(afterSending), 1) << log.text().toStdString();
+        EXPECT_EQ(log.lines.count(afterFinding), 0);
+    }
+
+    // Part 1 of 2 fails, so the retry sends part 1 and finds the last part on the server.
+    const QByteArray data = patternBytes(kPart + 300);
+    portal.fileService()->failNextPut(1);
+    upload(data);
+    ASSERT_FALSE(reports.last().success);
+    testsupport::LogLines log;
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0", "checkChunk 2", "complete 2"}));
+    ASSERT_TRUE(reports.last().success);
+    EXPECT_EQ(log.lines.count(afterSending), 0) << log.text().toStdString();
+    ASSERT_EQ(log.lines.count(afterFinding), 1) << log.text().toStdString();
+    const qsizetype asked = log.lines.indexOf(QStringLiteral("上传==判断块数正确，完成接口"));
+    const qsizetype answered = log.lines.indexOf(afterFinding);
+    const qsizetype reported = log.lines.indexOf(QStringLiteral("上传==上传文件结果"));
+    EXPECT_TRUE(asked >= 0 && asked < answered && answered < reported) << log.text().toStdString();
+}
+
+// A working file cut short after it was split: the parts it no longer holds whole fail and are
+// never sent, and the upload is not completed.
+TEST_F(ChunkedUploadTest, APartReadShortIsFailedAndNotSent)
+{
+    const QByteArray data = patternBytes(2 * kPart + 1000);
+    QObject::connect(portal.fileService(), &portalsim::FileService::operationReceived, [](const QString &operation) {
+        if (operation != QLatin1String("PUT 1"))
+            return;
+        const QStringList files = QDir(workingFolder()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        ASSERT_TRUE(QFile::resize(workingFolder() + '/' + files.first(), kPart + 10));
+    });
+    testsupport::LogLines log;
+    EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0"}));
+    EXPECT_FALSE(reports.last().success);
+    EXPECT_TRUE(stored(data).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("上传==第2块读取不完整：10/524288 字节"))) << log.text().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("上传==第3块读取不完整：0/1000 字节"))) << log.text().toStdString();
 }
 
 TEST_F(ChunkedUploadTest, FailuresBeforeThePartsReportOnceAndSendNoPart)

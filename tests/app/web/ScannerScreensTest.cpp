@@ -177,6 +177,18 @@ TEST(SecondScannerTest, ResultsOpenTheResultPageSortedByAddressOrCode)
     EXPECT_EQ(scanner->scanningView()->scanningAnimationStyle(), platform::ScanningView::AnimationStyle::Grid);
     EXPECT_FALSE(platform::ScanManager::shared()->reportsBrightness()) << "no torch on this screen";
 
+    // The corners are the platform's orange (red 1, green 0.5, blue 0), not CSS's #FFA500.
+    platform::ScanningView *scanning = scanner->scanningView();
+    EXPECT_EQ(scanning->cornerColor(), QColor::fromRgbF(1, 0.5, 0));
+    const QImage shown = scanning->grab().toImage();
+    const QRectF square = scanning->scanFrame();
+    const QPointF inCorner = QPointF(square.left() + 9, square.top() + 1.5) * shown.devicePixelRatio();
+    const QColor corner = shown.pixelColor(int(inCorner.x()), int(inCorner.y()));
+    EXPECT_EQ(corner.red(), 255);
+    EXPECT_GE(corner.green(), 127);
+    EXPECT_LE(corner.green(), 128);
+    EXPECT_EQ(corner.blue(), 0);
+
     const QString pictures = QDir(testsupport::currentHome()).absoluteFilePath("ean.png");
     ASSERT_TRUE(testsupport::ean13Picture("4006381333931").save(pictures));
     platform::AlbumManager::setPicker([pictures](QWidget *, std::function<void(const QString &)> chosen) { chosen(pictures); });

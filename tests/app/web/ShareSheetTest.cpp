@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SpringAnimation.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
@@ -154,6 +155,51 @@ TEST_F(ShareSheetTest, TargetsOpenTheShareMethodsTheOwnerGivesThem)
     EXPECT_EQ(toQQ.value("qq_title").toString().toStdString(), "班级相册");
     EXPECT_EQ(toQQ.value("qq_url").toUrl().toString().toStdString(), page.toString().toStdString());
     EXPECT_TRUE(sheet) << "a target does not close the sheet";
+}
+
+// The content springs in under "springAnimation", bouncing past its full size, and settles at
+// its full-screen frame; it springs out under the same key without swinging through nothing, and
+// the sheet goes.
+TEST_F(ShareSheetTest, SpringsInWithABounceAndOutWithoutOne)
+{
+    const QString key = QStringLiteral("springAnimation");
+    screen = std::make_unique<platform::Window>(QRectF(0, 0, 375, 812));
+    screen->makeKeyAndVisible();
+    sheet = new QXShareView(false, QUrl());
+    sheetWindow = sheet->window();
+    QPointer<platform::View> content = sheet->view();
+    // The smallest and largest scale shown, frame by frame, while the spring under the key runs.
+    auto springRange = [&] {
+        double low = 1e9, high = -1e9;
+        for (int frame = 0; frame < 600 && platform::SpringAnimation::forKey(content, key); ++frame) {
+            platform::Clock::advance(1.0 / 60);
+            const QTransform shown = content->shownValue(platform::View::Property::Transform).value<QTransform>();
+            for (double scale : {shown.m11(), shown.m22()}) {
+                low = std::min(low, scale);
+                high = std::max(high, scale);
+            }
+        }
+        return std::pair{low, high};
+    };
+
+    ASSERT_TRUE(platform::SpringAnimation::forKey(content, key));
+    const auto [inLow, inHigh] = springRange();
+    EXPECT_FALSE(platform::SpringAnimation::forKey(content, key)) << "settled";
+    EXPECT_GE(inLow, 0.1);
+    EXPECT_GT(inHigh, 1.05) << "bounces past full size";
+    EXPECT_EQ(content->shownValue(platform::View::Property::Transform).value<QTransform>(), QTransform());
+    sheet->window()->layoutIfNeeded();
+    EXPECT_EQ(onWindow(content), QRectF(0, 0, 375, 812));
+
+    tap(sheet->closeButton());
+    ASSERT_TRUE(platform::SpringAnimation::forKey(content, key));
+    const double outLow = springRange().first;
+    EXPECT_GE(outLow, 0.0) << "shrinks to nothing without passing through it";
+    EXPECT_LE(outLow, 0.01);
+    platform::Clock::advance(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(sheetWindow);
 }
 
 TEST(ShareMenuItemView, ShowsTheItemAndLeavesAnUnnamedPressedImageUnset)
