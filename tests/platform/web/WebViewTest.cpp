@@ -1,3 +1,6 @@
+#include "support/LogLines.h"
+#include "support/PageProbes.h"
+#include "support/ShownDialogs.h"
 #include "support/Wait.h"
 #include "WebTestHelpers.h"
 #include "WebTestServer.h"
@@ -354,4 +357,23 @@ TEST_F(WebViewTest, PagesGetNoNewWindows)
     EXPECT_EQ(requested, 1);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
     EXPECT_EQ(view.url(), server.url(QStringLiteral("/opener")));
+}
+
+// A page's dialogs are answered as if dismissed, at once and without a window: nothing outside
+// the screen can hold up the page's script.
+TEST_F(WebViewTest, PageDialogsAreAnsweredWithoutShowingThem)
+{
+    server.addPage(QStringLiteral("/dialogs"), QStringLiteral("<html><body>dialogs</body></html>"));
+    WebView view(configuration(QStringLiteral("DialogPage")));
+    view.resize(375, 600);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/dialogs"))));
+    testsupport::ShownDialogs dialogs;
+    testsupport::LogLines log;
+
+    EXPECT_EQ(evaluate(view, pageprobe::dialogAnswers).toString(), QStringLiteral("[null,false,null]"));
+    EXPECT_EQ(evaluate(view, pageprobe::dialogAnswers).toString(), QStringLiteral("[null,false,null]"));
+    EXPECT_TRUE(dialogs.titles.isEmpty()) << dialogs.titles.join(u'\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("answered without showing it")), 1) << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("note")));
 }
