@@ -76,7 +76,8 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 }
 
 // What a click asks for (a link to another window, window.open) is made by the engine before
-// it asks here; without a page to show it in, it is dropped.
+// it asks here; without a page to show it in, it is dropped once the view has heard its address
+// (newWindowRequested).
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
     log(QStringLiteral("Web view: a page asked for a new window; none is opened"));
