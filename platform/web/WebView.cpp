@@ -14,6 +14,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace platform {
@@ -74,6 +75,8 @@ WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
     }, this);
     applyUserAgent();
     installUserScripts();
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                                     m_configuration.mediaPlaybackRequiresUserAction);
 
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);

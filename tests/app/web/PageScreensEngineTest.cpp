@@ -104,3 +104,35 @@ TEST_F(PageScreensTest, PageDialogsAreAnsweredWithoutShowingThem)
         EXPECT_TRUE(dialogs.titles.isEmpty()) << dialogs.titles.join(u'\n').toStdString();
     }
 }
+
+TEST_F(PageScreensTest, MediaPlayWithoutAGesture)
+{
+    for (const auto &[screen, name] : kScreens) {
+        SCOPED_TRACE(name);
+        ShownScreen shown(screen, site.url("/site/plain.html"));
+        ASSERT_TRUE(webapptest::waitForTitle(shown.web(), "plain"));
+        evaluate(shown.web(), pageprobe::playAudio);
+        ASSERT_TRUE(webapptest::waitForScript(shown.web(), pageprobe::playedYet));
+        EXPECT_EQ(evaluate(shown.web(), pageprobe::played).toString().toStdString(), "played");
+    }
+}
+
+// A page that offers the receiver "currentCookies" gets each frame's cookies from that frame.
+TEST_F(PageScreensTest, EveryFrameHandsOverItsCookies)
+{
+    const QString receiver = "<script>window.webkit = {messageHandlers: {currentCookies: {postMessage:"
+                             " function (cookies) { window.posted = cookies; }}}}; document.cookie = '%1=1';</script>";
+    site.addPage("/site/framed.html", ("<html><head><title>framed</title>" + receiver.arg("outer")
+                                       + "</head><body><iframe src='/site/frame.html'></iframe></body></html>").toUtf8());
+    site.addPage("/site/frame.html", ("<html><head>" + receiver.arg("inner") + "</head><body>frame</body></html>").toUtf8());
+    const QString inner = "document.querySelector('iframe').contentWindow.posted";
+    for (const auto &[screen, name] : kScreens) {
+        SCOPED_TRACE(name);
+        ShownScreen shown(screen, site.url("/site/framed.html"));
+        ASSERT_TRUE(webapptest::waitForTitle(shown.web(), "framed"));
+        ASSERT_TRUE(webapptest::waitForScript(shown.web(), "typeof window.posted === 'string'"));
+        EXPECT_TRUE(evaluate(shown.web(), "window.posted").toString().contains("outer=1"));
+        ASSERT_TRUE(webapptest::waitForScript(shown.web(), "typeof " + inner + " === 'string'"));
+        EXPECT_TRUE(evaluate(shown.web(), inner).toString().contains("inner=1"));
+    }
+}

@@ -428,3 +428,28 @@ TEST_F(WebViewTest, PageDialogsAreAnsweredWithoutShowingThem)
     EXPECT_EQ(log.count(QStringLiteral("answered without showing it")), 1) << log.text().toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("note")));
 }
+
+// Media wait for a gesture unless the configuration lets them play at once.
+TEST_F(WebViewTest, MediaPlayWithoutAGestureOnlyWhenConfigured)
+{
+    server.addPage(QStringLiteral("/media"), QStringLiteral("<html><body>media</body></html>"));
+    const struct
+    {
+        bool requiresUserAction;
+        QString outcome;
+    } cases[] = {
+        {true, QStringLiteral("NotAllowedError")},
+        {false, QStringLiteral("played")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requiresUserAction);
+        WebViewConfiguration config = configuration(QStringLiteral("MediaPage"));
+        config.mediaPlaybackRequiresUserAction = c.requiresUserAction;
+        WebView view(config);
+        ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/media"))));
+        evaluate(view, pageprobe::playAudio);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(view, pageprobe::playedYet).toBool(); },
+                                           webtest::kEngineTimeoutMs));
+        EXPECT_EQ(evaluate(view, pageprobe::played).toString().toStdString(), c.outcome.toStdString());
+    }
+}
