@@ -239,6 +239,7 @@ TEST_F(WebHomeTest, NewWindowLinksGoThroughTheSameLinkPolicy)
     showHome();
     evaluate(web(), QStringLiteral("location.href = '%1'; true").arg(site.url("/site/links.html")));
     ASSERT_TRUE(waitForPage("links"));
+    ASSERT_TRUE(webapptest::waitForPaint(web()));
     const qsizetype windows = QApplication::topLevelWidgets().size();
 
     QTest::mouseClick(web()->contentWidget(), Qt::LeftButton, {}, QPoint(50, 50));

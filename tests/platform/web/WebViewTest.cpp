@@ -378,6 +378,7 @@ TEST_F(WebViewTest, NewWindowAddressesReachTheNavigationDelegate)
     view.resize(375, 600);
     view.show();
     ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/links"))));
+    ASSERT_TRUE(webtest::waitForPaint(view));
     const qsizetype windows = QApplication::topLevelWidgets().size();
     const auto newWindows = [&] {
         QList<NavigationAction> asked;
