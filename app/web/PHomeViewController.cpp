@@ -282,7 +282,7 @@ QUrl PHomeViewController::supportChatURL()
 }
 
 // Support chat links and phone numbers are also handed to the desktop; the page itself always
-// goes on with the navigation.
+// goes on with the navigation. A new window's address comes here too, though no window opens.
 platform::NavigationActionPolicy PHomeViewController::decidePolicyForNavigationAction(
     platform::WebView *webView, const platform::NavigationAction &action)
 {

@@ -12,9 +12,10 @@ platform::WebView *make(const QString &pageClass, const QString &agentName, plat
     BridgeLogMasker::install();
     platform::WebViewConfiguration configuration;
     configuration.pageClass = pageClass;
-    // The main frame only: the page that the bridge serves.
-    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, true});
+    // Every frame hands over its own cookies, where the page offers a receiver for them.
+    configuration.userScripts.append({PageScripts::currentCookiesScript, platform::UserScript::InjectionTime::AtDocumentEnd, false});
     configuration.applicationNameForUserAgent = agentName;
+    configuration.mediaPlaybackRequiresUserAction = false;
     auto *webView = new platform::WebView(configuration);
     webView->setNavigationDelegate(delegate);
     return webView;

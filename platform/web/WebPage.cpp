@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <utility>
 
 namespace platform {
 
@@ -53,7 +54,10 @@ WebPage::WebPage(QWebEngineProfile *profile, NavigationPolicy policy, QObject *p
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::loadStarted, this, &WebPage::reportUnloggedConsoleMessages);
     // The document that would have reported is on its way out.
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_paintProbes.clear(); });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_paintProbes.clear();
+        m_dialogReported = false;
+    });
 }
 
 WebPage::~WebPage()
@@ -72,11 +76,38 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 }
 
 // What a click asks for (a link to another window, window.open) is made by the engine before
-// it asks here; without a page to show it in, it is dropped.
+// it asks here; without a page to show it in, it is dropped once the view has heard its address
+// (newWindowRequested).
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
     log(QStringLiteral("Web view: a page asked for a new window; none is opened"));
     return nullptr;
+}
+
+// A page's dialogs would stop its scripts until someone closes a window outside the screen;
+// they are answered as if dismissed, and logged once a document, without their text.
+void WebPage::javaScriptAlert(const QUrl &, const QString &)
+{
+    reportUnshownDialog(QStringLiteral("alert"));
+}
+
+bool WebPage::javaScriptConfirm(const QUrl &, const QString &)
+{
+    reportUnshownDialog(QStringLiteral("confirm"));
+    return false;
+}
+
+bool WebPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    reportUnshownDialog(QStringLiteral("prompt"));
+    return false;
+}
+
+void WebPage::reportUnshownDialog(const QString &kind)
+{
+    if (std::exchange(m_dialogReported, true))
+        return;
+    log(QStringLiteral("Web view: the page's %1 was answered without showing it (as are its later dialogs)").arg(kind));
 }
 
 void WebPage::whenPainted(std::function<void()> painted)

@@ -7,7 +7,8 @@
 namespace platform {
 
 // The engine page behind a WebView: hands every navigation to the view for its policy, opens no
-// new windows, and writes the page's console messages and script errors to the program's log.
+// new windows, shows none of the page's dialogs (alert, confirm, prompt) and writes the page's
+// console messages and script errors to the program's log.
 class WebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -34,6 +35,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+    // Answered at once as if dismissed: the alert returns, confirm answers false, prompt null.
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &message) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &message, const QString &defaultValue,
+                          QString *result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
                                   const QString &sourceID) override;
 
@@ -41,12 +47,14 @@ private:
     void reportUnloggedConsoleMessages();
 
     bool takePaintedReport(const QString &message);
+    void reportUnshownDialog(const QString &kind);
 
     NavigationPolicy m_policy;
     // Frame probes waiting for their report, by number.
     QHash<quint64, std::function<void()>> m_paintProbes;
     quint64 m_nextPaintProbe = 1;
     int m_consoleMessages = 0;   // of the document shown now
+    bool m_dialogReported = false; // for the document shown now
 };
 
 } // namespace platform

@@ -10,9 +10,11 @@
 #include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace platform {
@@ -73,6 +75,8 @@ WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
     }, this);
     applyUserAgent();
     installUserScripts();
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture,
+                                     m_configuration.mediaPlaybackRequiresUserAction);
 
     m_view = new QWebEngineView(this);
     m_view->setPage(m_page);
@@ -80,6 +84,11 @@ WebView::WebView(const WebViewConfiguration &configuration, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    // The engine has already made the new window's page when it asks; left unopened, it goes
+    // with the request. Without a click none is asked for (see WebPage).
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        decideNewWindow(request.requestedUrl(), request.isUserInitiated());
+    });
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebView::urlChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::titleChanged);
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
@@ -217,6 +226,16 @@ bool WebView::decideNavigation(const QUrl &url, int type, bool isMainFrame)
         return true;
     const NavigationAction action{url, navigationTypeOf(QWebEnginePage::NavigationType(type)), isMainFrame};
     return m_navigationDelegate->decidePolicyForNavigationAction(this, action) == NavigationActionPolicy::Allow;
+}
+
+// The delegate hears of the new window's address as of any navigation; its answer changes
+// nothing, as no window is opened either way.
+void WebView::decideNewWindow(const QUrl &url, bool userInitiated)
+{
+    if (!m_navigationDelegate)
+        return;
+    NavigationAction action{url, userInitiated ? NavigationType::LinkActivated : NavigationType::Other, true, true};
+    m_navigationDelegate->decidePolicyForNavigationAction(this, action);
 }
 
 void WebView::applyUserAgent()

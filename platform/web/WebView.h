@@ -17,8 +17,8 @@ class WebNavigationDelegate;
 class WebPage;
 
 // A view showing web pages, on the embedded engine. Pages of one page class share one profile
-// (see WebViewConfiguration). The navigation delegate decides on every navigation and hears how
-// loads end.
+// (see WebViewConfiguration). The navigation delegate decides on every navigation, also on the
+// address of a new window that a page asks for (none is ever opened), and hears how loads end.
 class WebView : public QWidget
 {
     Q_OBJECT
@@ -77,6 +77,7 @@ signals:
 
 private:
     bool decideNavigation(const QUrl &url, int type, bool isMainFrame);
+    void decideNewWindow(const QUrl &url, bool userInitiated);
     void applyUserAgent();
     void installUserScripts();
     void dropDocumentStartScript();

@@ -18,6 +18,9 @@ struct WebViewConfiguration
     QString applicationNameForUserAgent;
     // Replaces the whole user-agent text when not empty.
     QString customUserAgent;
+    // Whether audio and video wait for a user's gesture before they play (the engine's default).
+    // Media always play inline, inside the page.
+    bool mediaPlaybackRequiresUserAction = true;
 };
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/net/CookieStore.h"
 #include "platform/web/WebCookieStore.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QNetworkCookie>
@@ -221,6 +222,34 @@ TEST_F(WebHomeTest, SupportChatAndPhoneLinksAreHandedToTheDesktopAndStillNavigat
     EXPECT_TRUE(webapptest::waitFor([&] { return application->openedURLs().contains(QUrl("telprompt:10086")); }));
     EXPECT_TRUE(webapptest::waitFor([&] { return desktop.opened.contains(QUrl("tel:10086")); }));
     QDesktopServices::unsetUrlHandler("tel");
+}
+
+// A link to another window, or window.open in a click's handler, goes through the same policy:
+// the support chat and the phone prompt open, and the home shows no other window or page.
+TEST_F(WebHomeTest, NewWindowLinksGoThroughTheSameLinkPolicy)
+{
+    platform::Application *application = platform::Application::shared();
+    application->registerURLScheme("mqq");
+    application->registerURLScheme("telprompt");
+    site.addPage("/site/links.html",
+                 webapptest::bridgePage("links",
+                                        "<a target='_blank' href='tel:10086' style='display:block;height:100px'>call</a>"
+                                        "<button style='display:block;width:300px;height:100px'"
+                                        " onclick='window.open(\"/site/other.html?from=mqq\")'>chat</button>"));
+    showHome();
+    evaluate(web(), QStringLiteral("location.href = '%1'; true").arg(site.url("/site/links.html")));
+    ASSERT_TRUE(waitForPage("links"));
+    ASSERT_TRUE(webapptest::waitForPaint(web()));
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+
+    QTest::mouseClick(web()->contentWidget(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(webapptest::waitFor([&] { return application->openedURLs().contains(QUrl("telprompt:10086")); }));
+    QTest::mouseClick(web()->contentWidget(), Qt::LeftButton, {}, QPoint(50, 150));
+    EXPECT_TRUE(webapptest::waitFor([&] { return application->openedURLs().contains(PHomeViewController::supportChatURL()); }));
+
+    EXPECT_EQ(web()->url(), QUrl(site.url("/site/links.html")));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(site.requestsFor("/site/other.html"), 0);
 }
 
 TEST_F(WebHomeTest, LinksThatNoApplicationTakesOpenNothing)

@@ -78,6 +78,14 @@ inline bool waitForScript(platform::WebView *view, const QString &condition)
     return waitFor([&] { return evaluate(view, condition).toBool(); });
 }
 
+// Until the page shown now has been drawn: only then does it take clicks.
+inline bool waitForPaint(platform::WebView *view)
+{
+    auto painted = std::make_shared<bool>(false);
+    view->whenPagePainted([painted] { *painted = true; });
+    return waitFor([&] { return *painted; });
+}
+
 inline bool waitForTitle(platform::WebView *view, const QString &title)
 {
     return waitFor([&] { return view->title() == title && !view->isLoading(); });

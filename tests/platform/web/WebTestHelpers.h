@@ -33,6 +33,14 @@ inline QVariant evaluate(platform::WebView &view, const QString &script)
     return result;
 }
 
+// Until the page shown now has been drawn: only then does it take clicks.
+inline bool waitForPaint(platform::WebView &view)
+{
+    bool painted = false;
+    view.whenPagePainted([&] { painted = true; });
+    return testsupport::waitUntil([&] { return painted; }, kEngineTimeoutMs);
+}
+
 inline bool waitForTitle(platform::WebView &view, const QString &title)
 {
     return testsupport::waitUntil([&] { return view.title() == title; }, kEngineTimeoutMs);

@@ -1,3 +1,6 @@
+#include "support/LogLines.h"
+#include "support/PageProbes.h"
+#include "support/ShownDialogs.h"
 #include "support/Wait.h"
 #include "WebTestHelpers.h"
 #include "WebTestServer.h"
@@ -354,4 +357,100 @@ TEST_F(WebViewTest, PagesGetNoNewWindows)
     EXPECT_EQ(requested, 1);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
     EXPECT_EQ(view.url(), server.url(QStringLiteral("/opener")));
+}
+
+// What a click asks to open in a new window is still a navigation for the delegate to hear of:
+// its address, as a link (a link to another window, or window.open in the click's handler). The
+// window itself is never opened, whatever the delegate answers.
+TEST_F(WebViewTest, NewWindowAddressesReachTheNavigationDelegate)
+{
+    server.addPage(QStringLiteral("/links"), QStringLiteral(
+        "<html><body style='margin:0'>"
+        "<a target='_blank' href='/wanted?from=link' style='display:block;height:100px'>link</a>"
+        "<button style='display:block;width:300px;height:100px' onclick='window.open(\"tel:10086\")'>call</button>"
+        "<a target='_blank' href='/blocked' style='display:block;height:100px'>refused</a>"
+        "</body></html>"));
+    server.addPage(QStringLiteral("/wanted"), QStringLiteral("<html><body>wanted</body></html>"));
+    server.addPage(QStringLiteral("/blocked"), QStringLiteral("<html><body>blocked</body></html>"));
+    WebView view(configuration(QStringLiteral("LinksPage")));
+    RecordingDelegate delegate;
+    view.setNavigationDelegate(&delegate);
+    view.resize(375, 600);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/links"))));
+    ASSERT_TRUE(webtest::waitForPaint(view));
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    const auto newWindows = [&] {
+        QList<NavigationAction> asked;
+        std::copy_if(delegate.actions.begin(), delegate.actions.end(), std::back_inserter(asked),
+                     [](const NavigationAction &action) { return action.targetsNewWindow; });
+        return asked;
+    };
+
+    const struct
+    {
+        int y;
+        QUrl url;
+    } clicks[] = {
+        {50, server.url(QStringLiteral("/wanted?from=link"))},
+        {150, QUrl(QStringLiteral("tel:10086"))},
+        {250, server.url(QStringLiteral("/blocked"))},
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(clicks)); ++i) {
+        SCOPED_TRACE(clicks[i].url.toString().toStdString());
+        QTest::mouseClick(view.contentWidget(), Qt::LeftButton, {}, QPoint(50, clicks[i].y));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return newWindows().size() == i + 1; }, webtest::kEngineTimeoutMs));
+        const NavigationAction asked = newWindows().last();
+        EXPECT_EQ(asked.url, clicks[i].url);
+        EXPECT_EQ(asked.navigationType, NavigationType::LinkActivated);
+        EXPECT_TRUE(asked.isMainFrame);
+    }
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.body.textContent")).toString(), QStringLiteral("linkcallrefused"));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(view.url(), server.url(QStringLiteral("/links")));
+    EXPECT_EQ(delegate.actions.size() - newWindows().size(), 1) << "only the page's own load";
+}
+
+// A page's dialogs are answered as if dismissed, at once and without a window: nothing outside
+// the screen can hold up the page's script.
+TEST_F(WebViewTest, PageDialogsAreAnsweredWithoutShowingThem)
+{
+    server.addPage(QStringLiteral("/dialogs"), QStringLiteral("<html><body>dialogs</body></html>"));
+    WebView view(configuration(QStringLiteral("DialogPage")));
+    view.resize(375, 600);
+    view.show();
+    ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/dialogs"))));
+    testsupport::ShownDialogs dialogs;
+    testsupport::LogLines log;
+
+    EXPECT_EQ(evaluate(view, pageprobe::dialogAnswers).toString(), QStringLiteral("[null,false,null]"));
+    EXPECT_EQ(evaluate(view, pageprobe::dialogAnswers).toString(), QStringLiteral("[null,false,null]"));
+    EXPECT_TRUE(dialogs.titles.isEmpty()) << dialogs.titles.join(u'\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("answered without showing it")), 1) << log.text().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("note")));
+}
+
+// Media wait for a gesture unless the configuration lets them play at once.
+TEST_F(WebViewTest, MediaPlayWithoutAGestureOnlyWhenConfigured)
+{
+    server.addPage(QStringLiteral("/media"), QStringLiteral("<html><body>media</body></html>"));
+    const struct
+    {
+        bool requiresUserAction;
+        QString outcome;
+    } cases[] = {
+        {true, QStringLiteral("NotAllowedError")},
+        {false, QStringLiteral("played")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requiresUserAction);
+        WebViewConfiguration config = configuration(QStringLiteral("MediaPage"));
+        config.mediaPlaybackRequiresUserAction = c.requiresUserAction;
+        WebView view(config);
+        ASSERT_TRUE(loadAndWait(view, server.url(QStringLiteral("/media"))));
+        evaluate(view, pageprobe::playAudio);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return evaluate(view, pageprobe::playedYet).toBool(); },
+                                           webtest::kEngineTimeoutMs));
+        EXPECT_EQ(evaluate(view, pageprobe::played).toString().toStdString(), c.outcome.toStdString());
+    }
 }
