@@ -357,7 +357,7 @@ TEST_F(TokenSignInTest, SignOutUnbindsTheSignedOutUser)
 
         const qsizetype unbindings = portal.requests("unBindGeTui").size();
         way.signOut(delegate.get());
-        waitFor("unBindGeTui", int(unbindings) + 1);
+        ASSERT_NO_FATAL_FAILURE(waitFor("unBindGeTui", int(unbindings) + 1));
         EXPECT_FALSE(login()->isLogin());
         const ReceivedRequest unbind = portal.requests("unBindGeTui").last();
         EXPECT_EQ(unbind.queryValue("c_id"), "client-1");
@@ -405,7 +405,7 @@ TEST_F(TokenSignInTest, ABindingAnsweredAfterTheSignOutIsUndone)
         log.clear();
         ASSERT_TRUE(portal.answerHeld(portal.builtInReply(held))); // the portal binds at last
         ASSERT_EQ(gateway->boundUser("client-1"), "u10001");
-        waitFor("unBindGeTui", int(unbindings) + 2);
+        ASSERT_NO_FATAL_FAILURE(waitFor("unBindGeTui", int(unbindings) + 2));
         EXPECT_EQ(portal.requests("unBindGeTui").last().queryValue("user_id"), "u10001");
         EXPECT_EQ(log.filter("push binding: answered after its user signed out; undone").size(), 1);
         if (otherSignsIn) {
