@@ -9,14 +9,17 @@
 
 namespace {
 
+// The id of the last login reply's user, else the null text.
+QString knownUserId()
+{
+    const std::shared_ptr<UserModel> user = LoginModel::sharedInstance()->userModel();
+    return user && !user->user_id.trimmed().isEmpty() ? user->user_id : QString();
+}
+
 // The id of the user the login flag says is signed in, else the null text.
 QString signedInUserId()
 {
-    LoginModel *login = LoginModel::sharedInstance();
-    const std::shared_ptr<UserModel> user = login->userModel();
-    if (!login->isLogin() || !user || user->user_id.trimmed().isEmpty())
-        return QString();
-    return user->user_id;
+    return LoginModel::sharedInstance()->isLogin() ? knownUserId() : QString();
 }
 
 } // namespace
@@ -32,15 +35,15 @@ PushBinding::PushBinding()
                       [this](const QVariant &value) { loginFlagSet(value.toBool()); });
 }
 
-bool PushBinding::bind(ResponseBlock answered)
+void PushBinding::bind(ResponseBlock answered)
 {
     const QString clientId = LoginModel::sharedInstance()->c_id();
     if (clientId.isEmpty())
-        return false;
+        return;
     const QString userId = signedInUserId();
     if (userId.isEmpty()) {
         platform::log(QStringLiteral("push binding: no signed-in user with an id; the client id is bound to nobody"));
-        return false;
+        return;
     }
     QPointer<PushBinding> self(this);
     RequestInterface::bindGeTuiWithC_id(
@@ -52,7 +55,6 @@ bool PushBinding::bind(ResponseBlock answered)
             if (answered)
                 answered(status, data, error);
         });
-    return true;
 }
 
 void PushBinding::bindingAnswered(const QString &clientId, const QString &userId)
@@ -78,12 +80,12 @@ void PushBinding::loginFlagSet(bool isLogin)
     const QString clientId = LoginModel::sharedInstance()->c_id();
     if (clientId.isEmpty())
         return;
-    const std::shared_ptr<UserModel> user = LoginModel::sharedInstance()->userModel();
-    if (!user || user->user_id.trimmed().isEmpty()) {
+    const QString userId = knownUserId();
+    if (userId.isEmpty()) {
         platform::log(QStringLiteral("push binding: signed out without a known user id; nothing to unbind"));
         return;
     }
-    unbind(clientId, user->user_id);
+    unbind(clientId, userId);
 }
 
 void PushBinding::unbind(const QString &clientId, const QString &userId, std::function<void()> then)

@@ -21,9 +21,9 @@ public:
     static PushBinding *sharedInstance();
 
     // Binds the stored client id to the signed-in user's id; `answered` gets the portal's reply.
-    // Without a client id or a user id nothing is sent, `answered` is not called and the answer
-    // is false (the missing user id with a log line).
-    bool bind(ResponseBlock answered);
+    // Without a client id or a user id nothing is sent and `answered` is not called (the missing
+    // user id says so in the log).
+    void bind(ResponseBlock answered);
 
 private:
     PushBinding();
