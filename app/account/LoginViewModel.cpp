@@ -1,5 +1,6 @@
 #include "app/account/LoginViewModel.h"
 
+#include "app/account/PushBinding.h"
 #include "app/portal/BaseRequestManager.h"
 #include "app/session/LoginCookieCopy.h"
 #include "app/session/LoginModel.h"
@@ -283,9 +284,7 @@ void LoginViewModel::bindGeTui()
         platform::log(QStringLiteral("regid是空的"));
         return;
     }
-    const auto user = login->userModel();
-    RequestInterface::bindGeTuiWithC_id(
-        clientId, user ? user->user_id : QString(), QStringLiteral("1"),
+    PushBinding::sharedInstance()->bind(
         [](qint32 status, const QVariant &data, std::shared_ptr<ResponseErrorInfo> error) {
             if (status == 200) {
                 platform::log(QStringLiteral("ResponseStateSuccess%1").arg(platform::describe(data)));

@@ -1,5 +1,6 @@
 #include "app/launch/AppDelegate.h"
 
+#include "app/account/PushBinding.h"
 #include "app/config/AppConfig.h"
 #include "app/session/LoginModel.h"
 #include "app/firstrun/UserGuideViewController.h"
@@ -81,6 +82,8 @@ bool AppDelegate::didFinishLaunching(const QVariantMap &launchOptions)
     platform::LocationService::setSecureTransportEnabled(true);
     launchStepDone("location");
 
+    // The binding follows the login flag from now on, so that a sign-out unbinds its user.
+    PushBinding::sharedInstance();
     startPushClient();
     launchStepDone("push client");
 

@@ -78,8 +78,8 @@ public:
     void onResp(const platform::WeChatAuthResponse &response) override;
 
     // Push client reports: the client id is stored for the next binding, and bound at once when
-    // someone is signed in and the id is not the stored one; arrivals become the in-process
-    // notifications that the web home turns into page loads.
+    // someone is signed in and the id is not the stored one; arrivals while someone is signed in
+    // become the in-process notifications that the web home turns into page loads.
     void didRegisterClient(const QString &clientId) override;
     void willPresentNotification(const QVariantMap &userInfo, std::function<void(int options)> completion) override;
     void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int fetchResult)> completion) override;
@@ -103,6 +103,10 @@ public:
     QString pushJson() const { return m_pushJson; }
 
 private:
+    // A token sign-in that failed: the message goes to the sign-in screen, which becomes root.
+    void signInFailed(const QString &message);
+    // Whether a push that `how` (arrived, received) is presented; else a log line says why not.
+    static bool pushIsForTheSignedInUser(const char *how);
     void applyLoginFlag(bool isLogin);
     void setRoot(platform::ViewController *controller);
     void scheduleHomeSwitch();

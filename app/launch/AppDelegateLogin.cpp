@@ -2,6 +2,7 @@
 // binding with its hourly retries.
 #include "app/launch/AppDelegate.h"
 
+#include "app/account/PushBinding.h"
 #include "app/session/LoginCookieCopy.h"
 #include "app/session/LoginModel.h"
 #include "app/session/PushBindRetry.h"
@@ -23,6 +24,15 @@ bool hasClientId(const QString &clientId)
     return !clientId.isEmpty();
 }
 
+// Whether the login reply's data holds a user record with an id.
+bool namesAUser(const QVariant &data)
+{
+    if (!platform::isDictionary(data))
+        return false;
+    const auto user = platform::RecordMapper::map<UserModel>(data.toMap().value(QStringLiteral("user")));
+    return user && !user->user_id.trimmed().isEmpty();
+}
+
 } // namespace
 
 void AppDelegate::backGroundloginIn(std::function<void()> completion)
@@ -38,12 +48,15 @@ void AppDelegate::backGroundloginIn(std::function<void()> completion)
         if (!self)
             return;
         if (status != 200) {
-            self->loginVC()->setMessage(error ? error->errorDescription() : QString());
-            self->gotoLoginVC();
+            self->signInFailed(error ? error->errorDescription() : QString());
             return;
         }
-        if (!data.isValid() || !platform::isDictionary(data))
-            platform::log(QStringLiteral("token sign-in: the reply's data is not a dictionary; nothing of it is stored"));
+        // A sign-in that does not say who signed in is none: nothing could be bound to the user.
+        if (!namesAUser(data)) {
+            platform::log(QStringLiteral("token sign-in: a reply without a user record with an id was refused"));
+            self->signInFailed(QString());
+            return;
+        }
         self->handleCookie();
         self->handleLoginResult(data.toMap(), organization);
         if (hasClientId(LoginModel::sharedInstance()->c_id()))
@@ -53,6 +66,12 @@ void AppDelegate::backGroundloginIn(std::function<void()> completion)
         if (completion)
             completion();
     });
+}
+
+void AppDelegate::signInFailed(const QString &message)
+{
+    loginVC()->setMessage(message);
+    gotoLoginVC();
 }
 
 void AppDelegate::gotoLoginVC()
@@ -97,14 +116,8 @@ void AppDelegate::clearCookies()
 
 void AppDelegate::bindGeTui()
 {
-    LoginModel *login = LoginModel::sharedInstance();
-    const QString clientId = login->c_id();
-    if (!hasClientId(clientId))
-        return;
-    const std::shared_ptr<UserModel> user = login->userModel();
     QPointer<AppDelegate> self(this);
-    RequestInterface::bindGeTuiWithC_id(clientId, user ? user->user_id : QString(), QStringLiteral("1"),
-                                        [self](qint32 status, const QVariant &, std::shared_ptr<ResponseErrorInfo>) {
+    PushBinding::sharedInstance()->bind([self](qint32 status, const QVariant &, std::shared_ptr<ResponseErrorInfo>) {
         if (!self || status == 200)
             return;
         self->scheduleBindRetry([self] {

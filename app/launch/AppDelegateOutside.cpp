@@ -3,6 +3,7 @@
 
 #include "app/session/LoginModel.h"
 #include "app/account/WechatSignIn.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/sharing/WeChatClient.h"
 #include "platform/ui/UserActivity.h"
@@ -27,9 +28,20 @@ void AppDelegate::didRegisterClient(const QString &clientId)
         bindGeTui();
 }
 
+// A push reaches this installation while someone is signed in, for them; one that comes while
+// nobody is (the portal still had the id bound to whoever signed out) is meant for somebody else.
+bool AppDelegate::pushIsForTheSignedInUser(const char *how)
+{
+    if (LoginModel::sharedInstance()->isLogin())
+        return true;
+    platform::log(QStringLiteral("push: a notification %1 while nobody is signed in was not presented").arg(QLatin1String(how)));
+    return false;
+}
+
 void AppDelegate::willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
 {
-    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("GeTuiPushLoadNewWeb"), userInfo);
+    if (pushIsForTheSignedInUser("arrived"))
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("GeTuiPushLoadNewWeb"), userInfo);
     if (completion)
         completion(kNoPresentation);
 }
@@ -59,7 +71,8 @@ void AppDelegate::userNotificationCenter(platform::UserNotificationCenter *, con
 
 void AppDelegate::didReceiveNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
 {
-    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), userInfo);
+    if (pushIsForTheSignedInUser("received"))
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("backGeTuiPushLoadNewWeb"), userInfo);
     if (completion)
         completion(kFetchResultNoData);
 }

@@ -28,6 +28,18 @@ namespace {
                                                 [] { return new PActivateViewController; });
 }();
 
+// The user id of a verification reply: a text, or a number as its text; anything else (a truth
+// value included) gives none.
+QString verifiedUserId(const QVariant &data)
+{
+    if (!platform::isDictionary(data))
+        return QString();
+    const QVariant userId = data.toMap().value(QStringLiteral("user_id"));
+    if (userId.typeId() == QMetaType::Bool)
+        return QString();
+    return platform::scalarText(userId);
+}
+
 } // namespace
 
 PActivateViewController::PActivateViewController(QObject *parent)
@@ -100,18 +112,20 @@ void PActivateViewController::submit()
 void PActivateViewController::verified(qint32 status, const QVariant &data, const QString &errorText)
 {
     hideHUDForView(view());
-    const QVariant userId = platform::isDictionary(data) ? data.toMap().value(QStringLiteral("user_id")) : QVariant();
-    if (status == 200 && platform::isNil(userId)) {
-        platform::log(QStringLiteral("PActivateViewController: a verification reply without \"user_id\" was refused"));
-        showError(QStringLiteral("请求错误"));
-        return;
-    }
     if (status != 200) {
         showError(errorText.isEmpty() ? QStringLiteral("请求错误") : errorText);
         return;
     }
+    // The account to set up is named by this id alone: a reply that names none (no key, null, an
+    // empty text, any other value) activates nothing.
+    const QString userId = verifiedUserId(data);
+    if (userId.trimmed().isEmpty()) {
+        platform::log(QStringLiteral("PActivateViewController: a verification reply without a \"user_id\" was refused"));
+        showError(QStringLiteral("请求错误"));
+        return;
+    }
     auto *setting = new PSetingAccountViewController;
-    setting->setUserId(userId.toString());
+    setting->setUserId(userId);
     if (navigationController())
         navigationController()->pushViewController(setting, true);
     else

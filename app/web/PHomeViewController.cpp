@@ -109,6 +109,8 @@ void PHomeViewController::observeLoginFlag()
                               return;
                           if (value.toBool())
                               configWebView();
+                          else
+                              dismissPushAlert();
                       });
 }
 
@@ -244,10 +246,24 @@ void PHomeViewController::loadNewWeb(const platform::Notification &notification)
     if (url.isEmpty())
         return;
     m_url = url;
-    auto *alert = new platform::AlertView(QStringLiteral("提醒"),
+    // A burst of pushes asks once: the question shown opens the newest page, so another one on
+    // top of it would only be more of the same to dismiss.
+    if (m_pushAlert && m_pushAlert->isShowing())
+        return;
+    platform::log(QStringLiteral("Web home: asking whether to open a pushed page"));
+    m_pushAlert = new platform::AlertView(QStringLiteral("提醒"),
                                           QStringLiteral("%1收到一条消息，是否点击查看？").arg(QStringLiteral("您")),
                                           this, QStringLiteral("取消"), {QStringLiteral("确定")});
-    alert->show();
+    m_pushAlert->show();
+    if (!m_pushAlert->isShowing())
+        m_pushAlert->deleteLater();
+}
+
+// The question belongs to the signed-in user; it goes with the sign-out.
+void PHomeViewController::dismissPushAlert()
+{
+    if (m_pushAlert && m_pushAlert->isShowing())
+        m_pushAlert->dismissWithClickedButtonIndex(m_pushAlert->cancelButtonIndex(), false);
 }
 
 void PHomeViewController::backloadNewWeb(const platform::Notification &notification)

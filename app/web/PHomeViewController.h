@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/location/LocationManager.h"
 #include "platform/kits/location/LocationManagerDelegate.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/web/WebContentView.h"
 #include "platform/web/JavascriptBridge.h"
@@ -58,8 +59,11 @@ public:
     // Local sign-out: no portal call is made.
     void logout();
     void clearCookies();
-    // A push that arrived while the program was in front: asks before opening its page.
+    // A push that arrived while the program was in front: asks before opening its page. One
+    // question is shown at a time; it answers for the newest push.
     void loadNewWeb(const platform::Notification &notification);
+    // The question shown for the pushes that arrived in front, if any.
+    platform::AlertView *pushAlert() const { return m_pushAlert; }
     // A push the user opened: its page opens at once.
     void backloadNewWeb(const platform::Notification &notification);
     void errorViewButtonDidPress() override;
@@ -105,6 +109,7 @@ private:
     void observeNotifications();
     void observeLoginFlag();
     void loadPushedPage(const QUrl &url);
+    void dismissPushAlert();
     void registerHandlers();
     void copyCookiesIntoWebView();
     QString requestBaseAddress() const;
@@ -117,6 +122,7 @@ private:
     platform::WebView *m_webView = nullptr;
     QPointer<platform::JavascriptBridge> m_bridge;
     QUrl m_url;
+    QPointer<platform::AlertView> m_pushAlert;
     // The start page of the last start-page load, and whether its first painting was logged.
     QUrl m_startPage;
     bool m_startPagePaintReported = false;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 volatile sig_atomic_t g_writeEnd = -1;
+volatile sig_atomic_t g_graceSeconds = 0;
+volatile sig_atomic_t g_endingSignal = 0;
 
 void writeSignalNumber(int signal)
 {
@@ -22,12 +24,22 @@ void writeSignalNumber(int signal)
     const char number = char(signal);
     if (g_writeEnd >= 0)
         [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &number, 1);
+    if (g_graceSeconds > 0 && g_endingSignal == 0) {
+        g_endingSignal = signal;
+        ::alarm(unsigned(g_graceSeconds));
+    }
     errno = savedErrno;
+}
+
+// The grace period is over and the program still runs: the ordered end did not come.
+void endNow(int)
+{
+    ::_exit(128 + g_endingSignal);
 }
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject *parent)
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject *parent, unsigned graceSeconds)
     : QObject(parent)
     , m_onSignal(std::move(onSignal))
 {
@@ -45,6 +57,12 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+
+    struct sigaction alarmAction = {};
+    alarmAction.sa_handler = endNow;
+    sigemptyset(&alarmAction.sa_mask);
+    ::sigaction(SIGALRM, &alarmAction, nullptr);
+    g_graceSeconds = sig_atomic_t(graceSeconds);
 }
 
 TerminationSignals::~TerminationSignals()
@@ -53,6 +71,11 @@ TerminationSignals::~TerminationSignals()
         return;
     for (int signal : kSignals)
         ::signal(signal, SIG_DFL);
+    // An ordered end under way keeps its alarm, so that what runs after this still ends in time.
+    if (g_endingSignal == 0) {
+        g_graceSeconds = 0;
+        ::signal(SIGALRM, SIG_DFL);
+    }
     g_writeEnd = -1;
     ::close(m_pipe[0]);
     ::close(m_pipe[1]);
@@ -67,13 +90,13 @@ void TerminationSignals::readSignal()
     }
 }
 
-void TerminationSignals::exitApplicationOnSignals()
+void TerminationSignals::exitApplicationOnSignals(unsigned graceSeconds)
 {
     Application *application = Application::shared();
     new TerminationSignals([application](int signal) {
         log(QStringLiteral("Application: ending on signal %1").arg(signal));
         application->exit(128 + signal);
-    }, application);
+    }, application, graceSeconds);
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <memory>
 
 namespace platform {
@@ -45,7 +46,13 @@ void openWithDesktop(const QUrl &url, const std::function<void(bool)> &answer)
 
 void quitLoop(int status)
 {
-    // Queued, so that an exit asked for before the loop runs still ends it.
+    // From inside the loop (or a loop nested in it) at once: the end does not wait behind the
+    // work already queued, of which a busy program may have much. Before the loop runs, queued,
+    // so that the exit still ends it.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(status);
+        return;
+    }
     QMetaObject::invokeMethod(qApp, [status] { QCoreApplication::exit(status); },
                               Qt::QueuedConnection);
 }

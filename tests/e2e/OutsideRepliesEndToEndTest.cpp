@@ -78,6 +78,7 @@ TEST_F(OutsideReplies, FourPushCallbacksAgainstTheLocalGateway)
 {
     if (!notifications.isRunning())
         GTEST_SKIP() << "no session bus";
+    LoginModel::sharedInstance()->setIsLogin(true); // pushes are presented to a signed-in user only
     launch();
     bool foreground = true;
     platform::PushClient::shared()->setForegroundProbe([&] { return foreground; });

@@ -153,11 +153,25 @@ bool PortalSimulator::handleRequest(const QHttpServerRequest &request, QTcpSocke
                               : handler                                  ? handler(received)
                                                                          : builtInReply(received);
     emit requestReceived(received.start());
-    if (reply.hold)
+    if (reply.hold) {
+        // A stream of the gateway has taken the socket; any other held reply waits for answerHeld().
+        if (!PushGateway::handles(received.path()))
+            m_held.push_back(std::make_unique<QHttpServerResponder>(makeResponder(request, socket)));
         return true;
+    }
 
     QHttpServerResponder responder = makeResponder(request, socket);
     writeHttpReply(responder, reply.status, reply.contentType, reply.headers, reply.body);
+    return true;
+}
+
+bool PortalSimulator::answerHeld(const PortalReply &reply)
+{
+    if (m_held.empty())
+        return false;
+    const std::unique_ptr<QHttpServerResponder> responder = std::move(m_held.front());
+    m_held.pop_front();
+    writeHttpReply(*responder, reply.status, reply.contentType, reply.headers, reply.body);
     return true;
 }
 
@@ -190,6 +204,8 @@ PortalReply PortalSimulator::operation(const ReceivedRequest &request)
         return wechatLogin(request);
     if (start == QLatin1String("bindGeTui"))
         return bindPush(request);
+    if (start == QLatin1String("unBindGeTui"))
+        return unbindPush(request);
     if (start == QLatin1String("getSetting4App"))
         return schoolLogo(request);
     if (start == QLatin1String("listAd4App"))
@@ -331,6 +347,15 @@ PortalReply PortalSimulator::bindPush(const ReceivedRequest &request)
         return PortalReply::failure(1006, QStringLiteral("缺少推送标识"));
     m_gateway->bind(clientId, request.queryValue(QStringLiteral("user_id")));
     return PortalReply::success(QVariantMap{{QStringLiteral("bound"), true}});
+}
+
+PortalReply PortalSimulator::unbindPush(const ReceivedRequest &request)
+{
+    const QString clientId = request.queryValue(QStringLiteral("c_id"));
+    if (clientId.isEmpty())
+        return PortalReply::failure(1006, QStringLiteral("缺少推送标识"));
+    m_gateway->unbind(clientId, request.queryValue(QStringLiteral("user_id")));
+    return PortalReply::success(QVariantMap{{QStringLiteral("bound"), false}});
 }
 
 PortalReply PortalSimulator::schoolLogo(const ReceivedRequest &request)

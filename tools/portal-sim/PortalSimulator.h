@@ -8,7 +8,10 @@
 
 #include <QAbstractHttpServer>
 #include <QHash>
+#include <QHttpServerResponder>
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace portalsim {
 
@@ -43,6 +46,9 @@ public:
     static QVariantMap pushConfiguration(quint16 port);
 
     void setHandler(const QString &start, Handler handler);
+    // Answers the oldest request whose handler held its reply (PortalReply::held()), as a slow
+    // portal does at last; false when none waits.
+    bool answerHeld(const PortalReply &reply);
     void clearHandlers();
     // The built-in answer, for handlers that change only some requests.
     PortalReply builtInReply(const ReceivedRequest &request);
@@ -87,6 +93,7 @@ private:
     PortalReply wechatLogin(const ReceivedRequest &request);
     PortalReply loginSuccess(const SchoolDirectory::School &school);
     PortalReply bindPush(const ReceivedRequest &request);
+    PortalReply unbindPush(const ReceivedRequest &request);
     PortalReply schoolLogo(const ReceivedRequest &request);
     PortalReply advert(const ReceivedRequest &request);
     PortalReply agreement(const ReceivedRequest &request);
@@ -103,6 +110,7 @@ private:
     PushGateway *m_gateway;
     FileService *m_files;
     QHash<QString, Handler> m_handlers;
+    std::deque<std::unique_ptr<QHttpServerResponder>> m_held;
     QList<ReceivedRequest> m_requests;
     bool m_keepsBodies = true;
     int m_latestBuild = 1;

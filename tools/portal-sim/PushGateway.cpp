@@ -207,4 +207,12 @@ void PushGateway::bind(const QString &clientId, const QString &userId)
     gatewayLog(QStringLiteral("bound client %1 to user %2").arg(clientId, userId));
 }
 
+void PushGateway::unbind(const QString &clientId, const QString &userId)
+{
+    if (!m_bindings.contains(clientId) || m_bindings.value(clientId) != userId)
+        return;
+    m_bindings.remove(clientId);
+    gatewayLog(QStringLiteral("unbound client %1 from user %2").arg(clientId, userId));
+}
+
 } // namespace portalsim

@@ -26,7 +26,8 @@ namespace portalsim {
 //                   event to the open streams of the client ids bound to a user ->
 //                   {"delivered": n}. As with a real portal, a push reaches only bound ids: an
 //                   installation nobody bound gets nothing.
-// The portal binds client ids to users through bind() (its "bindGeTui" operation).
+// The portal binds client ids to users through bind() and unbind() (its "bindGeTui" and
+// "unBindGeTui" operations).
 // Anything malformed is refused with a 400 and a log line.
 class PushGateway : public QObject
 {
@@ -54,6 +55,8 @@ public:
 
     // Binds a client id to a user (a later binding of the same id replaces the user).
     void bind(const QString &clientId, const QString &userId);
+    // Takes the binding of a client id away, when it is bound to that user.
+    void unbind(const QString &clientId, const QString &userId);
     QStringList boundClientIds() const { return m_bindings.keys(); }
     QString boundUser(const QString &clientId) const { return m_bindings.value(clientId); }
 

@@ -10,14 +10,17 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/CookieStore.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "support/TestHttpServer.h"
 #include "tools/portal-sim/PortalSimulator.h"
+#include "tools/portal-sim/PushGateway.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using portalsim::PortalReply;
@@ -261,23 +264,166 @@ TEST_F(TokenSignInTest, ClientIdReportedWhileTheLaunchSignInIsUnansweredIsBoundB
     EXPECT_EQ(bound, QStringList{"client-early/u10001"});
 }
 
-TEST_F(TokenSignInTest, BindingWithoutUserRecordSendsAnEmptyUserId)
+// The id bound to the empty user would be bound to nobody known: without a user id the binding
+// sends nothing.
+TEST_F(TokenSignInTest, BindingWithoutAUserIdSendsNothing)
 {
     launch();
     waitFor("login4H5", 1);
-    login()->setUserModel(nullptr);
     login()->setC_id("client-2");
-    delegate->bindGeTui();
-    waitFor("bindGeTui", 1);
-    const ReceivedRequest bind = portal.requests("bindGeTui").first();
-    EXPECT_TRUE(bind.hasQueryItem("user_id"));
-    EXPECT_EQ(bind.queryValue("user_id"), "");
+    for (const std::shared_ptr<UserModel> &user : {std::shared_ptr<UserModel>(), std::make_shared<UserModel>()}) {
+        login()->setUserModel(user);
+        delegate->bindGeTui();
+    }
+    EXPECT_EQ(log.filter("the client id is bound to nobody").size(), 2);
+    waitFor("bindGeTui", 0);
+    EXPECT_TRUE(portal.requests("bindGeTui").isEmpty());
+}
+
+// A token sign-in answered with success but without a user record that has an id says nobody
+// signed in: it fails as a refused one does, and nothing of it is stored or bound.
+TEST_F(TokenSignInTest, ASuccessWithoutAUserIsRefused)
+{
+    login()->setC_id("client-1");
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"only a token", R"({"login_token":"tok-2"})"},
+        {"data an array", R"([{"user":{"user_id":"u1"}}])"},
+        {"user null", R"({"user":null,"login_token":"tok-2"})"},
+        {"user an empty record", R"({"user":{},"login_token":"tok-2"})"},
+        {"empty user id", R"({"user":{"user_id":""}})"},
+        {"user id of spaces", R"({"user":{"user_id":"  "}})"},
+        {"user a text", R"({"user":"u10001"})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        login()->setIsLogin(true);
+        portal.setHandler("login4H5", [&c](const ReceivedRequest &) {
+            return PortalReply::raw(R"({"code":200,"msg":"","data":)" + c.data + "}", "application/json");
+        });
+        const qsizetype before = portal.requests("login4H5").size();
+        log.clear();
+        launch();
+        waitFor("login4H5", int(before) + 1);
+        EXPECT_FALSE(login()->isLogin());
+        EXPECT_TRUE(signInIsRoot());
+        EXPECT_EQ(delegate->loginVC()->message(), QString());
+        EXPECT_EQ(login()->login_token(), PortalSimulator::demoToken());
+        EXPECT_EQ(log.filter("token sign-in: a reply without a user record with an id was refused").size(), 1);
+        EXPECT_TRUE(portal.requests("bindGeTui").isEmpty());
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+}
+
+// Every way of signing out unbinds the user who signed out from the stored client id, so that
+// the gateway sends that user's pushes here no more.
+TEST_F(TokenSignInTest, SignOutUnbindsTheSignedOutUser)
+{
+    login()->setC_id("client-1");
+    portalsim::PushGateway *gateway = portal.pushGateway();
+    const struct
+    {
+        const char *name;
+        std::function<void(AppDelegate *)> signOut;
+    } ways[] = {
+        {"the page's sign-out", [](AppDelegate *app) { app->homeNavViewController()->logout(); }},
+        {"a refused token sign-in from a page",
+         [this](AppDelegate *app) {
+             portal.setHandler("login4H5", [](const ReceivedRequest &) { return PortalReply::failure(1002, "登录已失效"); });
+             app->backGroundloginIn([] {});
+         }},
+        {"the forced update",
+         [](AppDelegate *app) {
+             app->showUpdate("新版本", true);
+             for (platform::AlertView *alert : app->window()->findChildren<platform::AlertView *>())
+                 if (alert->isShowing())
+                     alert->clickButtonAtIndex(0);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        portal.clearHandlers();
+        login()->setIsLogin(true);
+        const qsizetype bindings = portal.requests("bindGeTui").size();
+        launch();
+        waitFor("bindGeTui", int(bindings) + 1);
+        platform::Clock::advance(0.25);
+        ASSERT_TRUE(homeIsRoot());
+        ASSERT_EQ(gateway->boundUser("client-1"), "u10001");
+
+        const qsizetype unbindings = portal.requests("unBindGeTui").size();
+        way.signOut(delegate.get());
+        ASSERT_NO_FATAL_FAILURE(waitFor("unBindGeTui", int(unbindings) + 1));
+        EXPECT_FALSE(login()->isLogin());
+        const ReceivedRequest unbind = portal.requests("unBindGeTui").last();
+        EXPECT_EQ(unbind.queryValue("c_id"), "client-1");
+        EXPECT_EQ(unbind.queryValue("user_id"), "u10001");
+        EXPECT_TRUE(gateway->boundClientIds().isEmpty());
+
+        login()->logout();
+        waitFor("unBindGeTui", int(unbindings) + 1);
+        EXPECT_EQ(portal.requests("unBindGeTui").size(), unbindings + 1) << "signed out already: nothing more";
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
+}
+
+// The portal holds a binding and answers it only after the sign-out: the binding is undone when
+// its answer comes, and whoever signed in meanwhile is bound again.
+TEST_F(TokenSignInTest, ABindingAnsweredAfterTheSignOutIsUndone)
+{
+    login()->setC_id("client-1");
+    portalsim::PushGateway *gateway = portal.pushGateway();
+    for (const bool otherSignsIn : {false, true}) {
+        SCOPED_TRACE(otherSignsIn ? "another user signed in meanwhile" : "nobody signed in meanwhile");
+        portal.clearHandlers();
+        portal.setHandler("bindGeTui", [](const ReceivedRequest &) { return PortalReply::held(); });
+        login()->setIsLogin(true);
+        const qsizetype bindings = portal.requests("bindGeTui").size();
+        const qsizetype unbindings = portal.requests("unBindGeTui").size();
+        launch();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return portal.requests("bindGeTui").size() == bindings + 1; }));
+        const ReceivedRequest held = portal.requests("bindGeTui").last();
+        EXPECT_EQ(held.queryValue("user_id"), "u10001");
+
+        login()->logout();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return portal.requests("unBindGeTui").size() == unbindings + 1; }));
+        if (otherSignsIn) {
+            portal.clearHandlers();
+            portal.setHandler("login4H5", [](const ReceivedRequest &) {
+                return PortalReply::success(QVariantMap{{"user", QVariantMap{{"user_id", "u20002"}}}});
+            });
+            delegate->backGroundloginIn([] {});
+            ASSERT_TRUE(testsupport::waitUntil([&] { return gateway->boundUser("client-1") == "u20002"; }));
+        }
+
+        platform::Clock::advance(12);
+        log.clear();
+        ASSERT_TRUE(portal.answerHeld(portal.builtInReply(held))); // the portal binds at last
+        ASSERT_EQ(gateway->boundUser("client-1"), "u10001");
+        ASSERT_NO_FATAL_FAILURE(waitFor("unBindGeTui", int(unbindings) + 2));
+        EXPECT_EQ(portal.requests("unBindGeTui").last().queryValue("user_id"), "u10001");
+        EXPECT_EQ(log.filter("push binding: answered after its user signed out; undone").size(), 1);
+        if (otherSignsIn) {
+            waitFor("bindGeTui", int(bindings) + 3);
+            EXPECT_EQ(gateway->boundUser("client-1"), "u20002");
+        } else {
+            EXPECT_TRUE(gateway->boundClientIds().isEmpty());
+        }
+        platform::Application::shared()->setDelegate(nullptr);
+        delegate.reset();
+    }
 }
 
 TEST_F(TokenSignInTest, LoginResultKeepsTheRequestOrganizationAndAMissingToken)
 {
     portal.setHandler("login4H5", [](const ReceivedRequest &) {
-        return PortalReply::success(QVariantMap{{"user_type", "4"}});   // no "login_token", no records
+        // No "login_token", no records but the user.
+        return PortalReply::success(QVariantMap{{"user_type", "4"}, {"user", QVariantMap{{"user_id", "u4"}}}});
     });
     launch();
     RequestInterface::setOrganization("sh02");   // the user picks another school meanwhile
@@ -285,7 +431,7 @@ TEST_F(TokenSignInTest, LoginResultKeepsTheRequestOrganizationAndAMissingToken)
     EXPECT_EQ(login()->siteCode(), "bj01");
     EXPECT_EQ(login()->login_token(), PortalSimulator::demoToken());
     EXPECT_EQ(login()->user_type(), 4);
-    EXPECT_FALSE(login()->userModel());
+    EXPECT_FALSE(login()->siteInfo());
     EXPECT_TRUE(login()->isLogin());
     EXPECT_TRUE(LoginCookieCopy::exists());
     EXPECT_EQ(LoginCookieCopy::saved(), QVariantList{});

@@ -384,7 +384,9 @@ TEST_F(AppDelegateTest, TwoWechatRepliesGiveTwoPostsEachHalfASecondAfterItsReply
     EXPECT_EQ(posted.last(), (QVariantMap{{"code", ""}, {"state", "b"}}));
 }
 
-TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
+// Arrivals become the web home's notifications while someone is signed in; while nobody is, a
+// push (meant for whoever was bound before) is logged and not presented. Completions run alike.
+TEST_F(AppDelegateTest, PushReportsBecomeNotificationsWhileSignedIn)
 {
     launch();
     QStringList names;
@@ -395,16 +397,31 @@ TEST_F(AppDelegateTest, PushReportsBecomeNotifications)
                 names << n.name;
                 objects << n.object;
             });
+    QStringList logged;
+    const int sink = platform::Log::addSink([&](const QString &line) { logged << line; });
     const QVariantMap userInfo{{"payload", "https://school.example/p"}};
-    int presentation = -1, fetch = -1, silentFetch = -1;
-    delegate->willPresentNotification(userInfo, [&](int options) { presentation = options; });
-    delegate->didReceiveNotification(userInfo, [&](int result) { fetch = result; });
-    delegate->didReceivePayload("{}", "t", "m", false, "a", [&](int result) { silentFetch = result; });
-    EXPECT_EQ(names, (QStringList{"GeTuiPushLoadNewWeb", "backGeTuiPushLoadNewWeb"}));
-    EXPECT_EQ(objects.value(0).toMap(), userInfo);
-    EXPECT_EQ(presentation, 0) << "nothing is presented in front";
-    EXPECT_EQ(fetch, 1);
-    EXPECT_EQ(silentFetch, 1);
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        login()->setIsLogin(signedIn);
+        names.clear();
+        objects.clear();
+        logged.clear();
+        int presentation = -1, fetch = -1, silentFetch = -1;
+        delegate->willPresentNotification(userInfo, [&](int options) { presentation = options; });
+        delegate->didReceiveNotification(userInfo, [&](int result) { fetch = result; });
+        delegate->didReceivePayload("{}", "t", "m", false, "a", [&](int result) { silentFetch = result; });
+        if (signedIn) {
+            EXPECT_EQ(names, (QStringList{"GeTuiPushLoadNewWeb", "backGeTuiPushLoadNewWeb"}));
+            EXPECT_EQ(objects.value(0).toMap(), userInfo);
+        } else {
+            EXPECT_EQ(names, QStringList());
+        }
+        EXPECT_EQ(logged.filter("while nobody is signed in was not presented").size(), signedIn ? 0 : 2);
+        EXPECT_EQ(presentation, 0) << "nothing is presented in front";
+        EXPECT_EQ(fetch, 1);
+        EXPECT_EQ(silentFetch, 1);
+    }
+    platform::Log::removeSink(sink);
 
     delegate->didRegisterClient(QStringLiteral("cid-42"));
     EXPECT_EQ(login()->c_id(), QStringLiteral("cid-42"));

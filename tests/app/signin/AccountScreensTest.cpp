@@ -16,6 +16,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 #include "tools/portal-sim/PortalSimulator.h"
 
@@ -191,6 +192,55 @@ TEST_F(AccountScreensTest, ARefusedVerificationShowsThePortalsTextAndStays)
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(screen->userNameTextField()->text(), "李四");
     EXPECT_TRUE(screen->activateBtn()->isEnabled());
+}
+
+// Only a reply that names the account's user id activates; one that names none is refused as a
+// failed request, with a log line, and the screen stays.
+TEST_F(AccountScreensTest, AVerificationReplyWithoutAUserIdActivatesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;   // the envelope's "data", as JSON
+        QString settingUserId; // empty: refused
+    };
+    const Case cases[] = {
+        {"no key", R"({"name": "x"})", {}},
+        {"null", R"({"user_id": null})", {}},
+        {"empty text", R"({"user_id": ""})", {}},
+        {"spaces", R"({"user_id": "  "})", {}},
+        {"an array", R"({"user_id": []})", {}},
+        {"an object", R"({"user_id": {"id": "u1"}})", {}},
+        {"a truth value", R"({"user_id": true})", {}},
+        {"data an array", R"([{"user_id": "u1"}])", {}},
+        {"a number", R"({"user_id": 4711})", "4711"},
+        {"a text", R"({"user_id": "u-7"})", "u-7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        portal.setHandler("verifyAccount_tea", [&c](const portalsim::ReceivedRequest &) {
+            return portalsim::PortalReply::raw(R"({"code": 200, "msg": "", "data": )" + c.data + "}", "application/json");
+        });
+        testsupport::LogLines log;
+        auto *screen = show<PActivateViewController>();
+        screen->userNameTextField()->typeText(PortalSimulator::activationName());
+        screen->cartNoTextField()->typeText(PortalSimulator::activationCardNo());
+        screen->activateBtn()->tap();
+        ASSERT_TRUE(answered(screen));
+        if (c.settingUserId.isEmpty()) {
+            EXPECT_EQ(shownMessage(), "请求错误");
+            EXPECT_EQ(navigation->topViewController(), screen);
+            EXPECT_EQ(log.count("PActivateViewController: a verification reply without a \"user_id\" was refused"), 1);
+            EXPECT_TRUE(screen->activateBtn()->isEnabled());
+        } else {
+            EXPECT_EQ(shownMessage(), "激活成功");
+            auto *setting = qobject_cast<PSetingAccountViewController *>(navigation->topViewController());
+            ASSERT_NE(setting, nullptr);
+            EXPECT_EQ(setting->userId(), c.settingUserId);
+        }
+        platform::Clock::advance(2);
+        window.reset();
+    }
 }
 
 TEST_F(AccountScreensTest, ActivationRoadFromTheSignInScreenToASignInWithTheNewAccount)

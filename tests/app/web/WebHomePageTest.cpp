@@ -297,29 +297,40 @@ TEST_F(WebHomeTest, PushesWithoutAWebAddressAreIgnored)
     EXPECT_EQ(site.requestsFor("/site/pushed.html"), 0);
 }
 
-TEST_F(WebHomeTest, PushInTheForegroundAsksAndOpensTheLatestPushedPage)
+// A burst of pushes in front asks one question, which opens the newest push's page; once it is
+// answered the next push asks again, and a sign-out takes the question away.
+TEST_F(WebHomeTest, PushesInTheForegroundAskOnceAndOpenTheNewestPushedPage)
 {
     showHome();
-    postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url("/site/other.html")}});
+    for (int push = 0; push < 50; ++push)
+        postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url(QStringLiteral("/site/other.html?n=%1").arg(push))}});
     postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url("/site/pushed.html")}});
 
-    const QList<platform::AlertView *> alerts = shownAlerts();
-    ASSERT_EQ(alerts.size(), 2);
-    for (platform::AlertView *alert : alerts) {
-        EXPECT_EQ(alert->title(), "提醒");
-        EXPECT_EQ(alert->message(), "您收到一条消息，是否点击查看？");
-        EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
-        EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
-    }
+    QList<platform::AlertView *> alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->title(), "提醒");
+    EXPECT_EQ(alerts.first()->message(), "您收到一条消息，是否点击查看？");
+    EXPECT_EQ(alerts.first()->buttonTitleAtIndex(0), "取消");
+    EXPECT_EQ(alerts.first()->buttonTitleAtIndex(1), "确定");
 
-    // "取消" leaves the page; "确定" on the first question opens the second push's page.
-    QPointer<platform::AlertView> second = alerts.at(1);
-    second->clickButtonAtIndex(0);
+    // "取消" leaves the page; the next push asks again.
+    alerts.first()->clickButtonAtIndex(0);
+    EXPECT_TRUE(shownAlerts().isEmpty());
     EXPECT_EQ(web()->title(), "home");
-    alerts.at(0)->clickButtonAtIndex(1);
+    postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url("/site/other.html")}});
+    postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url("/site/pushed.html")}});
+    alerts = shownAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    alerts.first()->clickButtonAtIndex(1);
     ASSERT_TRUE(waitForPage("pushed"));
     EXPECT_EQ(site.requestsFor("/site/other.html"), 0);
     EXPECT_TRUE(shownAlerts().isEmpty());
+
+    postPush("GeTuiPushLoadNewWeb", QVariantMap{{"payload", site.url("/site/other.html")}});
+    ASSERT_EQ(shownAlerts().size(), 1);
+    LoginModel::sharedInstance()->logout();
+    EXPECT_TRUE(shownAlerts().isEmpty()) << "the question goes with the sign-out";
+    EXPECT_EQ(site.requestsFor("/site/other.html"), 0);
 }
 
 TEST_F(WebHomeTest, TheStatusStripIsClearUntilAPageSendsAColour)

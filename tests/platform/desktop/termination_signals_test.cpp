@@ -8,16 +8,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kChildTest = QStringLiteral("TerminationSignalsChild.EndsTheLoopInOrder");
+const QString kStuckChildTest = QStringLiteral("TerminationSignalsChild.NeverReturnsToTheLoop");
 
 TEST(TerminationSignals, EndTheProgramInOrder)
 {
@@ -35,6 +38,32 @@ TEST(TerminationSignals, EndTheProgramInOrder)
         ASSERT_TRUE(defaults.open(QIODevice::ReadOnly)) << "the user defaults were flushed";
         EXPECT_TRUE(defaults.readAll().contains("written-before-the-signal"));
     }
+}
+
+// A main thread that never returns to its loop (a program buried in work cannot read the signal
+// in time) still ends on the signal, with the status of an ordered end, after the grace period.
+TEST(TerminationSignals, EndAProgramWhoseLoopNeverRunsAgain)
+{
+    testsupport::ChildProcess child(kStuckChildTest, QStringLiteral("stuck"));
+    ASSERT_TRUE(child.waitForOutput(QStringLiteral("child-stuck"))) << child.output().toStdString();
+    ::kill(pid_t(child.processId()), SIGTERM);
+    QSignalSpy ended(&child, &QProcess::finished);
+    ASSERT_TRUE(child.state() == QProcess::NotRunning || ended.wait(60000)) << "still running after the signal";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+}
+
+// Runs in the child process: after the signals are set up, the main thread waits for ever
+// outside the event loop (woken by the signal, it waits again).
+TEST(TerminationSignalsChild, NeverReturnsToTheLoop)
+{
+    if (testsupport::childRole() != QLatin1String("stuck"))
+        GTEST_SKIP() << "run by TerminationSignals in a child process";
+    platform::TerminationSignals::exitApplicationOnSignals(1);
+    std::puts("child-stuck");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
 }
 
 // Runs in the child process: a value stored without a flush, then the event loop until a signal.
