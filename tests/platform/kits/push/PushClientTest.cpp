@@ -16,7 +16,12 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 using testsupport::CannedReply;
@@ -38,7 +43,7 @@ public:
             if (request.path() == "/photo.png")
                 return CannedReply{200, "image/png", kitstest::pngBytes(), {}, false};
             if (request.path() == "/stream")
-                return CannedReply{streamStatus, "text/plain", "unknown client", {}, streamStatus == 200};
+                return CannedReply{streamStatus, "text/plain", "unknown client", {}, streamStatus == 200 || streamBodyEndless};
             return CannedReply::json("{}");
         });
     }
@@ -52,19 +57,22 @@ public:
     void closeStream() { stream->disconnectFromHost(); }
     // Writes `line` into the open stream again and again, as fast as it goes out, until the
     // client drops the connection. It gives up after 64 MiB, so that a client that never drops
-    // it fails the test rather than exhausting the machine.
-    void flood(const QByteArray &line)
+    // it fails the test rather than exhausting the machine. Returns what it has written so far.
+    std::shared_ptr<qint64> flood(const QByteArray &line)
     {
-        ASSERT_TRUE(stream);
-        QTcpSocket *socket = stream;
-        const QByteArray chunk = line.repeated(64 * 1024 / line.size());
         auto written = std::make_shared<qint64>(0);
+        EXPECT_TRUE(stream);
+        if (!stream)
+            return written;
+        QTcpSocket *socket = stream;
+        const QByteArray chunk = line.repeated(qMax<qsizetype>(1, 64 * 1024 / line.size()));
         auto more = [socket, chunk, written] {
             if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0 && *written < 64 << 20)
                 *written += socket->write(chunk);
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
         more();
+        return written;
     }
     QList<ReceivedRequest> requestsTo(const QString &path) const
     {
@@ -76,20 +84,69 @@ public:
     }
 
     int streamStatus = 200;
+    // Any status but 200 comes with a body that never ends (an error page the gateway keeps
+    // writing).
+    bool streamBodyEndless = false;
     QPointer<QTcpSocket> stream;
+    std::shared_ptr<qint64> endlessBodyWritten;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         TestHttpServer::handleRequest(request, socket);
-        if (requests().last().path() == "/stream" && streamStatus == 200) {
+        if (requests().last().path() != "/stream")
+            return true;
+        if (streamStatus == 200) {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
                           "Connection: close\r\n\r\n: open\n\n");
             stream = socket;
+        } else if (streamBodyEndless) {
+            socket->write("HTTP/1.1 " + QByteArray::number(streamStatus) + " Refused\r\nContent-Type: text/html\r\n"
+                          "Connection: close\r\n\r\n");
+            stream = socket;
+            endlessBodyWritten = flood("<p>try again later</p>\n");
         }
         return true;
     }
 };
+
+// The process's resident memory and its peak since resetPeakMemory(), in KiB.
+qint64 memoryFigureKiB(const QByteArray &name)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+bool resetPeakMemory()
+{
+    QFile clearRefs("/proc/self/clear_refs");
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Writes all of `bytes` into a non-blocking socket, waiting whenever it is full; false when the
+// peer is gone.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (written > 0) {
+            at += written;
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, -1) < 0 && errno != EINTR)
+            return false;
+        if (writable.revents & (POLLERR | POLLHUP))
+            return false;
+    }
+    return true;
+}
 
 class Recorder : public PushClientDelegate
 {
@@ -168,6 +225,7 @@ TEST_F(PushClientTest, RegistersWithASignatureAndReportsStreamedEvents)
     ASSERT_TRUE(waitForCalls(3));
 
     gateway.send("event: notification\ndata: {not json\n\nevent: notification\ndata: [1]\n\nevent: message\ndata: {}\n\n");
+    Clock::advance(1); // the stream's sixth event in a second would wait for the next one
     gateway.send("event: message\ndata: {\"payload\":\"hello\",\"taskId\":\"t1\",\"msgId\":\"m1\",\"offline\":true}\n\n");
     ASSERT_TRUE(waitForCalls(4));
     EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "present:https://school/page1", "receive:https://school/page2",
@@ -194,6 +252,8 @@ TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotte
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
     EXPECT_EQ(streamsOpened, 1);
     EXPECT_EQ(gateway.requestsTo("/register").size(), 1);
+    gateway.send("event: notification\ndata: {\"payload\":\"sound\"}\n\n"); // the wait starts again from 2 s
+    ASSERT_TRUE(waitForCalls(2));
 
     gateway.streamStatus = 404; // the gateway lost this client: register again
     gateway.closeStream();
@@ -343,4 +403,177 @@ TEST_F(PushClientTest, DeeplyNestedPayloadsAreRefusedAndTheStreamGoesOn)
     EXPECT_EQ(logged.filter("nested deeper than").size(), 2) << logged.join("\n").toStdString();
     EXPECT_EQ(logged.filter("refused a notification event").size(), 1);
     EXPECT_EQ(logged.filter("refused a message event").size(), 1);
+}
+
+// An answer other than 200 is refused as soon as it is known, unread: its body may never end.
+// The connection is closed at once and the client tries again after its wait, registering again
+// when the gateway no longer knows the id.
+TEST_F(PushClientTest, AnAnswerOtherThan200IsClosedAtOnceAndRetried)
+{
+    const struct
+    {
+        int status;
+        const char *logged;
+        int registrations;
+    } cases[] = {
+        {503, "refused the stream's answer with status 503", 1},
+        {302, "refused the stream's answer with status 302", 1},
+        {404, "no longer knows client id", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        startAndConnect();
+        const qsizetype registered = gateway.requestsTo("/register").size();
+        gateway.streamStatus = c.status;
+        gateway.streamBodyEndless = true;
+        gateway.closeStream();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+        logged.clear();
+        Clock::advance(2);
+        ASSERT_EQ(client.state(), PushClient::State::Connecting);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }))
+            << "the refused answer's body is still being written: "
+            << (gateway.endlessBodyWritten ? *gateway.endlessBodyWritten : -1);
+        EXPECT_EQ(logged.filter(c.logged).size(), 1) << logged.join("\n").toStdString();
+        QPointer<QTcpSocket> refused = gateway.stream;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !refused || refused->state() == QAbstractSocket::UnconnectedState; }))
+            << "the client closes the refused connection";
+
+        gateway.streamStatus = 200;
+        gateway.streamBodyEndless = false;
+        Clock::advance(4);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+        EXPECT_EQ(gateway.requestsTo("/register").size(), registered + c.registrations - 1);
+        client.stop();
+    }
+}
+
+// Every answer of a gateway that answers 200 and then breaks a bound was a new stream 2 s later,
+// forever. The wait grows with each refusal and starts again from 2 s once a stream has brought
+// a sound event.
+TEST_F(PushClientTest, AGatewayThatKeepsBreakingABoundIsAskedLessAndLessOften)
+{
+    startAndConnect();
+    int streamsOpened = 0;
+    QObject::connect(&client, &PushClient::stateChanged, [&](PushClient::State state) {
+        streamsOpened += state == PushClient::State::Connecting;
+    });
+    for (const double wait : {2.0, 4.0, 8.0}) {
+        SCOPED_TRACE(wait);
+        gateway.flood("data:\n");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+        const int opened = streamsOpened;
+        Clock::advance(wait - 0.5);
+        EXPECT_EQ(streamsOpened, opened) << "too early";
+        Clock::advance(0.5);
+        EXPECT_EQ(streamsOpened, opened + 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    }
+    gateway.send("event: notification\ndata: {\"payload\":\"sound\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    gateway.flood("data:\n");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    const int opened = streamsOpened;
+    Clock::advance(2);
+    EXPECT_EQ(streamsOpened, opened + 1) << "a sound event sets the wait back to 2 s";
+}
+
+// Whatever broke a stream in the middle of an event, the next stream's first event is whole:
+// nothing of the half event (its type, its data, a line cut short) joins it.
+TEST_F(PushClientTest, AStreamBrokenMidEventLeavesNothingForTheNext)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> breakStream;
+    } cases[] = {
+        {"the gateway closes the stream", [&] { gateway.closeStream(); }},
+        {"the client refuses an oversized line", [&] { gateway.send("data: " + QByteArray(1024 * 1024 + 1, 'x')); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.calls.clear();
+        startAndConnect();
+        gateway.send("event: notification\ndata: {\"payload\":\"half\"}\ndata: {\"pay");
+        c.breakStream();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+        Clock::advance(2);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+        gateway.send("data: {\"payload\":\"next\",\"taskId\":\"t\",\"msgId\":\"m\"}\n\n");
+        ASSERT_TRUE(waitForCalls(2));
+        EXPECT_EQ(delegate.calls.last(), "payload:next/t/m/0/app-id");
+        client.stop();
+    }
+}
+
+// Small whole events sent as fast as the gateway can: five a second are presented as they come;
+// of the others only the newest, a second later, with one log line for the rest.
+TEST_F(PushClientTest, PushesArePresentedAtABoundedPaceKeepingTheNewest)
+{
+    startAndConnect();
+    auto burst = [&](int from, int to) {
+        QByteArray events;
+        for (int i = from; i <= to; ++i)
+            events += "event: notification\ndata: {\"payload\":\"p" + QByteArray::number(i) + "\"}\n\n";
+        gateway.send(events); // one write: the client reads it at once
+    };
+    auto presented = [&](int from, int to) {
+        QStringList calls;
+        for (int i = from; i <= to; ++i)
+            calls << QStringLiteral("present:p%1").arg(i);
+        return calls;
+    };
+    burst(1, 20);
+    ASSERT_TRUE(waitForCalls(6));
+    Clock::advance(0.9);
+    EXPECT_EQ(delegate.calls.mid(1), presented(1, 5));
+    EXPECT_TRUE(logged.filter("came faster than").isEmpty());
+    Clock::advance(0.1);
+    ASSERT_TRUE(waitForCalls(7));
+    EXPECT_EQ(delegate.calls.last(), "present:p20");
+    EXPECT_EQ(logged.filter("15 events came faster than 5 a second; dropped 14").size(), 1) << logged.join("\n").toStdString();
+
+    // The second that began with p20 takes four more at once; one past them waits, but alone it
+    // is only late, not dropped.
+    burst(21, 25);
+    ASSERT_TRUE(waitForCalls(11));
+    Clock::advance(0.9);
+    EXPECT_EQ(delegate.calls.mid(7), presented(21, 24));
+    Clock::advance(0.1);
+    ASSERT_TRUE(waitForCalls(12));
+    EXPECT_EQ(delegate.calls.last(), "present:p25");
+    EXPECT_EQ(logged.filter("came faster than").size(), 1);
+}
+
+// A gateway that writes faster than the client parses (here endless comment lines, which the
+// client reads and skips) waits on the connection instead of piling up in the client's memory:
+// what the stream's reply holds unread is bounded. Reading goes on to the end all the same.
+TEST_F(PushClientTest, AGatewayWritingFasterThanTheClientReadsWaitsOnTheConnection)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
+    startAndConnect();
+    const int socket = ::dup(int(gateway.stream->socketDescriptor()));
+    ASSERT_GE(socket, 0);
+    ASSERT_TRUE(resetPeakMemory());
+    const qint64 before = memoryFigureKiB("VmRSS");
+    constexpr qint64 kFlood = 256 << 20;
+    // From a thread of its own, so that the gateway writes while the client parses.
+    std::thread writer([socket] {
+        const QByteArray chunk = (": " + QByteArray(1021, 'x') + "\n").repeated(64);
+        for (qint64 written = 0; written < kFlood; written += chunk.size())
+            if (!writeAll(socket, chunk))
+                break;
+        writeAll(socket, "event: notification\ndata: {\"payload\":\"after the flood\"}\n\n");
+    });
+    const bool arrived = testsupport::waitUntil([&] { return delegate.calls.size() >= 2; }, 120000);
+    if (!arrived)
+        ::shutdown(socket, SHUT_RDWR); // wakes the writer should the client have stopped reading
+    writer.join();
+    ::close(socket);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(delegate.calls.last(), "present:after the flood");
+    const qint64 grown = memoryFigureKiB("VmHWM") - before;
+    EXPECT_LT(grown, 32 * 1024) << "the process grew by " << grown << " KiB while 256 MiB went through the stream";
 }
