@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -127,26 +128,58 @@ bool resetPeakMemory()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-// Writes all of `bytes` into a non-blocking socket, waiting whenever it is full; false when the
-// peer is gone.
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes into the gateway's side of a stream from a thread of its own, as fast as the connection
+// takes it, so that the gateway writes while the client works: `head`, then `body` again and
+// again until `limit` bytes went out or the client closed the connection, then `tail`.
+class ThreadedFlood
 {
-    for (qsizetype at = 0; at < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (written > 0) {
-            at += written;
-            continue;
-        }
-        if (written < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        pollfd writable{fd, POLLOUT, 0};
-        if (::poll(&writable, 1, -1) < 0 && errno != EINTR)
-            return false;
-        if (writable.revents & (POLLERR | POLLHUP))
-            return false;
+public:
+    ThreadedFlood(QTcpSocket *stream, const QByteArray &head, const QByteArray &body, qint64 limit, const QByteArray &tail = {})
+        : m_socket(::dup(int(stream->socketDescriptor())))
+    {
+        m_thread = std::thread([=, this] {
+            bool open = writeAll(head);
+            while (open && m_written < limit)
+                open = writeAll(body);
+            if (open)
+                writeAll(tail);
+            m_finished = true;
+        });
     }
-    return true;
-}
+    ~ThreadedFlood()
+    {
+        ::shutdown(m_socket, SHUT_RDWR); // wakes the thread should the client have stopped reading
+        m_thread.join();
+        ::close(m_socket);
+    }
+    qint64 written() const { return m_written; }
+    bool finished() const { return m_finished; }
+
+private:
+    // False once the client has closed the connection.
+    bool writeAll(const QByteArray &bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t written = ::write(m_socket, bytes.constData() + at, size_t(bytes.size() - at));
+            if (written > 0) {
+                at += written;
+                m_written += written;
+                continue;
+            }
+            if (written < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            pollfd writable{m_socket, POLLOUT, 0};
+            if ((::poll(&writable, 1, -1) < 0 && errno != EINTR) || (writable.revents & (POLLERR | POLLHUP)))
+                return false;
+        }
+        return true;
+    }
+
+    const int m_socket;
+    std::atomic<qint64> m_written{0};
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
 
 class Recorder : public PushClientDelegate
 {
@@ -521,12 +554,13 @@ TEST_F(PushClientTest, PushesArePresentedAtABoundedPaceKeepingTheNewest)
         QStringList calls;
         for (int i = from; i <= to; ++i)
             calls << QStringLiteral("present:p%1").arg(i);
-        return calls;
+        return calls.join(' ').toStdString();
     };
+    auto calls = [&](int from) { return delegate.calls.mid(from).join(' ').toStdString(); };
     burst(1, 20);
     ASSERT_TRUE(waitForCalls(6));
     Clock::advance(0.9);
-    EXPECT_EQ(delegate.calls.mid(1), presented(1, 5));
+    EXPECT_EQ(calls(1), presented(1, 5));
     EXPECT_TRUE(logged.filter("came faster than").isEmpty());
     Clock::advance(0.1);
     ASSERT_TRUE(waitForCalls(7));
@@ -538,7 +572,7 @@ TEST_F(PushClientTest, PushesArePresentedAtABoundedPaceKeepingTheNewest)
     burst(21, 25);
     ASSERT_TRUE(waitForCalls(11));
     Clock::advance(0.9);
-    EXPECT_EQ(delegate.calls.mid(7), presented(21, 24));
+    EXPECT_EQ(calls(7), presented(21, 24));
     Clock::advance(0.1);
     ASSERT_TRUE(waitForCalls(12));
     EXPECT_EQ(delegate.calls.last(), "present:p25");
@@ -554,26 +588,36 @@ TEST_F(PushClientTest, AGatewayWritingFasterThanTheClientReadsWaitsOnTheConnecti
     GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
 #endif
     startAndConnect();
-    const int socket = ::dup(int(gateway.stream->socketDescriptor()));
-    ASSERT_GE(socket, 0);
     ASSERT_TRUE(resetPeakMemory());
     const qint64 before = memoryFigureKiB("VmRSS");
-    constexpr qint64 kFlood = 256 << 20;
-    // From a thread of its own, so that the gateway writes while the client parses.
-    std::thread writer([socket] {
-        const QByteArray chunk = (": " + QByteArray(1021, 'x') + "\n").repeated(64);
-        for (qint64 written = 0; written < kFlood; written += chunk.size())
-            if (!writeAll(socket, chunk))
-                break;
-        writeAll(socket, "event: notification\ndata: {\"payload\":\"after the flood\"}\n\n");
-    });
-    const bool arrived = testsupport::waitUntil([&] { return delegate.calls.size() >= 2; }, 120000);
-    if (!arrived)
-        ::shutdown(socket, SHUT_RDWR); // wakes the writer should the client have stopped reading
-    writer.join();
-    ::close(socket);
-    ASSERT_TRUE(arrived);
+    {
+        ThreadedFlood flood(gateway.stream, {}, (": " + QByteArray(1021, 'x') + "\n").repeated(64), 128 << 20,
+                            "event: notification\ndata: {\"payload\":\"after the flood\"}\n\n");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.calls.size() >= 2; }, 120000));
+        EXPECT_TRUE(flood.finished());
+    }
     EXPECT_EQ(delegate.calls.last(), "present:after the flood");
     const qint64 grown = memoryFigureKiB("VmHWM") - before;
-    EXPECT_LT(grown, 32 * 1024) << "the process grew by " << grown << " KiB while 256 MiB went through the stream";
+    EXPECT_LT(grown, 16 * 1024) << "the process grew by " << grown << " KiB while 128 MiB went through the stream";
+}
+
+// A stream refused for an oversized event is closed at once, however fast the gateway goes on
+// writing: once the network layer read without bound, it could go on reading the refused stream
+// for seconds (or for good), and the next stream waited behind it.
+TEST_F(PushClientTest, ARefusedStreamIsClosedWhateverTheGatewayGoesOnWriting)
+{
+    startAndConnect();
+    {
+        ThreadedFlood flood(gateway.stream, "event: notification\ndata: ", QByteArray(64 * 1024, 'x'), qint64(4) << 30);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return flood.finished(); })) << "the connection is still open";
+        // The event's 1 MiB, what the reply holds and what the kernel's buffers take (up to 36 MiB
+        // here): the stream is closed once the client has read past the bound.
+        EXPECT_LT(flood.written(), 64 << 20) << "the gateway wrote " << flood.written() << " bytes into the refused stream";
+    }
+    Clock::advance(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    gateway.send("event: notification\ndata: {\"payload\":\"after\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls.last(), "present:after");
 }
