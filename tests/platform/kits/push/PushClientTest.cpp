@@ -506,9 +506,18 @@ TEST_F(PushClientTest, AGatewayThatKeepsBreakingABoundIsAskedLessAndLessOften)
     ASSERT_TRUE(waitForCalls(2));
     gateway.flood("data:\n");
     ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
-    const int opened = streamsOpened;
+    int opened = streamsOpened;
     Clock::advance(2);
     EXPECT_EQ(streamsOpened, opened + 1) << "a sound event sets the wait back to 2 s";
+
+    // A stream that stays open a minute was sound too, even if it brought nothing.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Connected; }));
+    Clock::advance(60);
+    gateway.closeStream();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.state() == PushClient::State::Waiting; }));
+    opened = streamsOpened;
+    Clock::advance(2);
+    EXPECT_EQ(streamsOpened, opened + 1) << "a stream open for a minute sets the wait back to 2 s";
 }
 
 // Whatever broke a stream in the middle of an event, the next stream's first event is whole:
