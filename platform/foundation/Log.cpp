@@ -253,25 +253,69 @@ private:
     void appendToFileLocked(const QByteArray &logFile, QByteArrayView bytes)
     {
         if (logFile != m_openFile || m_fd < 0) {
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = -1;
+            closeLogFile();
             m_openFile = logFile;
             if (logFile.isEmpty())
                 return;
-            m_fd = openLogFile(logFile);
+            m_fd = openLogFile(logFile, &m_fileBytes);
             if (m_fd < 0)
                 return;
         }
-        const ssize_t ignored = ::write(m_fd, bytes.constData(), size_t(bytes.size()));
-        Q_UNUSED(ignored);
+        while (!bytes.isEmpty())
+            if (!appendWithinBound(logFile, bytes))
+                return;
+    }
+
+    // Appends the whole lines at the front of `bytes` that fit in the file's bound, or moves the
+    // full file aside first; takes what it wrote off `bytes`. A single line longer than the bound
+    // gets a file of its own.
+    bool appendWithinBound(const QByteArray &logFile, QByteArrayView &bytes)
+    {
+        qsizetype take = bytes.size();
+        const qint64 room = Log::maximumFileBytes - m_fileBytes;
+        if (take > room) {
+            const qsizetype lastFitting = room > 0 ? bytes.first(room).lastIndexOf('\n') : -1;
+            if (lastFitting >= 0)
+                take = lastFitting + 1;
+            else if (m_fileBytes > 0)
+                return startNewFile(logFile);
+            else if (const qsizetype lineEnd = bytes.indexOf('\n'); lineEnd >= 0)
+                take = lineEnd + 1;
+        }
+        const ssize_t written = ::write(m_fd, bytes.constData(), size_t(take));
+        if (written <= 0)
+            return false;
+        m_fileBytes += written;
+        bytes = bytes.sliced(written);
+        return true;
+    }
+
+    void closeLogFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_fileBytes = 0;
+    }
+
+    // Moves the full file aside, replacing the older one there, and opens a new one.
+    bool startNewFile(const QByteArray &logFile)
+    {
+        closeLogFile();
+        const QByteArray older = logFile + ".1";
+        if (::rename(logFile.constData(), older.constData()) != 0) {
+            reportUnwritable(logFile, "it could not be moved to " + older + " (" + QByteArray(std::strerror(errno)) + ")");
+            return false;
+        }
+        m_fd = openLogFile(logFile, &m_fileBytes);
+        return m_fd >= 0;
     }
 
     // A link planted at the log's path is refused rather than followed: the lines would
     // otherwise grow whatever file it names. Anything but a regular file is refused too, opened
     // without waiting: a named pipe would hold the writer, and with it every flush and the quit,
     // until some reader came.
-    int openLogFile(const QByteArray &logFile)
+    int openLogFile(const QByteArray &logFile, qint64 *size)
     {
         const int fd = ::open(logFile.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd < 0) {
@@ -284,6 +328,7 @@ private:
             reportUnwritable(logFile, QByteArrayLiteral("not a regular file"));
             return -1;
         }
+        *size = status.st_size;
         return fd;
     }
 
@@ -321,6 +366,7 @@ private:
     QByteArray m_openFile;
     QByteArray m_unwritableFile;
     int m_fd = -1;
+    qint64 m_fileBytes = 0; // the open file's size, as this writer made it
 };
 
 } // namespace

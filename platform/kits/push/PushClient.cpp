@@ -34,6 +34,10 @@ namespace {
 constexpr double kFirstRetrySeconds = 2;
 constexpr double kLongestRetrySeconds = 60;
 constexpr double kRequestTimeoutSeconds = 30;
+// What the stream's reply may hold unread: beyond it the network layer stops reading, and a
+// gateway that writes faster than the client parses waits on the connection.
+constexpr qint64 kStreamReadBufferBytes = 64 * 1024;
+constexpr int kEventsPerSecond = 5;
 constexpr qsizetype kLongestClientId = 128;
 constexpr qint64 kLongestClientIdFile = 1024; // the id and whatever blank an editor adds
 const QString kClientIdFile = QStringLiteral("Library/Push/clientId");
@@ -88,7 +92,9 @@ PushClient *PushClient::shared()
 }
 
 PushClient::PushClient(QObject *parent)
-    : QObject(parent), m_extensionHost(new ExtensionHost(this))
+    : QObject(parent)
+    , m_extensionHost(new ExtensionHost(this))
+    , m_pacer(kEventsPerSecond, [this](const ServerSentEventParser::Event &event) { handleEvent(event); })
 {
 }
 
@@ -150,6 +156,15 @@ void PushClient::cancelWork()
     if (m_retryToken)
         MainQueue::cancel(m_retryToken);
     m_retryToken = 0;
+    dropStream();
+    m_pacer.clear();
+    setState(State::Idle);
+}
+
+// Closes the stream at once, whatever it still sends, and forgets what it left unfinished. Its
+// signals are cut first: the caller decides what follows.
+void PushClient::dropStream()
+{
     if (m_stream) {
         QNetworkReply *stream = m_stream;
         m_stream.clear();
@@ -158,7 +173,6 @@ void PushClient::cancelWork()
         stream->deleteLater();
     }
     m_parser.reset();
-    setState(State::Idle);
 }
 
 void PushClient::registerRemoteNotifications(int options)
@@ -279,53 +293,84 @@ void PushClient::openStream()
     request.setRawHeader("Accept", "text/event-stream");
     request.setRawHeader("Cache-Control", "no-cache");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    m_parser = std::make_unique<ServerSentEventParser>();
+    // A redirection is an answer like any other but 200: refused, not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_stream = NetworkAccess::manager()->get(request);
+    m_stream->setReadBufferSize(kStreamReadBufferBytes);
+    connect(m_stream, &QNetworkReply::metaDataChanged, this, &PushClient::streamAnswerIsSound);
     connect(m_stream, &QNetworkReply::readyRead, this, &PushClient::streamReadyRead);
     connect(m_stream, &QNetworkReply::finished, this, &PushClient::streamFinished);
 }
 
+// Judges the gateway's answer as soon as it is known. Anything but 200 is refused unread and
+// closed at once: its body may never end.
+bool PushClient::streamAnswerIsSound()
+{
+    if (!m_stream)
+        return false;
+    const QVariant status = m_stream->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return false; // not answered yet
+    const int code = status.toInt();
+    if (code == 401 || code == 403 || code == 404) {
+        pushLog(QStringLiteral("the gateway no longer knows client id %1 (status %2); registering again").arg(m_clientId).arg(code));
+        forgetClientId();
+        refuseStream(QString(), true);
+        return false;
+    }
+    if (code != 200) {
+        refuseStream(QStringLiteral("refused the stream's answer with status %1; reconnecting").arg(code), false);
+        return false;
+    }
+    if (m_state != State::Connected) {
+        m_streamConnectedAt = Clock::now();
+        setState(State::Connected);
+    }
+    return true;
+}
+
 void PushClient::streamReadyRead()
 {
-    QNetworkReply *stream = m_stream;
-    if (!stream || !m_parser)
+    if (!streamAnswerIsSound())
         return;
-    if (stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return; // the answer is judged when it finishes
-    if (m_state != State::Connected) {
-        setState(State::Connected);
-        m_retryDelay = kFirstRetrySeconds;
-    }
     const quint64 generation = m_generation;
-    for (const ServerSentEventParser::Event &event : m_parser->feed(stream->readAll())) {
-        handleEvent(event);
+    for (const ServerSentEventParser::Event &event : m_parser.feed(m_stream->readAll())) {
+        m_pacer.offer(event);
         if (generation != m_generation) // the delegate stopped or restarted the client
             return;
     }
-    if (m_parser->isBroken()) {
-        pushLog(QStringLiteral("refused an oversized event on the stream; reconnecting"));
-        stream->abort();
-    }
+    if (m_parser.isBroken())
+        refuseStream(QStringLiteral("refused an oversized event on the stream; reconnecting"), false);
 }
 
 void PushClient::streamFinished()
 {
-    QNetworkReply *stream = m_stream;
-    if (!stream)
+    if (!m_stream)
         return;
-    m_stream.clear();
-    stream->deleteLater();
-    m_parser.reset();
-    const int status = stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 401 || status == 403 || status == 404) {
-        pushLog(QStringLiteral("the gateway no longer knows client id %1 (status %2); registering again").arg(m_clientId).arg(status));
-        m_clientId.clear();
-        QFile::remove(AppContainer::homePath() + QLatin1Char('/') + kClientIdFile);
-        retryLater(true);
-        return;
-    }
-    pushLog(QStringLiteral("the stream ended (status %1, %2); reconnecting").arg(status).arg(stream->errorString()));
+    const bool answered = m_stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (answered && !streamAnswerIsSound())
+        return; // refused, and retried
+    // A stream that stayed open long enough was sound, even if it brought nothing.
+    if (answered && Clock::now() - m_streamConnectedAt >= kLongestRetrySeconds)
+        m_retryDelay = kFirstRetrySeconds;
+    const QString why = m_stream->errorString();
+    dropStream();
+    pushLog(QStringLiteral("the stream ended (%1); reconnecting").arg(why));
     retryLater(false);
+}
+
+void PushClient::refuseStream(const QString &why, bool registerAgain)
+{
+    if (!why.isEmpty())
+        pushLog(why);
+    dropStream();
+    retryLater(registerAgain);
+}
+
+void PushClient::forgetClientId()
+{
+    m_clientId.clear();
+    QFile::remove(AppContainer::homePath() + QLatin1Char('/') + kClientIdFile);
 }
 
 void PushClient::retryLater(bool registerAgain)
@@ -360,6 +405,7 @@ void PushClient::handleNotification(const QString &data)
         pushLog(QStringLiteral("refused a notification event whose data is not a JSON object"));
         return;
     }
+    m_retryDelay = kFirstRetrySeconds; // the gateway speaks soundly
     const QVariantMap fields = userInfo.toMap();
     if (isMarked(fields, QStringLiteral("content-available"))) {
         handleSilentNotification(fields);
@@ -444,6 +490,7 @@ void PushClient::handleMessage(const QString &data)
         pushLog(QStringLiteral("refused a message event without a text payload"));
         return;
     }
+    m_retryDelay = kFirstRetrySeconds; // the gateway speaks soundly
     PushClientDelegate *delegate = liveDelegate();
     if (!delegate)
         return;

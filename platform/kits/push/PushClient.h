@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/kits/push/PushClientDelegate.h"
+#include "platform/kits/push/PushEventPacer.h"
 #include "platform/kits/push/ServerSentEventParser.h"
 #include "platform/kits/push/UserNotificationCenterDelegate.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
-#include <memory>
 
 class QNetworkReply;
 
@@ -38,13 +38,19 @@ class ExtensionHost;
 //                     event: message        data: {"payload": "<text>", "taskId": "<id>",
 //                                                  "msgId": "<id>", "offline": false}
 //                   An event that is not of this form is refused with a log line; the stream
-//                   goes on. One that grows past 1 MiB before its blank line drops the
-//                   stream with a log line. When the stream ends it is opened again later; a
-//                   401, 403 or 404 answer means the client id is no longer known and the
-//                   client registers again without it.
+//                   goes on. One whose data grows past 1 MiB, ended or not, drops the stream
+//                   with a log line. Any answer but 200 is refused at once, unread; a 401, 403
+//                   or 404 means the client id is no longer known and the client registers
+//                   again without it. A dropped or ended stream is opened again later.
+//                   The stream's reply holds at most 64 KiB unread: a gateway that writes faster
+//                   than the client reads waits on the connection. Events are handed on at most
+//                   5 a second; beyond that the newest waits for the next second and the others
+//                   are dropped (PushEventPacer).
 //   POST badge      form fields clientId and badge (the count the gateway keeps for the
 //                   installation); a failure is only logged.
-// Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock.
+// Retries wait 2 s, then twice as long each time up to 60 s, on the platform clock. The wait
+// starts again from 2 s only once a stream has brought a sound event, or has stayed open for a
+// minute: a gateway that answers and then breaks a bound each time is not asked every 2 s.
 //
 // The client is the notification centre's delegate. A notification is handed to the centre: in
 // the foreground it goes to willPresentNotification (whose options decide whether the desktop
@@ -103,8 +109,12 @@ private:
     void registerClient();
     void keepClientId(const QString &clientId);
     void openStream();
+    bool streamAnswerIsSound();
     void streamReadyRead();
     void streamFinished();
+    void refuseStream(const QString &why, bool registerAgain);
+    void dropStream();
+    void forgetClientId();
     void handleNotification(const QString &data);
     void handleMessage(const QString &data);
     void handleSilentNotification(const QVariantMap &userInfo);
@@ -130,8 +140,10 @@ private:
     quint64 m_retryToken = 0;
     quint64 m_generation = 0; // outdated replies are ignored after stop() or a restart
     QPointer<QNetworkReply> m_stream;
+    double m_streamConnectedAt = 0;
     ExtensionHost *m_extensionHost;
-    std::unique_ptr<ServerSentEventParser> m_parser;
+    ServerSentEventParser m_parser;
+    PushEventPacer m_pacer;
 };
 
 } // namespace platform

@@ -2,9 +2,28 @@
 
 namespace platform {
 
+namespace {
+constexpr qsizetype kDataLinePrefixLength = 6; // "data: "
+} // namespace
+
 ServerSentEventParser::ServerSentEventParser(qsizetype maximumEventLength)
-    : m_maximumEventLength(maximumEventLength)
+    : m_maximumEventLength(maximumEventLength), m_maximumLineLength(maximumEventLength + kDataLinePrefixLength)
 {
+}
+
+void ServerSentEventParser::reset()
+{
+    m_pending.clear();
+    m_skipLineFeed = false;
+    m_broken = false;
+    m_type.clear();
+    m_data.clear();
+}
+
+void ServerSentEventParser::breakStream()
+{
+    reset();
+    m_broken = true;
 }
 
 QList<ServerSentEventParser::Event> ServerSentEventParser::feed(const QByteArray &bytes)
@@ -25,13 +44,8 @@ QList<ServerSentEventParser::Event> ServerSentEventParser::feed(const QByteArray
             continue;
         }
         m_pending.append(c);
-        // A data line adds less to the event than the line itself, so checking here keeps the
-        // whole event within the bound.
-        if (m_data.size() + m_pending.size() > m_maximumEventLength) {
-            m_broken = true;
-            m_pending.clear();
-            m_data.clear();
-        }
+        if (m_pending.size() > m_maximumLineLength)
+            breakStream();
     }
     return events;
 }
@@ -56,6 +70,12 @@ void ServerSentEventParser::takeLine(const QByteArray &line, QList<Event> &event
     if (field == "event") {
         m_type = QString::fromUtf8(value);
     } else if (field == "data") {
+        // The event's data once this line joins it: what came before (each line followed by its
+        // LF) and this line's value.
+        if (m_data.size() + value.size() > m_maximumEventLength) {
+            breakStream();
+            return;
+        }
         m_data += value + '\n';
     }
 }

@@ -11,9 +11,11 @@ namespace platform {
 // lines are joined with LF; comments (":") and "id:"/"retry:" fields are skipped; a blank line
 // dispatches the event unless it carries no data.
 //
-// What an unfinished event holds (its data so far and the line being read) is bounded, not only
-// each line: a stream of short data lines that never ends its event would otherwise grow without
-// limit. Past the bound the stream is marked as broken: nothing more is parsed.
+// An event's data (what the event would deliver: its data lines joined with LF) may hold at most
+// maximumEventLength bytes; a line at most as many as the longest data line that fits ("data: "
+// and the data). The event is bounded, not only each line: a stream of short data lines that
+// never ends its event would otherwise grow without limit. Past either bound the stream is
+// marked as broken: what was pending is dropped and nothing more is parsed until reset().
 class ServerSentEventParser
 {
 public:
@@ -28,11 +30,15 @@ public:
     // The events completed by these bytes, in order.
     QList<Event> feed(const QByteArray &bytes);
     bool isBroken() const { return m_broken; }
+    // Starts over, as for a new stream: nothing of an unfinished event is kept.
+    void reset();
 
 private:
     void takeLine(const QByteArray &line, QList<Event> &events);
+    void breakStream();
 
     qsizetype m_maximumEventLength;
+    qsizetype m_maximumLineLength;
     QByteArray m_pending;
     bool m_skipLineFeed = false; // a CR ended the last line: a following LF belongs to it
     bool m_broken = false;

@@ -142,4 +142,43 @@ TEST(Log, ANamedPipeAtTheDiagnosticFilesPathIsRefusedWithoutWaiting)
     }
 }
 
+// A log that someone floods stays within its bound on disk: past it the file moves to ".1"
+// (the one before is dropped) and a new one begins, so the newest lines are kept.
+TEST(Log, TheDiagnosticFileKeepsTheNewestLinesWithinItsBound)
+{
+    QTemporaryDir env;
+    AppContainer::setHome(env.filePath(QStringLiteral("home")));
+    const QString logPath = AppContainer::filePath(QStringLiteral("Library/Logs/diagnostic.log"));
+    const QString olderPath = logPath + QStringLiteral(".1");
+    const QString filler(64 * 1024, QLatin1Char('x'));
+    const qint64 bound = platform::Log::maximumFileBytes;
+    const int linesPerFile = int(bound / filler.size());
+    {
+        StandardErrorCapture standardError; // the lines go there too
+        for (int i = 0; i < 3 * linesPerFile; ++i)
+            platform::log(QStringLiteral("line %1 %2").arg(i).arg(filler));
+        platform::log(QStringLiteral("the newest line"));
+        platform::Log::flush();
+    }
+    AppContainer::setHome(testsupport::currentHome());
+
+    QFile current(logPath);
+    QFile older(olderPath);
+    ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_LE(current.size(), bound);
+    EXPECT_LE(older.size(), bound);
+    EXPECT_GT(current.size() + older.size(), bound) << "no more is dropped than the bound asks";
+    const QByteArray newest = current.readAll();
+    EXPECT_TRUE(newest.endsWith("the newest line\n"));
+    const QByteArray kept = older.readAll();
+    // The moved file's last line is the one right before the current file's first.
+    const QByteArray lastMoved = kept.chopped(1).mid(kept.chopped(1).lastIndexOf('\n') + 1);
+    const QByteArray firstCurrent = newest.left(newest.indexOf('\n'));
+    const int movedNumber = lastMoved.split(' ').value(4).toInt();
+    EXPECT_EQ(firstCurrent.split(' ').value(4).toInt(), movedNumber + 1);
+    EXPECT_GT(movedNumber, 2 * linesPerFile - 2) << "the oldest lines went with the first file moved aside";
+    EXPECT_EQ(fileMode(logPath), 0600);
+}
+
 } // namespace

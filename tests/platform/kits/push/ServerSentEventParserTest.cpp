@@ -75,3 +75,55 @@ TEST(ServerSentEventParser, AnEventOutgrowingTheBoundBreaksTheStream)
         }
     }
 }
+
+// The bound is on what the event delivers: its data, lines joined with LF, prefixes not counted.
+// Exactly at the bound passes; one byte more breaks the stream, in one line or over several.
+TEST(ServerSentEventParser, TheBoundCountsTheEventsDataExactly)
+{
+    const qsizetype bound = 24;
+    const QByteArray full(bound, 'x');
+    struct Case { const char *name; QByteArray stream; bool broken; };
+    const Case cases[] = {
+        {"one line at the bound", "data: " + full + "\n\n", false},
+        {"one line at the bound without its space", "data:" + full + "\n\n", false},
+        {"one line a byte past the bound", "data: " + full + "x\n\n", true},
+        {"one line a byte past the bound, unfinished", "data: " + full + "x", true},
+        {"lines and their LF at the bound", "data: " + full.left(bound - 2) + "\ndata: x\n\n", false},
+        {"lines and their LF a byte past the bound", "data: " + full.left(bound - 1) + "\ndata: x\n\n", true},
+        {"an empty line after a full one", "data: " + full.left(bound - 1) + "\ndata:\n\n", false},
+        {"a second empty line after a full one", "data: " + full.left(bound - 1) + "\ndata:\ndata:\n\n", true},
+        {"a comment as long as the longest data line", ":" + QByteArray(bound + 5, 'c') + "\ndata: y\n\n", false},
+        {"a comment a byte longer", ":" + QByteArray(bound + 6, 'c') + "\ndata: y\n\n", true},
+    };
+    for (const Case &c : cases) {
+        for (int piece : {1, 5, 1000}) {
+            const Parsed parsed = parseInPieces(c.stream, piece, bound);
+            EXPECT_EQ(parsed.broken, c.broken) << c.name << " in pieces of " << piece;
+            EXPECT_EQ(parsed.events.size(), c.broken ? 0 : 1) << c.name << " in pieces of " << piece;
+        }
+    }
+}
+
+// A new stream starts clean: nothing of the last one's unfinished event (its type, its data, a
+// line cut short) joins the first event of the next, and a broken stream parses again.
+TEST(ServerSentEventParser, ResetForgetsTheUnfinishedEvent)
+{
+    const QByteArray next = "data: {\"payload\":\"next\"}\n\n";
+    const QList<QByteArray> halves = {
+        "event: notification\n",
+        "event: notification\ndata: {\"payload\":\"half\"}\n",
+        "data: {\"pay",
+        "data: half\r",
+        "data: " + QByteArray(64, 'x'),
+    };
+    for (const QByteArray &half : halves) {
+        ServerSentEventParser parser(32);
+        EXPECT_TRUE(parser.feed(half).isEmpty());
+        parser.reset();
+        EXPECT_FALSE(parser.isBroken());
+        const QList<ServerSentEventParser::Event> events = parser.feed(next);
+        ASSERT_EQ(events.size(), 1) << half.constData();
+        EXPECT_EQ(events.first().type, "message") << half.constData();
+        EXPECT_EQ(events.first().data, "{\"payload\":\"next\"}") << half.constData();
+    }
+}
