@@ -255,11 +255,43 @@ TEST_F(RequestLayerTest, TheLatestReplyCookieIsAKeychainItemLoggedMasked)
     EXPECT_FALSE(logText().contains("SESSION-1"));
 }
 
+// The server names its cookies as it likes; a name is no reason to show a value, neither in the
+// reply's line nor in every later request's line.
+TEST_F(RequestLayerTest, EveryCookieValueIsMaskedWhateverTheCookieIsNamed)
+{
+    for (const QByteArray &name : {QByteArray("my cookie"), QByteArray("tab\tname"), QByteArray("path"), QByteArray("Domain")}) {
+        SCOPED_TRACE(name.toStdString());
+        logLines.clear();
+        server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", name + "=SECRET-VALUE; Path=/"}}, false});
+        await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+        server.setReply(CannedReply::json(R"({"code":200})"));
+        await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+        platform::Log::flush();
+        const QString masked = QString::fromUtf8(name) + "=***; Path=/";
+        EXPECT_TRUE(logLines.contains("cookieStr:" + masked)) << logText().toStdString();
+        EXPECT_TRUE(logLines.contains("mipushCookie:" + masked)) << logText().toStdString();
+        EXPECT_FALSE(logText().contains("SECRET-VALUE")) << logText().toStdString();
+    }
+}
+
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)
 {
     EXPECT_EQ(RequestItem::maskedCookieText(QString("za=abc; Path=/; HttpOnly\ntza=def; Expires=Thu, 01 Jan 2099 00:00:00 GMT")),
               "za=***; Path=/; HttpOnly\ntza=***; Expires=Thu, 01 Jan 2099 00:00:00 GMT");
     EXPECT_EQ(RequestItem::maskedCookieText(QVariant()), "(null)");
+
+    // Headers joined into one text (", " between them), and what stands where an attribute's
+    // value should: a value is kept only in its attribute's usual form.
+    const QList<std::pair<QString, QString>> texts = {
+        {"za=1; Path=/, path=2; Domain=school.test", "za=***; Path=/, path=***; Domain=school.test"},
+        {"a=1; Expires=Thu, 01 Jan 2099 00:00:00 GMT, Domain=2; Max-Age=60",
+         "a=***; Expires=Thu, 01 Jan 2099 00:00:00 GMT, Domain=***; Max-Age=60"},
+        {"a=1; Path=/, LONE-SECRET", "a=***; Path=***"},
+        {"LONE-SECRET; HttpOnly; UNKNOWN-SECRET; Comment=C-SECRET", "***; HttpOnly; ***; Comment=***"},
+        {"a=1, b=2; Secure", "a=***; Secure"},
+    };
+    for (const auto &[text, masked] : texts)
+        EXPECT_EQ(RequestItem::maskedCookieText(text).toStdString(), masked.toStdString());
 }
 
 } // namespace
