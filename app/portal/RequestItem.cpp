@@ -3,8 +3,8 @@
 #include "app/config/AppConfig.h"
 #include "app/portal/AssistTools.h"
 #include "app/portal/BaseRequestManager.h"
+#include "app/portal/KeptReplyCookie.h"
 #include "app/session/LoginModel.h"
-#include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/net/HttpClient.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kMiPushUsingCookie = QStringLiteral("MiPushUsingCookie");
 const QString kMask = QStringLiteral("***");
 
 bool isSecretKey(const QString &key)
@@ -164,21 +163,6 @@ std::optional<QByteArray> replyCookie(const platform::HttpResponse &response)
     return response.hasHeader("Set-Cookie") ? std::optional(response.header("Set-Cookie")) : std::nullopt;
 }
 
-// The latest "Set-Cookie" text of a GET reply is kept for the log only. It carries session
-// cookies, so it is a keychain item beside the login secrets, never a clear user-defaults value.
-std::optional<QByteArray> keptCookie()
-{
-    return platform::Keychain::password(LoginModel::secretService(), kMiPushUsingCookie);
-}
-
-void keepCookie(const QByteArray &cookieText)
-{
-    if (keptCookie() == cookieText)
-        return;
-    if (!platform::Keychain::setPassword(LoginModel::secretService(), kMiPushUsingCookie, cookieText))
-        platform::log(QStringLiteral("RequestItem: the keychain refused the reply's cookie text"));
-}
-
 } // namespace
 
 void RequestItem::TaskDeleter::operator()(platform::HttpClient *task) const
@@ -290,7 +274,7 @@ void RequestItem::request()
 
 QString RequestItem::storedCookieLine()
 {
-    return QLatin1String("mipushCookie:") + cookieLogText(keptCookie());
+    return QLatin1String("mipushCookie:") + cookieLogText(KeptReplyCookie::text());
 }
 
 // What a GET asks is logged before it is sent, so a request that never gets an answer still
@@ -312,7 +296,7 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         const std::optional<QByteArray> cookie = replyCookie(response);
         platform::log(QLatin1String("cookieStr:") + cookieLogText(cookie));
         if (cookie)
-            keepCookie(*cookie);
+            KeptReplyCookie::keep(*cookie);
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

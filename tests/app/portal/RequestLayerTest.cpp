@@ -4,10 +4,15 @@
 #include "app/session/LoginModel.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/RequestItem.h"
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QThread>
 
 using testsupport::CannedReply;
 
@@ -272,6 +277,39 @@ TEST_F(RequestLayerTest, EveryCookieValueIsMaskedWhateverTheCookieIsNamed)
         EXPECT_TRUE(logLines.contains("mipushCookie:" + masked)) << logText().toStdString();
         EXPECT_FALSE(logText().contains("SECRET-VALUE")) << logText().toStdString();
     }
+}
+
+// A reply may bring a new cookie text every time: it is kept in memory at once and stored by the
+// keychain's own writer, never on the main thread while the reply is handled. A store that fails
+// (no folder can be made where the keychain file goes) tells in the log on which thread it ran.
+TEST(ReplyCookieStoreTest, ANewReplyCookieIsStoredOffTheMainThread)
+{
+    testsupport::TestHttpServer server;
+    platform::Configuration::instance().setOverrides(testsupport::portalBasesAt(server.baseUrl()));
+    QFile standIn(platform::AppContainer::libraryDirectory() + QStringLiteral("/Keychain"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+    QMutex mutex;
+    QList<QThread *> storedOn;
+    const int sink = platform::Log::addSink([&](const QString &line) {
+        QMutexLocker lock(&mutex);
+        if (line.startsWith(QLatin1String("Keychain: could not write")))
+            storedOn.append(QThread::currentThread());
+    });
+
+    for (const QByteArray &cookie : {QByteArray("za=NEW-1; Path=/"), QByteArray("za=NEW-2; Path=/")}) {
+        server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", cookie}}, false});
+        int answers = 0;
+        RequestInterface::requestSchoolInfo([&](qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>) { ++answers; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers == 1; }));
+        EXPECT_EQ(platform::Keychain::password(LoginModel::secretService(), "MiPushUsingCookie"), cookie) << "at once";
+    }
+    platform::Keychain::flush();
+    platform::Log::removeSink(sink);
+    QMutexLocker lock(&mutex);
+    ASSERT_FALSE(storedOn.isEmpty());
+    for (QThread *thread : std::as_const(storedOn))
+        EXPECT_NE(thread, QCoreApplication::instance()->thread());
 }
 
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)
