@@ -320,7 +320,6 @@ void cacheItem(const QString &key, const std::optional<QByteArray> &value)
     state().cache.insert(key, value);
 }
 
-
 // In the file first, so that the item survives whatever the service does with it; then to the
 // service. False when the file did not take it and no service will be asked.
 bool storeItem(const QString &key, const QByteArray &secret, bool later)
