@@ -26,6 +26,9 @@ const QString kSecretServiceName = QStringLiteral("Zanq_p");
 // How long a read waits for the service: long enough for a healthy service that the bus has just
 // started, short enough that nobody notices the pause.
 constexpr int kReadWaitMs = 1000;
+// How long a value set for later waits before it is stored: the values it takes meanwhile are
+// stored once, as the last of them.
+constexpr double kLaterSeconds = 1;
 // A write or removal not answered by then means the service hangs (for instance a keyring that
 // waits for a person): reads stop asking it until it answers again.
 constexpr double kServiceDeadlineSeconds = 5;
@@ -80,6 +83,7 @@ struct KeychainState
     // Items set with setPasswordLater() that the writer has not stored yet; their values are
     // the cache's.
     QSet<QString> unwritten;
+    bool writerDue = false;
     bool writerBusy = false;
     QWaitCondition writerIdle;
     bool closing = false;
@@ -338,32 +342,56 @@ bool storeItem(const QString &key, const QByteArray &secret, bool later)
     return true;
 }
 
-// Runs on the item writer: stores the latest value of every item set for later, until none is
-// left. An item changed or removed directly meanwhile is stored as it now is, or not at all.
+void startWriterLocked();
+void scheduleWriter();
+
+// Runs on the item writer: stores the latest value of every item set for later. An item changed
+// or removed directly meanwhile is stored as it now is, or not at all. What is set while it runs
+// waits for the next turn.
 void writeUnwritten()
 {
     KeychainState &s = state();
-    for (;;) {
-        QSet<QString> keys;
+    QSet<QString> keys;
+    {
+        QMutexLocker lock(&s.mutex);
+        keys.swap(s.unwritten);
+    }
+    for (const QString &key : std::as_const(keys)) {
+        std::optional<QByteArray> value;
         {
             QMutexLocker lock(&s.mutex);
-            keys.swap(s.unwritten);
-            if (keys.isEmpty()) {
-                s.writerBusy = false;
-                s.writerIdle.wakeAll();
-                return;
-            }
+            value = s.cache.value(key);
         }
-        for (const QString &key : std::as_const(keys)) {
-            std::optional<QByteArray> value;
-            {
-                QMutexLocker lock(&s.mutex);
-                value = s.cache.value(key);
-            }
-            if (value)
-                storeItem(key, *value, true);
-        }
+        if (value)
+            storeItem(key, *value, true);
     }
+    bool again;
+    {
+        QMutexLocker lock(&s.mutex);
+        s.writerBusy = false;
+        s.writerIdle.wakeAll();
+        again = !s.unwritten.isEmpty() && !std::exchange(s.writerDue, true);
+    }
+    if (again)
+        scheduleWriter();
+}
+
+void scheduleWriter()
+{
+    MainQueue::after(kLaterSeconds, [] {
+        QMutexLocker lock(&state().mutex);
+        startWriterLocked();
+    });
+}
+
+// With the state's lock held: hands what is unwritten to the writer, unless it is at work.
+void startWriterLocked()
+{
+    KeychainState &s = state();
+    s.writerDue = false;
+    if (s.unwritten.isEmpty() || std::exchange(s.writerBusy, true))
+        return;
+    itemWriter()->async(writeUnwritten);
 }
 
 } // namespace
@@ -378,6 +406,7 @@ bool Keychain::setPassword(const QString &service, const QString &account, const
 void Keychain::setPasswordLater(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QString key = itemKey(service, account);
+    itemWriter(); // made now, so that what is left is stored at exit
     KeychainState &s = state();
     {
         QMutexLocker lock(&s.mutex);
@@ -385,18 +414,23 @@ void Keychain::setPasswordLater(const QString &service, const QString &account, 
             return;
         s.cache.insert(key, secret);
         s.unwritten.insert(key);
-        if (std::exchange(s.writerBusy, true))
+        if (std::exchange(s.writerDue, true))
             return;
     }
-    itemWriter()->async(writeUnwritten);
+    scheduleWriter();
 }
 
 void Keychain::flush()
 {
     KeychainState &s = state();
     QMutexLocker lock(&s.mutex);
-    while (s.writerBusy)
-        s.writerIdle.wait(&s.mutex);
+    for (;;) {
+        startWriterLocked();
+        if (!s.writerBusy)
+            return;
+        while (s.writerBusy)
+            s.writerIdle.wait(&s.mutex);
+    }
 }
 
 std::optional<QByteArray> Keychain::password(const QString &service, const QString &account)

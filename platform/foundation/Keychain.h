@@ -30,9 +30,9 @@ public:
     // True when the item is kept (in the file, or on its way to the service).
     static bool setPassword(const QString &service, const QString &account, const QByteArray &secret);
     // For an item that changes often (on every reply): reads see the value at once, and a
-    // thread of its own stores it as setPassword() does, a moment later. A value equal to the
-    // one read or set before stores nothing, and of values set while a store runs only the
-    // last is stored. What is left at normal exit is stored then.
+    // thread of its own stores it as setPassword() does, a second later (Clock time); of the
+    // values set by then only the last is stored, and a value equal to the one read or set
+    // before stores nothing. What is left at normal exit is stored then.
     static void setPasswordLater(const QString &service, const QString &account, const QByteArray &secret);
     // Returns once every value of setPasswordLater() is stored.
     static void flush();

@@ -142,6 +142,23 @@ INSTANTIATE_TEST_SUITE_P(, KeychainBackends,
                              return backend.param == Keychain::Backend::File ? "File" : "SecretService";
                          });
 
+// Values set for later within a second are stored once, as the last of them, when the second
+// has passed; until then nothing is written.
+TEST(KeychainLater, ValuesSetWithinASecondAreStoredOnceAsTheLast)
+{
+    const QString key = kService + QStringLiteral("/cookie");
+    for (int n = 1; n <= 50; ++n)
+        Keychain::setPasswordLater(kService, QStringLiteral("cookie"), QByteArray::number(n));
+    platform::Clock::advance(0.9);
+    EXPECT_FALSE(platform::KeychainFile::find(key).has_value()) << "written before the second passed";
+    Keychain::setPasswordLater(kService, QStringLiteral("cookie"), "last");
+    platform::Clock::advance(0.2);
+    Keychain::flush();
+    const auto entry = platform::KeychainFile::find(key);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->secret, QByteArray("last"));
+}
+
 TEST(KeychainFile, ItemsFileIsOwnerOnly)
 {
     ASSERT_TRUE(Keychain::setPassword(kService, QStringLiteral("a"), "s"));
