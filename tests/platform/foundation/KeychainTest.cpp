@@ -159,6 +159,27 @@ TEST(KeychainLater, ValuesSetWithinASecondAreStoredOnceAsTheLast)
     EXPECT_EQ(entry->secret, QByteArray("last"));
 }
 
+// A value set for later and not yet stored when the program ends normally (its event loop ends)
+// is stored then, not lost. In a process of its own, whose event loop may end.
+TEST(KeychainLater, AValueLeftAtTheEndOfTheEventLoopIsStored)
+{
+    testsupport::ChildProcess child(QStringLiteral("KeychainLaterChild.AValueLeftAtTheEndOfTheEventLoopIsStored"),
+                                    QStringLiteral("keychain-exit"));
+    EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
+}
+
+TEST(KeychainLaterChild, AValueLeftAtTheEndOfTheEventLoopIsStored)
+{
+    if (testsupport::childRole() != QLatin1String("keychain-exit"))
+        GTEST_SKIP() << "run by KeychainLater in a child process";
+    Keychain::setPasswordLater(kService, QStringLiteral("at-exit"), "left");
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    const auto entry = platform::KeychainFile::find(kService + QStringLiteral("/at-exit"));
+    ASSERT_TRUE(entry.has_value()) << "not stored when the event loop ended (the clock never passed the second)";
+    EXPECT_EQ(entry->secret, QByteArray("left"));
+}
+
 TEST(KeychainFile, ItemsFileIsOwnerOnly)
 {
     ASSERT_TRUE(Keychain::setPassword(kService, QStringLiteral("a"), "s"));
