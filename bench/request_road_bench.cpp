@@ -8,11 +8,20 @@
 // meet the same moments of a machine busy with other work; prints each road's minimum and
 // median, and for each pair of roads the ratio of the minima and the median of the run-by-run
 // ratios.
-// `request_road_bench [RUNS] [--road layer|qt|libcurl]`: with --road, only that road runs (after
-// the same warm-ups), RUNS times, and only its figures are printed: for profiling one road alone.
+// The replies' cookies change what the layer does (it keeps the latest "Set-Cookie" text in the
+// keychain), so there are three cases: replies without a cookie, with the same cookie every time,
+// and with a new cookie on every reply (a session cookie, as a portal's session token is). Each
+// case is measured without and with a Secret Service: the benchmark runs itself again on a
+// private session bus of its own, once with nobody serving the Secret Service on it and once with
+// an unlocked keyring there.
+// `request_road_bench [RUNS] [--road layer|qt|libcurl] [--cookies none|same|new]
+//  [--service without|with]`: --road runs only that road (after the same warm-ups), RUNS times,
+// and prints only its figures: for profiling one road alone; --cookies only that case;
+// --service only that setting, in this process (on the session bus it was given).
 #include "app/config/AppConfig.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
+#include "PrivateSecretService.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/net/NetworkAccess.h"
@@ -22,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -44,6 +54,9 @@ constexpr int kBlock = 50;        // requests a road makes before the next road'
 class EnvelopeServer : public QTcpServer
 {
 public:
+    enum class Cookies { None, Same, New };
+    void setCookies(Cookies cookies) { m_cookies = cookies; }
+
     QByteArray lastTarget() const
     {
         QMutexLocker lock(&m_mutex);
@@ -71,14 +84,28 @@ protected:
                 }
                 static const QByteArray body = R"({"code":200,"data":{"bulid_no":1,"is_force":0},"msg":""})";
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body);
+                              + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n" + cookieField()
+                              + "\r\n" + body);
             }
         });
     }
 
 private:
+    QByteArray cookieField()
+    {
+        switch (m_cookies.load()) {
+        case Cookies::None: return {};
+        case Cookies::Same: return "Set-Cookie: JSESSIONID=5F1C0A7E2B9D4C6A8E3F1B0D; Path=/; HttpOnly\r\n";
+        case Cookies::New: break;
+        }
+        return "Set-Cookie: JSESSIONID=" + QByteArray::number(++m_served, 16).rightJustified(24, '0')
+               + "; Path=/; HttpOnly\r\n";
+    }
+
     mutable QMutex m_mutex;
     QByteArray m_lastTarget;
+    std::atomic<Cookies> m_cookies = Cookies::None;
+    quint64 m_served = 0;
 };
 
 // `count` requests one after the other: `send` starts one and calls its argument when the reply
@@ -181,6 +208,67 @@ void printRatio(const char *name, const std::vector<double> &road, const std::ve
                 *std::min_element(road.begin(), road.end()) / *std::min_element(base.begin(), base.end()), median(ratios));
 }
 
+const QStringList kRoadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
+const QStringList kCookieCases{QStringLiteral("none"), QStringLiteral("same"), QStringLiteral("new")};
+const QStringList kServiceSettings{QStringLiteral("without"), QStringLiteral("with")};
+
+struct Options
+{
+    int runs = 15;
+    QString road;    // empty: all three
+    QString cookies; // empty: every case
+    QString service; // empty: both settings, each in a process of its own
+    QStringList passedOn; // the arguments a process of its own gets
+};
+
+std::optional<Options> parse(int argc, char **argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        QString *named = arg == QLatin1String("--road") ? &options.road
+                         : arg == QLatin1String("--cookies") ? &options.cookies
+                         : arg == QLatin1String("--service") ? &options.service : nullptr;
+        if (named && i + 1 < argc) {
+            *named = QString::fromLocal8Bit(argv[++i]);
+            if (named != &options.service)
+                options.passedOn << arg << *named;
+        } else {
+            options.runs = std::max(1, atoi(argv[i]));
+            options.passedOn << QString::number(options.runs);
+        }
+    }
+    const bool known = (options.road.isEmpty() || kRoadNames.contains(options.road))
+                       && (options.cookies.isEmpty() || kCookieCases.contains(options.cookies))
+                       && (options.service.isEmpty() || kServiceSettings.contains(options.service));
+    if (!known)
+        return std::nullopt;
+    return options;
+}
+
+// Each setting in a process of its own, on a bus of its own: the keychain binds to the session
+// bus once per process.
+int runEachServiceSetting(const Options &options)
+{
+    for (const QString &setting : kServiceSettings) {
+        benchfigures::PrivateSecretService bus(setting == QLatin1String("with")
+                                                   ? benchfigures::PrivateSecretService::Keyring::With
+                                                   : benchfigures::PrivateSecretService::Keyring::Without);
+        if (!bus.isReady()) {
+            std::fprintf(stderr, "could not start a private session bus %s a keyring (dbus-daemon, gnome-keyring-daemon)\n",
+                         qPrintable(setting));
+            return 1;
+        }
+        QProcess child;
+        child.setProcessEnvironment(bus.environment());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), options.passedOn + QStringList{"--service", setting});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,20 +277,16 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     platform::AppContainer::setHome(home.path());
     QApplication app(argc, argv);
-    AppConfig::registerDefaults();
-    const QStringList roadNames{QStringLiteral("layer"), QStringLiteral("qt"), QStringLiteral("libcurl")};
-    int runs = 15;
-    QString onlyRoad;
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--road") == 0 && i + 1 < argc)
-            onlyRoad = QString::fromLatin1(argv[++i]);
-        else
-            runs = std::max(1, atoi(argv[i]));
-    }
-    if (!onlyRoad.isEmpty() && !roadNames.contains(onlyRoad)) {
-        std::fprintf(stderr, "usage: request_road_bench [RUNS] [--road layer|qt|libcurl]\n");
+    const std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "usage: request_road_bench [RUNS] [--road layer|qt|libcurl] [--cookies none|same|new] "
+                             "[--service without|with]\n");
         return 2;
     }
+    const Options &options = *parsed;
+    if (options.service.isEmpty())
+        return runEachServiceSetting(options);
+    AppConfig::registerDefaults();
 
     QThread serverThread;
     EnvelopeServer server;
@@ -219,50 +303,56 @@ int main(int argc, char **argv)
     for (const char *key : {"growthPortalBaseURL", "evaluationPlatformBaseURL", "basePlatformBaseURL", "mainSiteBaseURL"})
         overrides.insert(QString::fromLatin1(key), base);
     platform::Configuration::instance().setOverrides(overrides);
-
-    // The address the program sends, fetched as often by the other roads. This first run also
-    // warms the program's road up.
-    programRun(kRequests);
-    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port.load()) + server.lastTarget();
-    const QUrl url(QString::fromLatin1(address));
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::optional<LibcurlRoad> libcurl(std::in_place, address);
-    libcurl->run(kRequests);
-    qtRun(kRequests, url);
-    const std::function<double(int)> roads[] = {[](int count) { return programRun(count); },
-                                                [&](int count) { return qtRun(count, url); },
-                                                [&](int count) { return libcurl->run(count); }};
-    const qsizetype only = roadNames.indexOf(onlyRoad);
-    std::vector<double> times[3];
-    for (int run = 0; run < runs; ++run) {
-        double total[3] = {0, 0, 0};
-        for (int block = 0; block < kRequests / kBlock; ++block) {
-            for (int turn = 0; turn < 3; ++turn) {
-                const int road = (run + turn) % 3;
+
+    const qsizetype only = kRoadNames.indexOf(options.road);
+    for (qsizetype c = 0; c < kCookieCases.size(); ++c) {
+        if (!options.cookies.isEmpty() && options.cookies != kCookieCases[c])
+            continue;
+        server.setCookies(EnvelopeServer::Cookies(c));
+        // The address the program sends, fetched as often by the other roads. This first run
+        // also warms the program's road up.
+        programRun(kRequests);
+        const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port.load()) + server.lastTarget();
+        const QUrl url(QString::fromLatin1(address));
+        std::optional<LibcurlRoad> libcurl(std::in_place, address);
+        libcurl->run(kRequests);
+        qtRun(kRequests, url);
+        const std::function<double(int)> roads[] = {[](int count) { return programRun(count); },
+                                                    [&](int count) { return qtRun(count, url); },
+                                                    [&](int count) { return libcurl->run(count); }};
+        std::vector<double> times[3];
+        for (int run = 0; run < options.runs; ++run) {
+            double total[3] = {0, 0, 0};
+            for (int block = 0; block < kRequests / kBlock; ++block) {
+                for (int turn = 0; turn < 3; ++turn) {
+                    const int road = (run + turn) % 3;
+                    if (only < 0 || road == only)
+                        total[road] += roads[road](kBlock);
+                }
+            }
+            for (int road = 0; road < 3; ++road) {
                 if (only < 0 || road == only)
-                    total[road] += roads[road](kBlock);
+                    times[road].push_back(total[road]);
             }
         }
-        for (int road = 0; road < 3; ++road) {
-            if (only < 0 || road == only)
-                times[road].push_back(total[road]);
+        const std::vector<double> &program = times[0], &qt = times[1], &curl = times[2];
+        std::printf("1,000 sequential GETs, %d runs, cookies: %s, %s a Secret Service:\n", options.runs,
+                    qPrintable(kCookieCases[c]), qPrintable(options.service));
+        if (!program.empty())
+            printRoad("request layer", program);
+        if (!qt.empty())
+            printRoad("Qt alone", qt);
+        if (!curl.empty())
+            printRoad("libcurl (the floor)", curl);
+        if (only < 0) {
+            printRatio("request layer / Qt alone", program, qt);
+            printRatio("request layer / libcurl", program, curl);
+            printRatio("Qt alone / libcurl", qt, curl);
         }
+        std::fflush(stdout);
     }
-    const std::vector<double> &program = times[0], &qt = times[1], &curl = times[2];
-    libcurl.reset();
     curl_global_cleanup();
-    std::printf("1,000 sequential GETs, %d runs:\n", runs);
-    if (!program.empty())
-        printRoad("request layer", program);
-    if (!qt.empty())
-        printRoad("Qt alone", qt);
-    if (!curl.empty())
-        printRoad("libcurl (the floor)", curl);
-    if (onlyRoad.isEmpty()) {
-        printRatio("request layer / Qt alone", program, qt);
-        printRatio("request layer / libcurl", program, curl);
-        printRatio("Qt alone / libcurl", qt, curl);
-    }
 
     QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();

@@ -7,6 +7,10 @@
 // several runs (the optional argument, default 7); minimum, median and their ratios are printed.
 // The program measured is the demonstration build (the program plus the seed that stores the
 // demo login named by ZANQ_DEMO_LOGIN); a second argument names another build to measure.
+// Every run of the program gets a session bus and an unlocked keyring of its own, started before
+// its clock: the seed stores the demo login only where no token is stored yet, and a token that
+// an earlier run left in a shared keyring would make every later run start signed out.
+#include "PrivateSecretService.h"
 #include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
@@ -99,7 +103,12 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
         benchfigures::prepareLaterStart(home.path());
-        QProcessEnvironment environment = offscreenEnvironment();
+        const benchfigures::PrivateSecretService keyring(benchfigures::PrivateSecretService::Keyring::With);
+        if (!keyring.isReady()) {
+            std::fprintf(stderr, "could not start a private session bus with a keyring (dbus-daemon, gnome-keyring-daemon)\n");
+            return 1;
+        }
+        QProcessEnvironment environment = keyring.environment(offscreenEnvironment());
         environment.insert(QStringLiteral("ZANQ_HOME"), home.path());
         environment.insert(QStringLiteral("ZANQ_CONFIG"), configuration);
         environment.insert(QStringLiteral("ZANQ_DEMO_LOGIN"),

@@ -3,8 +3,8 @@
 #include "app/config/AppConfig.h"
 #include "app/portal/AssistTools.h"
 #include "app/portal/BaseRequestManager.h"
+#include "app/portal/KeptReplyCookie.h"
 #include "app/session/LoginModel.h"
-#include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ValueHelpers.h"
 #include "platform/net/HttpClient.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kMiPushUsingCookie = QStringLiteral("MiPushUsingCookie");
 const QString kMask = QStringLiteral("***");
 
 bool isSecretKey(const QString &key)
@@ -24,6 +23,80 @@ bool isSecretKey(const QString &key)
            || key == QLatin1String("sign") || key == QLatin1String("card_no");
 }
 
+
+// A cookie text in the log: the value of every cookie is masked by where it stands (the first
+// pair of each cookie), never by its name, which the server chooses freely ("path", "my cookie").
+// Of the attributes after it, only those that carry no secret keep their values, and only in
+// their usual form.
+QString leadingSpace(const QString &piece)
+{
+    qsizetype n = 0;
+    while (n < piece.size() && piece.at(n).isSpace())
+        ++n;
+    return piece.left(n);
+}
+
+// A cookie's own "name=value", or a value without a name.
+QString maskedPair(const QString &pair)
+{
+    if (pair.trimmed().isEmpty())
+        return pair;
+    const qsizetype equals = pair.indexOf(QLatin1Char('='));
+    return equals < 0 ? leadingSpace(pair) + kMask : pair.left(equals + 1) + kMask;
+}
+
+bool keepsItsValue(const QString &attribute, const QString &value)
+{
+    static const QSet<QString> plain{QStringLiteral("path"), QStringLiteral("domain"), QStringLiteral("max-age"),
+                                     QStringLiteral("samesite"), QStringLiteral("priority"), QStringLiteral("version")};
+    // A date's one comma follows the day's name: "Thu, 01 Jan 2099 00:00:00 GMT".
+    static const QRegularExpression date(QStringLiteral("^\\s*[A-Za-z]+,[^,]*$"));
+    if (attribute == QLatin1String("expires"))
+        return !value.contains(QLatin1Char(',')) || date.match(value).hasMatch();
+    return plain.contains(attribute) && !value.contains(QLatin1Char(','));
+}
+
+QString maskedAttribute(const QString &attribute)
+{
+    const qsizetype equals = attribute.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        static const QSet<QString> flags{QStringLiteral("secure"), QStringLiteral("httponly"), QStringLiteral("partitioned")};
+        const QString flag = attribute.trimmed().toLower();
+        return flag.isEmpty() || flags.contains(flag) ? attribute : leadingSpace(attribute) + kMask;
+    }
+    const QString name = attribute.left(equals).trimmed().toLower();
+    return keepsItsValue(name, attribute.mid(equals + 1)) ? attribute : attribute.left(equals + 1) + kMask;
+}
+
+// Where the next cookie of joined headers ("a=1; Path=/, b=2") starts inside an attribute: at
+// the first comma whose piece up to the next comma is a "name=value" (the comma of a date is
+// followed by none).
+qsizetype nextCookieAt(const QString &attribute)
+{
+    for (qsizetype comma = attribute.indexOf(QLatin1Char(',')); comma >= 0;) {
+        const qsizetype next = attribute.indexOf(QLatin1Char(','), comma + 1);
+        if (attribute.mid(comma + 1, next < 0 ? -1 : next - comma - 1).contains(QLatin1Char('=')))
+            return comma;
+        comma = next;
+    }
+    return -1;
+}
+
+QString maskedCookieLine(const QString &line)
+{
+    const QStringList pieces = line.split(QLatin1Char(';'));
+    QString masked = maskedPair(pieces.first());
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        masked += QLatin1Char(';');
+        const QString &piece = pieces.at(i);
+        const qsizetype next = nextCookieAt(piece);
+        if (next < 0)
+            masked += maskedAttribute(piece);
+        else
+            masked += maskedAttribute(piece.left(next)) + QLatin1Char(',') + maskedPair(piece.mid(next + 1));
+    }
+    return masked;
+}
 
 void appendMasked(QString &out, const QVariant &value);
 
@@ -90,21 +163,6 @@ std::optional<QByteArray> replyCookie(const platform::HttpResponse &response)
     return response.hasHeader("Set-Cookie") ? std::optional(response.header("Set-Cookie")) : std::nullopt;
 }
 
-// The latest "Set-Cookie" text of a GET reply is kept for the log only. It carries session
-// cookies, so it is a keychain item beside the login secrets, never a clear user-defaults value.
-std::optional<QByteArray> keptCookie()
-{
-    return platform::Keychain::password(LoginModel::secretService(), kMiPushUsingCookie);
-}
-
-void keepCookie(const QByteArray &cookieText)
-{
-    if (keptCookie() == cookieText)
-        return;
-    if (!platform::Keychain::setPassword(LoginModel::secretService(), kMiPushUsingCookie, cookieText))
-        platform::log(QStringLiteral("RequestItem: the keychain refused the reply's cookie text"));
-}
-
 } // namespace
 
 void RequestItem::TaskDeleter::operator()(platform::HttpClient *task) const
@@ -143,22 +201,10 @@ QString RequestItem::maskedCookieText(const QVariant &cookieText)
 {
     if (!platform::isString(cookieText))
         return platform::describe(cookieText);
-    static const QSet<QString> attributes{QStringLiteral("path"), QStringLiteral("domain"), QStringLiteral("expires"),
-                                          QStringLiteral("max-age"), QStringLiteral("samesite"),
-                                          QStringLiteral("version"), QStringLiteral("comment")};
-    static const QRegularExpression pair(QStringLiteral("(^|[;,\\n]\\s*)([^=;,\\s]+)=([^;,\\n]*)"));
-    QString text = cookieText.toString();
-    QString result;
-    qsizetype last = 0;
-    auto matches = pair.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += text.mid(last, match.capturedStart(3) - last);
-        result += attributes.contains(match.captured(2).toLower()) ? match.captured(3) : kMask;
-        last = match.capturedEnd(3);
-    }
-    result += text.mid(last);
-    return result;
+    QStringList lines = cookieText.toString().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = maskedCookieLine(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QVariantMap RequestItem::requestParameters() const
@@ -228,7 +274,7 @@ void RequestItem::request()
 
 QString RequestItem::storedCookieLine()
 {
-    return QLatin1String("mipushCookie:") + cookieLogText(keptCookie());
+    return QLatin1String("mipushCookie:") + cookieLogText(KeptReplyCookie::text());
 }
 
 // What a GET asks is logged before it is sent, so a request that never gets an answer still
@@ -250,7 +296,7 @@ void RequestItem::sendGet(const QVariantMap &parameters)
         const std::optional<QByteArray> cookie = replyCookie(response);
         platform::log(QLatin1String("cookieStr:") + cookieLogText(cookie));
         if (cookie)
-            keepCookie(*cookie);
+            KeptReplyCookie::keep(*cookie);
         QVariant object;
         if (response.statusCode == 200) {
             bool json = false;

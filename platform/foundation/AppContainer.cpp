@@ -171,18 +171,31 @@ bool AppContainer::writeFileAtomically(const QString &path, const QByteArray &da
     return true;
 }
 
+// Only a regular file can be a temporary copy of ours (mkstemp makes nothing else); whatever
+// else stands under such a name is removed unopened, as opening a named pipe waits for a writer
+// that may never come. A regular file is opened without waiting and without following a link,
+// only to see whether a writer in another process still holds its lock.
 void AppContainer::removeLeftovers(const QString &path)
 {
     const QFileInfo info(path);
     const QDir folder = info.absoluteDir();
     const QStringList names = folder.entryList({info.fileName() + QStringLiteral(".tmp-*")},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+                                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QByteArray leftover = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(leftover.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat status{};
+        if (::lstat(leftover.constData(), &status) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        if (!S_ISREG(status.st_mode)) {
+            ::unlink(leftover.constData());
+            continue;
+        }
+        const int fd = ::open(leftover.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat opened{};
+        const bool same = ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev && opened.st_ino == status.st_ino;
+        if (same && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlink(leftover.constData());
         ::close(fd);
     }

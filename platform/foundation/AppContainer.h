@@ -32,7 +32,9 @@ public:
     static bool writeFileAtomically(const QString &path, const QByteArray &data, unsigned mode = 0600);
     // Removes the temporary files of writes to path that were cut short (a killed process),
     // so that no stale copy of a secret outlives its removal. A write in progress in another
-    // process is left alone. Stores call it when they first read their file.
+    // process is left alone. Anything else under such a name (a named pipe, a link, a device) is
+    // removed without being opened, so that it cannot hold the start. Stores call it when they
+    // first read their file.
     static void removeLeftovers(const QString &path);
     // Moves a damaged file (or whatever stands at path) aside as "<path>.corrupt-<time>",
     // kept for inspection, and logs why, so that its store can go on empty. False (also

@@ -1,6 +1,7 @@
 #include "platform/foundation/Configuration.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/ValueHelpers.h"
 
 #include <QFile>
@@ -30,8 +31,16 @@ QVariantMap readOverrides()
         Log::write(QStringLiteral("Configuration: cannot read %1 (%2); using the defaults").arg(path, file.errorString()));
         return {};
     }
+    // Read to its end within the bound: the file may be a pipe (a shell's "<(...)"), which tells
+    // its length only by ending, or a device that never ends.
+    QByteArray bytes;
+    QString why;
+    if (!RegularFile::readToEnd(file, Configuration::kMaximumFileBytes, &bytes, &why)) {
+        Log::write(QStringLiteral("Configuration: cannot read %1 (%2); using the defaults").arg(path, why));
+        return {};
+    }
     bool ok = false;
-    const QVariant parsed = jsonToVariant(file.readAll(), &ok);
+    const QVariant parsed = jsonToVariant(bytes, &ok);
     if (!ok || !isDictionary(parsed)) {
         Log::write(QStringLiteral("Configuration: %1 is not a JSON object; using the defaults").arg(path));
         return {};

@@ -9,8 +9,9 @@
 namespace platform {
 
 // Configuration values: defaults registered by the application at start-up, overridden by the
-// JSON object in the file named by $ZANQ_CONFIG (read at first use and by reload(); a file that
-// cannot be read or is not a JSON object is reported in the log and ignored). Keys are the
+// JSON object in the file named by $ZANQ_CONFIG (read at first use and by reload(); the file may
+// be a pipe; one that cannot be read, is larger than kMaximumFileBytes or is not a JSON object is
+// reported in the log and ignored). Keys are the
 // top-level keys of that object. The platform's own keys:
 //   "screen": {"width": 375, "height": 812, "scale": 3}
 //   "systemVersion": "16.0"   (the phone system version the program behaves as)
@@ -21,6 +22,9 @@ namespace platform {
 class Configuration
 {
 public:
+    // Far above any real configuration: a device named by mistake is not read without end.
+    static constexpr qint64 kMaximumFileBytes = 1024 * 1024;
+
     static Configuration &instance();
 
     // Later registrations replace earlier defaults of the same key; overrides always win.

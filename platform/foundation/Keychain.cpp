@@ -4,6 +4,8 @@
 #include "platform/foundation/KeychainFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/TestHooks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,6 +26,9 @@ const QString kSecretServiceName = QStringLiteral("Zanq_p");
 // How long a read waits for the service: long enough for a healthy service that the bus has just
 // started, short enough that nobody notices the pause.
 constexpr int kReadWaitMs = 1000;
+// How long a value set for later waits before it is stored: the values it takes meanwhile are
+// stored once, as the last of them.
+constexpr double kLaterSeconds = 1;
 // A write or removal not answered by then means the service hangs (for instance a keyring that
 // waits for a person): reads stop asking it until it answers again.
 constexpr double kServiceDeadlineSeconds = 5;
@@ -39,6 +44,8 @@ struct ServiceCall
     // longer about the item's latest value changes nothing.
     quint64 basis = 0;
     quint64 epoch = 0;
+    // Written by the item writer: the file's copy is dropped there too, once the service has it.
+    bool later = false;
 };
 
 struct ServiceAnswer
@@ -69,7 +76,17 @@ struct KeychainState
     quint64 nextId = 1;
     quint64 epoch = 0; // bumped by setBackend(): answers to earlier calls are dropped
     bool serviceHangs = false;
+    // The service answered its latest call with a failure (none on the bus, locked, refused):
+    // reads stop asking it until a call succeeds.
+    bool serviceFails = false;
     bool warned = false;
+    // Items set with setPasswordLater() that the writer has not stored yet; their values are
+    // the cache's.
+    QSet<QString> unwritten;
+    bool writerDue = false;
+    bool writerBusy = false;
+    QWaitCondition writerIdle;
+    bool closing = false;
     QThread *thread = nullptr;
     QObject *workerContext = nullptr;
     KeychainActivity *activity = nullptr;
@@ -79,6 +96,14 @@ KeychainState &state()
 {
     static KeychainState s;
     return s;
+}
+
+// Held while the file takes an item's latest value together with the record of that change, so
+// that the file's copy of an item is never dropped for an answer about an older value.
+QMutex &fileOrder()
+{
+    static QMutex mutex;
+    return mutex;
 }
 
 // "service/account"; a "/" or "%" inside the service is escaped so that two different pairs can
@@ -152,6 +177,40 @@ ServiceCall newCall(ServiceCall::Kind kind, const QString &key, const QByteArray
     return call;
 }
 
+// The service holds the latest value of the item (or none): the file's copy or removal mark is
+// done with, unless a later change has reached the file meanwhile.
+void eraseFileCopy(const ServiceCall &call)
+{
+    QMutexLocker order(&fileOrder());
+    {
+        QMutexLocker lock(&state().mutex);
+        if (call.epoch != state().epoch || state().latestChange.value(call.key) != call.basis)
+            return;
+    }
+    KeychainFile::erase(call.key);
+}
+
+// The thread that stores the items of setPasswordLater(), one after another.
+SerialQueue *itemWriter()
+{
+    static SerialQueue *writer = [] {
+        TestHooks::onReset([] { Keychain::flush(); });
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { Keychain::flush(); });
+        // Past the event loop's end the service can no longer be waited for: what is left goes to
+        // the file, which reads find first at the next start.
+        qAddPostRoutine([] {
+            {
+                QMutexLocker lock(&state().mutex);
+                state().closing = true;
+            }
+            Keychain::flush();
+        });
+        return new SerialQueue;
+    }();
+    return writer;
+}
+
 void settle(const ServiceCall &call, const ServiceAnswer &answer)
 {
     KeychainState &s = state();
@@ -162,6 +221,7 @@ void settle(const ServiceCall &call, const ServiceAnswer &answer)
             return;
         s.outstanding.remove(call.id);
         s.serviceHangs = false;
+        s.serviceFails = !answer.answered();
         latest = s.latestChange.value(call.key) == call.basis;
     }
     if (!answer.answered()) {
@@ -170,9 +230,10 @@ void settle(const ServiceCall &call, const ServiceAnswer &answer)
         QMutexLocker lock(&s.mutex);
         if (!s.cache.contains(call.key))
             s.cache.insert(call.key, answer.error == QKeychain::NoError ? std::optional(answer.data) : std::nullopt);
+    } else if (latest && call.later) {
+        itemWriter()->async([call] { eraseFileCopy(call); });
     } else if (latest) {
-        // The service holds the latest value (or none): the file's copy or removal mark is done.
-        KeychainFile::erase(call.key);
+        eraseFileCopy(call);
     }
     emit Keychain::activity()->serviceCallSettled();
 }
@@ -222,9 +283,8 @@ void send(const ServiceCall &call, const std::shared_ptr<AnswerSlot> &slot = {})
 }
 
 // Writes and removals never wait; the deadline only decides when to stop trusting the service.
-void hand(ServiceCall::Kind kind, const QString &key, const QByteArray &secret = {})
+void hand(const ServiceCall &call)
 {
-    const ServiceCall call = newCall(kind, key, secret);
     send(call);
     MainQueue::after(kServiceDeadlineSeconds, [call] {
         {
@@ -264,20 +324,113 @@ void cacheItem(const QString &key, const std::optional<QByteArray> &value)
     state().cache.insert(key, value);
 }
 
+// In the file first, so that the item survives whatever the service does with it; then to the
+// service. False when the file did not take it and no service will be asked.
+bool storeItem(const QString &key, const QByteArray &secret, bool later)
+{
+    QMutexLocker order(&fileOrder());
+    const bool kept = KeychainFile::store(key, secret);
+    {
+        QMutexLocker lock(&state().mutex);
+        if (state().backend == Keychain::Backend::File || state().closing)
+            return kept;
+    }
+    ServiceCall call = newCall(ServiceCall::Write, key, secret);
+    call.later = later;
+    order.unlock();
+    hand(call);
+    return true;
+}
+
+void startWriterLocked();
+void scheduleWriter();
+
+// Runs on the item writer: stores the latest value of every item set for later. An item changed
+// or removed directly meanwhile is stored as it now is, or not at all. What is set while it runs
+// waits for the next turn.
+void writeUnwritten()
+{
+    KeychainState &s = state();
+    QSet<QString> keys;
+    {
+        QMutexLocker lock(&s.mutex);
+        keys.swap(s.unwritten);
+    }
+    for (const QString &key : std::as_const(keys)) {
+        std::optional<QByteArray> value;
+        {
+            QMutexLocker lock(&s.mutex);
+            value = s.cache.value(key);
+        }
+        if (value)
+            storeItem(key, *value, true);
+    }
+    bool again;
+    {
+        QMutexLocker lock(&s.mutex);
+        s.writerBusy = false;
+        s.writerIdle.wakeAll();
+        again = !s.unwritten.isEmpty() && !std::exchange(s.writerDue, true);
+    }
+    if (again)
+        scheduleWriter();
+}
+
+void scheduleWriter()
+{
+    MainQueue::after(kLaterSeconds, [] {
+        QMutexLocker lock(&state().mutex);
+        startWriterLocked();
+    });
+}
+
+// With the state's lock held: hands what is unwritten to the writer, unless it is at work.
+void startWriterLocked()
+{
+    KeychainState &s = state();
+    s.writerDue = false;
+    if (s.unwritten.isEmpty() || std::exchange(s.writerBusy, true))
+        return;
+    itemWriter()->async(writeUnwritten);
+}
+
 } // namespace
 
 bool Keychain::setPassword(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QString key = itemKey(service, account);
     cacheItem(key, secret);
-    // In the file first, so that the item survives whatever the service does with it.
-    const bool kept = KeychainFile::store(key, secret);
-    QMutexLocker lock(&state().mutex);
-    if (state().backend == Backend::File)
-        return kept;
-    lock.unlock();
-    hand(ServiceCall::Write, key, secret);
-    return true;
+    return storeItem(key, secret, false);
+}
+
+void Keychain::setPasswordLater(const QString &service, const QString &account, const QByteArray &secret)
+{
+    const QString key = itemKey(service, account);
+    itemWriter(); // made now, so that what is left is stored at exit
+    KeychainState &s = state();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (auto it = s.cache.constFind(key); it != s.cache.cend() && it.value() == secret)
+            return;
+        s.cache.insert(key, secret);
+        s.unwritten.insert(key);
+        if (std::exchange(s.writerDue, true))
+            return;
+    }
+    scheduleWriter();
+}
+
+void Keychain::flush()
+{
+    KeychainState &s = state();
+    QMutexLocker lock(&s.mutex);
+    for (;;) {
+        startWriterLocked();
+        if (!s.writerBusy)
+            return;
+        while (s.writerBusy)
+            s.writerIdle.wait(&s.mutex);
+    }
 }
 
 std::optional<QByteArray> Keychain::password(const QString &service, const QString &account)
@@ -288,7 +441,7 @@ std::optional<QByteArray> Keychain::password(const QString &service, const QStri
         QMutexLocker lock(&state().mutex);
         if (auto it = state().cache.constFind(key); it != state().cache.cend())
             return it.value();
-        askService = state().backend == Backend::SecretService && !state().serviceHangs;
+        askService = state().backend == Backend::SecretService && !state().serviceHangs && !state().serviceFails;
     }
     if (const auto entry = KeychainFile::find(key)) {
         const auto value = entry->removed ? std::nullopt : std::optional(entry->secret);
@@ -298,8 +451,12 @@ std::optional<QByteArray> Keychain::password(const QString &service, const QStri
     if (!askService)
         return std::nullopt;
     const auto answer = ask(key);
+    if (answer && !answer->answered()) {
+        QMutexLocker lock(&state().mutex);
+        state().serviceFails = true;
+    }
     if (!answer || !answer->answered())
-        return std::nullopt; // not cached: the next read asks again
+        return std::nullopt; // not cached: read again once the service works
     const auto value = answer->error == QKeychain::NoError ? std::optional(answer->data) : std::nullopt;
     cacheItem(key, value);
     return value;
@@ -312,17 +469,22 @@ bool Keychain::remove(const QString &service, const QString &account)
     QMutexLocker lock(&state().mutex);
     if (state().backend == Backend::File) {
         lock.unlock();
+        QMutexLocker order(&fileOrder());
         return KeychainFile::erase(key);
     }
     lock.unlock();
     // The mark keeps an older copy in the service from coming back until the service confirms.
+    QMutexLocker order(&fileOrder());
     const bool marked = KeychainFile::markRemoved(key);
-    hand(ServiceCall::Remove, key);
+    const ServiceCall call = newCall(ServiceCall::Remove, key);
+    order.unlock();
+    hand(call);
     return marked;
 }
 
 void Keychain::setBackend(Backend backend)
 {
+    flush();
     QMutexLocker lock(&state().mutex);
     KeychainState &s = state();
     s.backend = backend;
@@ -330,6 +492,7 @@ void Keychain::setBackend(Backend backend)
     s.latestChange.clear();
     s.outstanding.clear();
     s.serviceHangs = false;
+    s.serviceFails = false;
     s.warned = false;
     ++s.epoch;
 }
@@ -342,6 +505,7 @@ bool Keychain::isSecretServiceAvailable()
 
 void Keychain::clearCache()
 {
+    flush();
     QMutexLocker lock(&state().mutex);
     state().cache.clear();
 }

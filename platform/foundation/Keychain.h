@@ -21,13 +21,21 @@ class KeychainActivity;
 //   the file's copy is dropped. If the service is missing, locked, refuses or does not answer
 //   within a short deadline, the item stays in the file (one warning in the log per run).
 // - a read answers from the cache, then from the file, and only then asks the service, waiting
-//   at most a moment for its answer (not at all while the service is known to hang).
+//   at most a moment for its answer (not at all while the service is known to hang or answered
+//   its latest call with a failure, as when none runs).
 // A missing item reads as std::nullopt; an empty secret is an item like any other.
 class Keychain
 {
 public:
     // True when the item is kept (in the file, or on its way to the service).
     static bool setPassword(const QString &service, const QString &account, const QByteArray &secret);
+    // For an item that changes often (on every reply): reads see the value at once, and a
+    // thread of its own stores it as setPassword() does, a second later (Clock time); of the
+    // values set by then only the last is stored, and a value equal to the one read or set
+    // before stores nothing. What is left at normal exit is stored then.
+    static void setPasswordLater(const QString &service, const QString &account, const QByteArray &secret);
+    // Returns once every value of setPasswordLater() is stored.
+    static void flush();
     static std::optional<QByteArray> password(const QString &service, const QString &account);
     // True when the item reads as missing from now on.
     static bool remove(const QString &service, const QString &account);

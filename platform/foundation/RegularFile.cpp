@@ -46,6 +46,12 @@ bool RegularFile::readAll(const QString &path, qint64 maxBytes, QByteArray *cont
     QFile file;
     if (!open(file, path, why, maxBytes))
         return false;
+    return readToEnd(file, maxBytes, contents, why);
+}
+
+bool RegularFile::readToEnd(QFileDevice &file, qint64 maxBytes, QByteArray *contents, QString *why)
+{
+    contents->clear();
     // Read in pieces rather than by the bound, which may be far above what the file holds.
     const qint64 bound = maxBytes == kNoBound ? std::numeric_limits<qint64>::max() - 1 : maxBytes;
     QByteArray read;

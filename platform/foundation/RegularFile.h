@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFile;
+class QFileDevice;
 
 namespace platform {
 
@@ -24,6 +25,11 @@ public:
     // kNoBound), also when it grows while it is read; on refusal returns false, leaves
     // `contents` empty and tells why.
     static bool readAll(const QString &path, qint64 maxBytes, QByteArray *contents, QString *why);
+
+    // Reads an open file to its end when that comes within `maxBytes` (any length with
+    // kNoBound), trusting no length told beforehand: a file may grow, and a pipe tells its length
+    // only by ending. On refusal returns false, leaves `contents` empty and tells why.
+    static bool readToEnd(QFileDevice &file, qint64 maxBytes, QByteArray *contents, QString *why);
 };
 
 } // namespace platform

@@ -72,6 +72,9 @@ struct CookieStore::Private
 {
     CookieList list;
     bool writable = true;
+    // What the file was last written with: a change of session cookies alone (a portal may send
+    // a new session token with every reply) leaves the file as it is.
+    QByteArray written;
 };
 
 // The file as save() writes it: an array of property dictionaries whose values are all texts,
@@ -273,7 +276,12 @@ void CookieStore::save() const
         map.insert(QStringLiteral("Expires"), cookie.expirationDate().toUTC().toString(Qt::ISODateWithMs));
         array.append(QJsonObject::fromVariantMap(map));
     }
-    if (!AppContainer::writeFileAtomically(filePath(), QJsonDocument(array).toJson(QJsonDocument::Compact)))
+    const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    if (bytes == d->written)
+        return;
+    if (AppContainer::writeFileAtomically(filePath(), bytes))
+        d->written = bytes;
+    else
         log(QStringLiteral("cookie store: could not write %1").arg(filePath()));
 }
 

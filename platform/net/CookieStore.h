@@ -12,8 +12,8 @@ namespace platform {
 // The one shared HTTP cookie store of the program, like the phone's: every HttpClient sends and
 // receives its cookies through it, and the application reads, sets and deletes them directly.
 // Cookies keep the order in which they were stored (a replaced cookie moves to the end).
-// Cookies with an expiry date persist in <container>/Library/Cookies/Cookies.json across runs;
-// session cookies live until the program ends. Expired cookies are dropped. A file that cannot
+// Cookies with an expiry date persist in <container>/Library/Cookies/Cookies.json across runs
+// (the file is written when they change); session cookies live until the program ends. Expired cookies are dropped. A file that cannot
 // be read back (damaged, no regular file, too large) is set aside and the store starts empty.
 // Main thread only.
 class CookieStore : public QObject

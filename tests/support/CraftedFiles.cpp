@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,48 @@ bool pipeHasNoReader(const QString &path)
         return false;
     }
     return errno == ENXIO;
+}
+
+PipeWatch::PipeWatch(const QString &path)
+    : m_keeper(QFile::encodeName(m_dir.filePath(QStringLiteral("pipe"))))
+{
+    if (::link(QFile::encodeName(path).constData(), m_keeper.constData()) != 0)
+        return;
+    m_events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_events >= 0 && ::inotify_add_watch(m_events, m_keeper.constData(), IN_OPEN) < 0) {
+        ::close(m_events);
+        m_events = -1;
+    }
+    if (m_events < 0)
+        return;
+    // Opening the write end waits for a reader: a reader that comes goes on at once.
+    m_writer = std::thread([keeper = m_keeper] {
+        const int fd = ::open(keeper.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    });
+}
+
+PipeWatch::~PipeWatch()
+{
+    if (m_writer.joinable()) {
+        // A reader of our own, held until the writer has opened and closed its end.
+        const int reader = ::open(m_keeper.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+    if (m_events >= 0)
+        ::close(m_events);
+}
+
+bool PipeWatch::wasOpened()
+{
+    // An opening is queued as an event by the time open() returns to whoever opened it.
+    alignas(inotify_event) char buffer[4096];
+    while (m_events >= 0 && ::read(m_events, buffer, sizeof buffer) > 0)
+        m_opened = true;
+    return m_opened;
 }
 
 } // namespace testsupport

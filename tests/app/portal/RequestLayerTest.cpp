@@ -4,10 +4,15 @@
 #include "app/session/LoginModel.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/RequestItem.h"
+#include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ValueHelpers.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QThread>
 
 using testsupport::CannedReply;
 
@@ -255,11 +260,76 @@ TEST_F(RequestLayerTest, TheLatestReplyCookieIsAKeychainItemLoggedMasked)
     EXPECT_FALSE(logText().contains("SESSION-1"));
 }
 
+// The server names its cookies as it likes; a name is no reason to show a value, neither in the
+// reply's line nor in every later request's line.
+TEST_F(RequestLayerTest, EveryCookieValueIsMaskedWhateverTheCookieIsNamed)
+{
+    for (const QByteArray &name : {QByteArray("my cookie"), QByteArray("tab\tname"), QByteArray("path"), QByteArray("Domain")}) {
+        SCOPED_TRACE(name.toStdString());
+        logLines.clear();
+        server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", name + "=SECRET-VALUE; Path=/"}}, false});
+        await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+        server.setReply(CannedReply::json(R"({"code":200})"));
+        await([](ResponseBlock block) { RequestInterface::requestSchoolInfo(block); });
+        platform::Log::flush();
+        const QString masked = QString::fromUtf8(name) + "=***; Path=/";
+        EXPECT_TRUE(logLines.contains("cookieStr:" + masked)) << logText().toStdString();
+        EXPECT_TRUE(logLines.contains("mipushCookie:" + masked)) << logText().toStdString();
+        EXPECT_FALSE(logText().contains("SECRET-VALUE")) << logText().toStdString();
+    }
+}
+
+// A reply may bring a new cookie text every time: it is kept in memory at once and stored by the
+// keychain's own writer, never on the main thread while the reply is handled. A store that fails
+// (no folder can be made where the keychain file goes) tells in the log on which thread it ran.
+TEST(ReplyCookieStoreTest, ANewReplyCookieIsStoredOffTheMainThread)
+{
+    testsupport::TestHttpServer server;
+    platform::Configuration::instance().setOverrides(testsupport::portalBasesAt(server.baseUrl()));
+    QFile standIn(platform::AppContainer::libraryDirectory() + QStringLiteral("/Keychain"));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+    QMutex mutex;
+    QList<QThread *> storedOn;
+    const int sink = platform::Log::addSink([&](const QString &line) {
+        QMutexLocker lock(&mutex);
+        if (line.startsWith(QLatin1String("Keychain: could not write")))
+            storedOn.append(QThread::currentThread());
+    });
+
+    for (const QByteArray &cookie : {QByteArray("za=NEW-1; Path=/"), QByteArray("za=NEW-2; Path=/")}) {
+        server.setReply({200, "application/json", R"({"code":200})", {{"Set-Cookie", cookie}}, false});
+        int answers = 0;
+        RequestInterface::requestSchoolInfo([&](qint32, const QVariant &, std::shared_ptr<ResponseErrorInfo>) { ++answers; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers == 1; }));
+        EXPECT_EQ(platform::Keychain::password(LoginModel::secretService(), "MiPushUsingCookie"), cookie) << "at once";
+    }
+    platform::Keychain::flush();
+    platform::Log::removeSink(sink);
+    QMutexLocker lock(&mutex);
+    ASSERT_FALSE(storedOn.isEmpty());
+    for (QThread *thread : std::as_const(storedOn))
+        EXPECT_NE(thread, QCoreApplication::instance()->thread());
+}
+
 TEST(RequestLogMaskTest, CookieValuesAreMaskedAttributesKept)
 {
     EXPECT_EQ(RequestItem::maskedCookieText(QString("za=abc; Path=/; HttpOnly\ntza=def; Expires=Thu, 01 Jan 2099 00:00:00 GMT")),
               "za=***; Path=/; HttpOnly\ntza=***; Expires=Thu, 01 Jan 2099 00:00:00 GMT");
     EXPECT_EQ(RequestItem::maskedCookieText(QVariant()), "(null)");
+
+    // Headers joined into one text (", " between them), and what stands where an attribute's
+    // value should: a value is kept only in its attribute's usual form.
+    const QList<std::pair<QString, QString>> texts = {
+        {"za=1; Path=/, path=2; Domain=school.test", "za=***; Path=/, path=***; Domain=school.test"},
+        {"a=1; Expires=Thu, 01 Jan 2099 00:00:00 GMT, Domain=2; Max-Age=60",
+         "a=***; Expires=Thu, 01 Jan 2099 00:00:00 GMT, Domain=***; Max-Age=60"},
+        {"a=1; Path=/, LONE-SECRET", "a=***; Path=***"},
+        {"LONE-SECRET; HttpOnly; UNKNOWN-SECRET; Comment=C-SECRET", "***; HttpOnly; ***; Comment=***"},
+        {"a=1, b=2; Secure", "a=***; Secure"},
+    };
+    for (const auto &[text, masked] : texts)
+        EXPECT_EQ(RequestItem::maskedCookieText(text).toStdString(), masked.toStdString());
 }
 
 } // namespace

@@ -95,11 +95,90 @@ TEST_P(KeychainBackends, QueuedWorkDoesNotRunInsideACall)
     EXPECT_TRUE(ran);
 }
 
+// An item set for later reads so at once; what is stored is the value it last stands at, whatever
+// direct changes came in between, and nothing is lost on the way.
+TEST_P(KeychainBackends, AnItemSetForLaterIsStoredAsItLastStands)
+{
+    const auto [service, account] = item(kService, QStringLiteral("later"));
+    const auto later = [service, account](const QByteArray &value) {
+        return [=] { Keychain::setPasswordLater(service, account, value); };
+    };
+    const auto set = [service, account](const QByteArray &value) {
+        return [=] { Keychain::setPassword(service, account, value); };
+    };
+    const auto removal = [service, account] { Keychain::remove(service, account); };
+    struct Case
+    {
+        const char *name;
+        QList<std::function<void()>> steps;
+        std::optional<QByteArray> stands;
+    };
+    QList<Case> cases = {
+        {"set for later twice", {later("1"), later("2")}, QByteArray("2")},
+        {"set for later, then set", {later("1"), set("2")}, QByteArray("2")},
+        {"set, then set for later", {set("1"), later("2")}, QByteArray("2")},
+        {"set for later, then removed", {later("1"), removal}, std::nullopt},
+        {"removed, then set for later", {removal, later("3")}, QByteArray("3")},
+        {"set for later to the value it has", {set("4"), later("4")}, QByteArray("4")},
+    };
+    QList<std::function<void()>> many;
+    for (int n = 0; n < 200; ++n)
+        many.append(later(QByteArray::number(n)));
+    cases.append({"set for later again and again", many, QByteArray("199")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &step : c.steps)
+            step();
+        EXPECT_EQ(Keychain::password(service, account), c.stands) << "at once";
+        Keychain::flush();
+        Keychain::clearCache();
+        EXPECT_EQ(Keychain::password(service, account), c.stands) << "stored";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, KeychainBackends,
                          ::testing::Values(Keychain::Backend::File, Keychain::Backend::SecretService),
                          [](const auto &backend) {
                              return backend.param == Keychain::Backend::File ? "File" : "SecretService";
                          });
+
+// Values set for later within a second are stored once, as the last of them, when the second
+// has passed; until then nothing is written.
+TEST(KeychainLater, ValuesSetWithinASecondAreStoredOnceAsTheLast)
+{
+    const QString key = kService + QStringLiteral("/cookie");
+    for (int n = 1; n <= 50; ++n)
+        Keychain::setPasswordLater(kService, QStringLiteral("cookie"), QByteArray::number(n));
+    platform::Clock::advance(0.9);
+    EXPECT_FALSE(platform::KeychainFile::find(key).has_value()) << "written before the second passed";
+    Keychain::setPasswordLater(kService, QStringLiteral("cookie"), "last");
+    platform::Clock::advance(0.2);
+    Keychain::flush();
+    const auto entry = platform::KeychainFile::find(key);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->secret, QByteArray("last"));
+}
+
+// A value set for later and not yet stored when the program ends normally (its event loop ends)
+// is stored then, not lost. In a process of its own, whose event loop may end.
+TEST(KeychainLater, AValueLeftAtTheEndOfTheEventLoopIsStored)
+{
+    testsupport::ChildProcess child(QStringLiteral("KeychainLaterChild.AValueLeftAtTheEndOfTheEventLoopIsStored"),
+                                    QStringLiteral("keychain-exit"));
+    EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
+}
+
+TEST(KeychainLaterChild, AValueLeftAtTheEndOfTheEventLoopIsStored)
+{
+    if (testsupport::childRole() != QLatin1String("keychain-exit"))
+        GTEST_SKIP() << "run by KeychainLater in a child process";
+    Keychain::setPasswordLater(kService, QStringLiteral("at-exit"), "left");
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    const auto entry = platform::KeychainFile::find(kService + QStringLiteral("/at-exit"));
+    ASSERT_TRUE(entry.has_value()) << "not stored when the event loop ended (the clock never passed the second)";
+    EXPECT_EQ(entry->secret, QByteArray("left"));
+}
 
 TEST(KeychainFile, ItemsFileIsOwnerOnly)
 {
@@ -261,6 +340,44 @@ TEST(KeychainOnBus, AnItemIsStoredAndReadBackWhateverTheBusOffers)
         testsupport::ChildProcess child(kChildTest, busCase.role, environment);
         EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
     }
+}
+
+// Without a Secret Service (no bus, or a bus where nobody serves it) the first read finds out
+// and later reads do not ask again: a read of the keychain costs one ask, not one each time.
+TEST(KeychainOnBus, AServiceThatCannotBeUsedIsAskedOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/setup installs it)";
+    for (const BusCase &busCase : busCases()) {
+        if (busCase.keyring || busCase.silent)
+            continue;
+        SCOPED_TRACE(busCase.role.toStdString());
+        TestBus bus(busCase);
+        ASSERT_FALSE(bus.address().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        testsupport::ChildProcess child(QStringLiteral("KeychainOnBusChild.AServiceThatCannotBeUsedIsAskedOnce"),
+                                        busCase.role, environment);
+        EXPECT_TRUE(child.waitForPass()) << child.output().toStdString();
+    }
+}
+
+TEST(KeychainOnBusChild, AServiceThatCannotBeUsedIsAskedOnce)
+{
+    const auto busCase = std::find_if(busCases().begin(), busCases().end(),
+                                      [](const BusCase &c) { return c.role == testsupport::childRole(); });
+    if (busCase == busCases().end() || busCase->keyring || busCase->silent)
+        GTEST_SKIP() << "run by KeychainOnBus in a child process";
+    Keychain::setBackend(Keychain::Backend::SecretService);
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("missing-1")), std::nullopt);
+    ASSERT_TRUE(waitForSettledCalls());
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("missing-2")), std::nullopt);
+    EXPECT_EQ(Keychain::pendingServiceCalls(), 0) << "the second read asked the service again";
+
+    ASSERT_TRUE(Keychain::setPassword(kService, QStringLiteral("kept"), "in the file"));
+    ASSERT_TRUE(waitForSettledCalls());
+    Keychain::clearCache();
+    EXPECT_EQ(Keychain::password(kService, QStringLiteral("kept")), QByteArray("in the file"));
 }
 
 // Runs in the child process, on the bus its parent prepared.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -74,6 +75,29 @@ TEST(RegularFile, ReadsOnlyARegularFileWithinItsBound)
             EXPECT_TRUE(testsupport::pipeHasNoReader(path)) << "no reader is left waiting";
         }
     }
+}
+
+// The size seen at open is no promise: a file may grow while it is read. The system's own files
+// show it without waiting for another writer: /proc/self/cmdline is a regular file that reports
+// a size of 0 and holds the program's command line.
+TEST(RegularFile, ReadsWhatAFileHoldsNotTheSizeItToldAtOpen)
+{
+    const QString grown = QStringLiteral("/proc/self/cmdline");
+    QFile reference(grown);
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly));
+    const QByteArray held = reference.readAll();
+    ASSERT_EQ(QFileInfo(grown).size(), 0);
+    ASSERT_GT(held.size(), 1);
+
+    QByteArray contents;
+    QString why;
+    EXPECT_TRUE(RegularFile::readAll(grown, held.size(), &contents, &why)) << why.toStdString();
+    EXPECT_EQ(contents, held);
+    EXPECT_TRUE(RegularFile::readAll(grown, RegularFile::kNoBound, &contents, &why)) << why.toStdString();
+    EXPECT_EQ(contents, held);
+    EXPECT_FALSE(RegularFile::readAll(grown, held.size() - 1, &contents, &why)) << "grown past the bound";
+    EXPECT_EQ(contents, QByteArray());
+    EXPECT_TRUE(why.contains(QStringLiteral("larger than %1 bytes").arg(held.size() - 1))) << why.toStdString();
 }
 
 } // namespace

@@ -134,6 +134,28 @@ TEST(StoredFiles, LeftoversOfCutWritesAreRemovedAtStartButNotAWriteInProgress)
     }
 }
 
+// What stands under a temporary file's name and is no regular file is none of ours: it is
+// removed without being opened, as a named pipe would hold the start until a writer came.
+TEST(StoredFiles, ALeftoverThatIsNoRegularFileIsRemovedUnopened)
+{
+    for (const Store &store : stores()) {
+        SCOPED_TRACE(store.name);
+        const QString path = store.path();
+        const QString pipe = path + QStringLiteral(".tmp-AAAAAA");
+        const QString link = path + QStringLiteral(".tmp-BBBBBB");
+        ASSERT_TRUE(testsupport::plantCrafted(CraftedFile::NamedPipe, pipe, 0));
+        ASSERT_TRUE(testsupport::plantCrafted(CraftedFile::LinkToDevZero, link, 0));
+        testsupport::PipeWatch watch(pipe);
+        ASSERT_TRUE(watch.isWatching());
+
+        store.open();
+        EXPECT_FALSE(watch.wasOpened()) << "the pipe is not opened";
+        EXPECT_EQ(filesBeside(path, QStringLiteral(".tmp-*")), QStringList()) << "both are removed";
+        store.write();
+        EXPECT_TRUE(store.holdsWrite());
+    }
+}
+
 TEST(StoredFiles, ADamagedFileIsSetAsideLoggedAndTheStoreGoesOnEmpty)
 {
     struct Damage

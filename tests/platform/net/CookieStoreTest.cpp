@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::CookieStore;
 using platform::HttpClient;
 using platform::HttpError;
@@ -57,6 +59,32 @@ TEST(CookieStoreTest, RepliesFillTheStoreAndRequestsCarryIt)
     fetch(server.baseUrl() + "next");
     const QByteArray sent = server.requests().last().header("Cookie");
     EXPECT_TRUE(sent.contains("za=Z1") && sent.contains("tza=T1")) << sent.constData();
+}
+
+// The file is written (with a wait for the disk) only when what it keeps changes: a portal that
+// sends a new session cookie with every reply costs no write per reply. Every write replaces the
+// file, so its inode tells whether one happened.
+TEST(CookieStoreTest, TheFileIsWrittenOnlyWhenALastingCookieChanges)
+{
+    auto *store = CookieStore::shared();
+    const auto fileIdentity = [store] {
+        struct stat status{};
+        return ::stat(QFile::encodeName(store->filePath()).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    QNetworkCookie lasting = cookie("tza", "T1", "127.0.0.1");
+    lasting.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    store->setCookie(lasting);
+    const ino_t written = fileIdentity();
+    ASSERT_NE(written, ino_t(0));
+    for (const QByteArray &value : {QByteArray("S1"), QByteArray("S2")}) {
+        store->setCookie(cookie("JSESSIONID", value, "127.0.0.1"));
+        EXPECT_EQ(fileIdentity(), written) << value.constData();
+    }
+    lasting.setValue("T2");
+    store->setCookie(lasting);
+    EXPECT_NE(fileIdentity(), written);
+    CookieStore::resetShared();
+    EXPECT_EQ(CookieStore::shared()->cookies().value(0).value(), "T2");
 }
 
 TEST(CookieStoreTest, PersistentCookiesSurviveARestartSessionCookiesDoNot)
