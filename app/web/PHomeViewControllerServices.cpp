@@ -5,6 +5,7 @@
 #include "app/config/AppConfig.h"
 #include "app/web/LocationAnswer.h"
 #include "app/web/WCQRCodeScanningVC.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/scanning/CaptureDevice.h"
@@ -203,12 +204,20 @@ void PHomeViewController::longPressed(const QPointF &location)
 void PHomeViewController::saveImageToDiskWithUrl(const QString &address)
 {
     if (platform::DataAddress::isDataAddress(address)) {
-        QString why;
-        const std::optional<QByteArray> bytes = platform::DataAddress::bytes(address, kImageSizeLimit, &why);
-        if (bytes)
-            platform::PhotoAlbum::saveImageData(*bytes, this);
-        else
-            platform::log(QStringLiteral("Web home: the image was not saved: %1").arg(why));
+        // Tens of megabytes of text to decode: not on the main thread.
+        platform::GlobalQueue::asyncThen(
+            this,
+            [address] {
+                QString why;
+                const std::optional<QByteArray> bytes = platform::DataAddress::bytes(address, kImageSizeLimit, &why);
+                if (!bytes)
+                    platform::log(QStringLiteral("Web home: the image was not saved: %1").arg(why));
+                return bytes;
+            },
+            [this](const std::optional<QByteArray> &bytes) {
+                if (bytes)
+                    platform::PhotoAlbum::saveImageData(*bytes, this);
+            });
         return;
     }
     const QUrl url(address);
