@@ -12,7 +12,7 @@
 #include "platform/kits/scanning/CodeReader.h"
 #include "platform/kits/scanning/CodeReaderProcess.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <poll.h>
@@ -96,7 +96,9 @@ QByteArray answerTo(const platform::CodeReaderProcess::Request &request)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures such as SVG draw with fonts, which need a GUI application; it shows nothing.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zanq_p_codereader"));
     using platform::CodeReaderProcess;
     platform::PictureDecoder::allowMostPixels();

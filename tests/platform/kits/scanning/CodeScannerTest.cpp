@@ -764,6 +764,9 @@ TEST(CodeReaderProcessTest, TheHelperDecodesPicturesWithinTheirBounds)
         {"black and white PNG", encoded(mono), screen, mono, nullptr},
         {"a photo scaled down", encoded(photo, "JPEG"), {CodeReader::MostPicturePixels, 3'000'000}, photo.scaled(2000, 1500), nullptr},
         {"a photo over the most pixels", encoded(photo, "JPEG"), {11'000'000, 11'000'000}, QImage(), "too large"},
+        {"SVG, drawn with its text", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)svg"
+                                    R"svg(<rect width="30" height="20" fill="red"/><text y="15">广告</text></svg>)svg",
+         screen, QImage(30, 20, QImage::Format_ARGB32), nullptr},
         {"no picture", "these bytes are no picture", screen, QImage(), "no picture"},
     };
     for (const auto &c : cases) {
