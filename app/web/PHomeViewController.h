@@ -89,7 +89,7 @@ public:
     // The top-most controller shown in the normal-level key window.
     platform::ViewController *getCurrentVC() const;
     void longPressed(const QPointF &location);
-    // Loads an http(s) image of at most 20 MB and writes it into the photo album.
+    // Loads an http(s) or data: image of at most 20 MB and writes it into the photo album.
     void saveImageToDiskWithUrl(const QString &address);
 
     // The address opened for a page link that contains "mqq".

@@ -5,11 +5,13 @@
 #include "app/config/AppConfig.h"
 #include "app/web/LocationAnswer.h"
 #include "app/web/WCQRCodeScanningVC.h"
+#include "platform/foundation/GlobalQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/kits/scanning/CaptureDevice.h"
 #include "platform/kits/location/LocationService.h"
 #include "platform/kits/album/PhotoAlbum.h"
+#include "platform/kits/images/DataAddress.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -111,24 +113,28 @@ void PHomeViewController::QRCodeScanVC(WCQRCodeScanningVC *scanner)
     case CaptureDevice::AuthorizationStatus::NotDetermined: {
         QPointer<PHomeViewController> weakSelf(this);
         QPointer<WCQRCodeScanningVC> pending(scanner);
-        // The answer comes on a background thread; the main thread shows the scanner when it
-        // gets there, without the background thread waiting for it.
         CaptureDevice::requestAccessForVideo([weakSelf, pending](bool granted) {
             const QString thread = currentThreadName();
-            platform::MainQueue::async([weakSelf, pending, granted, thread] {
+            if (!granted) {
+                platform::log(QStringLiteral("用户第一次拒绝了访问相机权限 - - %1").arg(thread));
+                platform::MainQueue::async([pending] {
+                    if (pending)
+                        pending->deleteLater();
+                });
+                return;
+            }
+            // The answer comes on a background thread, which hands the presentation to the main
+            // thread and waits until it has been started before it says so.
+            platform::MainQueue::sync([weakSelf, pending] {
                 if (!pending)
                     return;
-                if (!granted || !weakSelf) {
-                    pending->deleteLater();
-                    return;
-                }
-                if (platform::ViewController *top = weakSelf->getCurrentVC())
+                platform::ViewController *top = weakSelf ? weakSelf->getCurrentVC() : nullptr;
+                if (top)
                     top->present(pending, true);
                 else
                     pending->deleteLater();
             });
-            platform::log(granted ? QStringLiteral("用户第一次同意了访问相机权限 - - %1").arg(thread)
-                                  : QStringLiteral("用户第一次拒绝了访问相机权限 - - %1").arg(thread));
+            platform::log(QStringLiteral("用户第一次同意了访问相机权限 - - %1").arg(thread));
         });
         return;
     }
@@ -193,13 +199,30 @@ void PHomeViewController::longPressed(const QPointF &location)
     });
 }
 
-// Only web images are loaded, at most 20 MB, and only raster pictures that decode are written,
-// encoded anew by the album under a name of its own making.
+// Only web and data: images are taken, at most 20 MB, and only raster pictures that decode are
+// written, encoded anew by the album under a name of its own making.
 void PHomeViewController::saveImageToDiskWithUrl(const QString &address)
 {
+    if (platform::DataAddress::isDataAddress(address)) {
+        // Tens of megabytes of text to decode: not on the main thread.
+        platform::GlobalQueue::asyncThen(
+            this,
+            [address] {
+                QString why;
+                const std::optional<QByteArray> bytes = platform::DataAddress::bytes(address, kImageSizeLimit, &why);
+                if (!bytes)
+                    platform::log(QStringLiteral("Web home: the image was not saved: %1").arg(why));
+                return bytes;
+            },
+            [this](const std::optional<QByteArray> &bytes) {
+                if (bytes)
+                    platform::PhotoAlbum::saveImageData(*bytes, this);
+            });
+        return;
+    }
     const QUrl url(address);
     if (!isWebAddress(url)) {
-        platform::log(QStringLiteral("Web home: not saving an image that is not an http or https address"));
+        platform::log(QStringLiteral("Web home: not saving an image that is not an http, https or data address"));
         return;
     }
     auto *client = new platform::HttpClient(this);

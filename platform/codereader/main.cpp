@@ -3,14 +3,16 @@
 //
 //   Zanq_p_codereader
 // Standard input and output are one local socket. Each request (code types and a picture's pixels
-// or an image file's bytes) is answered by the codes found in the picture, a ping by no codes; the
+// or an image file's bytes) is answered by the codes found in the picture, a picture to decode by
+// its pixels (or why there are none), a ping by no codes; the
 // helper ends when its input ends (at once, even inside a read: the program has gone), or at a
 // request that is none. The log goes to standard error.
 #include "platform/foundation/Log.h"
+#include "platform/kits/images/PictureDecoder.h"
 #include "platform/kits/scanning/CodeReader.h"
 #include "platform/kits/scanning/CodeReaderProcess.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <poll.h>
@@ -78,13 +80,28 @@ QList<platform::MetadataObject> codesFor(const platform::CodeReaderProcess::Requ
     return platform::CodeReader::read(picture, request.types);
 }
 
+QByteArray answerTo(const platform::CodeReaderProcess::Request &request)
+{
+    using platform::CodeReaderProcess;
+    if (!request.decode)
+        return CodeReaderProcess::answerBytes(codesFor(request));
+    QString why;
+    const QImage picture = platform::PictureDecoder::decode(request.file, *request.decode, &why);
+    if (picture.isNull())
+        platform::log(QStringLiteral("code reader helper: the picture is not decoded (%1)").arg(why));
+    return CodeReaderProcess::pictureAnswerBytes(picture, why);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pictures such as SVG draw with fonts, which need a GUI application; it shows nothing.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zanq_p_codereader"));
     using platform::CodeReaderProcess;
+    platform::PictureDecoder::allowMostPixels();
     endWhenTheProgramHasGone();
     for (;;) {
         const QByteArray head = readExactly(CodeReaderProcess::RequestHeadSize);
@@ -99,7 +116,7 @@ int main(int argc, char **argv)
         const std::optional<CodeReaderProcess::Request> request = CodeReaderProcess::requestOf(head, payload);
         if (!request)
             return payload.size() < *payloadBytes ? 0 : kBadRequest;
-        if (!writeAll(CodeReaderProcess::answerBytes(codesFor(*request))))
+        if (!writeAll(answerTo(*request)))
             return kOutputClosed;
     }
 }

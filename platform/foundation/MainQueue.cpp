@@ -2,6 +2,9 @@
 
 #include "platform/foundation/MainQueueScheduler.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace platform {
 
 MainQueue::Token MainQueue::after(double seconds, std::function<void()> work)
@@ -14,6 +17,16 @@ MainQueue::Token MainQueue::after(double seconds, QObject *context, std::functio
     if (!context)
         return 0; // the context is already gone: nothing to run
     return MainQueueScheduler::instance().schedule(seconds, context, std::move(work));
+}
+
+void MainQueue::sync(const std::function<void()> &work)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
 }
 
 void MainQueue::cancel(Token token)

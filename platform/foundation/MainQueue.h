@@ -24,6 +24,9 @@ public:
     // (a null context counts as destroyed: nothing is scheduled and the token is 0).
     static Token after(double seconds, QObject *context, std::function<void()> work);
     static Token async(std::function<void()> work) { return after(0, std::move(work)); }
+    // Runs work on the main thread and returns once it has run (at once on the main thread). The
+    // main thread must not be waiting on the calling thread meanwhile.
+    static void sync(const std::function<void()> &work);
 
     static void cancel(Token token);
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RegularFile.h"
 #include "platform/foundation/TestHooks.h"
+#include "platform/kits/images/PictureDecodeWorker.h"
 #include "platform/net/HttpClient.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kMemoryLimitKiB = 50 * 1024;
 constexpr double kTimeoutSeconds = 30;
+// No picture on a phone screen needs more; a larger one is decoded scaled down.
+constexpr qint64 kMostShownPixels = 8'000'000;
 
 QPointer<ImageLoader> g_shared;
 
@@ -54,7 +57,7 @@ ImageLoader *ImageLoader::shared()
 }
 
 ImageLoader::ImageLoader(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_decoder(new PictureDecodeWorker(this))
 {
     m_memory.setMaxCost(kMemoryLimitKiB);
 }
@@ -89,25 +92,20 @@ void ImageLoader::loadImage(QObject *target, const QString &address, const QImag
         deliver(waiter, placeholder, false);
         return;
     }
-    const QImage cached = cachedImage(address);
-    if (!cached.isNull()) {
-        deliver(waiter, cached, true);
+    if (const QImage *image = m_memory.object(address)) {
+        deliver(waiter, *image, true);
         return;
     }
     const bool requested = m_waiting.contains(address);
     m_waiting[address].append(waiter);
     if (!requested)
-        fetch(address);
+        startLoading(address);
 }
 
-QImage ImageLoader::cachedImage(const QString &address)
+QImage ImageLoader::cachedImage(const QString &address) const
 {
-    if (const QImage *image = m_memory.object(address))
-        return *image;
-    const QImage fromDisk = readDisk(address);
-    if (!fromDisk.isNull())
-        m_memory.insert(address, new QImage(fromDisk), costOf(fromDisk));
-    return fromDisk;
+    const QImage *image = m_memory.object(address);
+    return image ? *image : QImage();
 }
 
 void ImageLoader::clearMemory()
@@ -115,25 +113,28 @@ void ImageLoader::clearMemory()
     m_memory.clear();
 }
 
-QImage ImageLoader::readDisk(const QString &address)
+void ImageLoader::startLoading(const QString &address)
+{
+    QByteArray cached;
+    if (readDisk(address, &cached))
+        decode(address, cached, Source::Disk);
+    else
+        fetch(address);
+}
+
+bool ImageLoader::readDisk(const QString &address, QByteArray *bytes)
 {
     const QString path = diskPath(address);
     if (!QFileInfo::exists(path))
-        return QImage();
+        return false;
     // Only what a load could have cached: no larger body is ever written.
-    QByteArray bytes;
     QString why;
-    if (!RegularFile::readAll(path, kMaximumImageBytes, &bytes, &why)) {
+    if (!RegularFile::readAll(path, kMaximumImageBytes, bytes, &why)) {
         Log::write(QStringLiteral("ImageLoader: dropped a cache file for %1 that is not read (%2)").arg(loggable(address), why));
         QFile::remove(path);
-        return QImage();
+        return false;
     }
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull()) {
-        Log::write(QStringLiteral("ImageLoader: dropped an unreadable cache file for %1").arg(loggable(address)));
-        QFile::remove(path);
-    }
-    return image;
+    return true;
 }
 
 void ImageLoader::fetch(const QString &address)
@@ -147,16 +148,50 @@ void ImageLoader::fetch(const QString &address)
             finish(address, QImage(), QStringLiteral("%1 (%2)").arg(error.description).arg(response.statusCode));
             return;
         }
-        const QImage image = QImage::fromData(response.body);
-        if (image.isNull()) {
-            finish(address, QImage(), QStringLiteral("%1 bytes that are no image").arg(response.body.size()));
+        decode(address, response.body, Source::Network);
+    });
+}
+
+void ImageLoader::decode(const QString &address, const QByteArray &bytes, Source source)
+{
+    m_decoding.append({address, bytes, source});
+    decodeNext();
+}
+
+// One picture at a time: the decoding of the others waits its turn, not the main thread.
+void ImageLoader::decodeNext()
+{
+    if (m_decoder->isDecoding() || m_decoding.isEmpty())
+        return;
+    const Pending next = m_decoding.takeFirst();
+    m_decoder->start(next.bytes, {PictureDecoder::MostPixels, kMostShownPixels},
+                     [this, next](const QImage &picture, PictureDecodeWorker::Outcome outcome, const QString &why) {
+                         decoded(next, picture, outcome, why);
+                         decodeNext();
+                     });
+}
+
+void ImageLoader::decoded(const Pending &pending, const QImage &picture, PictureDecodeWorker::Outcome outcome, const QString &why)
+{
+    using Outcome = PictureDecodeWorker::Outcome;
+    const QString &address = pending.address;
+    if (outcome == Outcome::Decoded) {
+        if (pending.source == Source::Network && !AppContainer::writeFileAtomically(diskPath(address), pending.bytes))
+            Log::write(QStringLiteral("ImageLoader: could not cache %1 on disk").arg(loggable(address)));
+        m_memory.insert(address, new QImage(picture), costOf(picture));
+        finish(address, picture, QString());
+        return;
+    }
+    if (pending.source == Source::Disk && outcome != Outcome::Refused) {
+        // Met again at every start otherwise.
+        Log::write(QStringLiteral("ImageLoader: dropped a cache file for %1 that is not decoded (%2)").arg(loggable(address), why));
+        QFile::remove(diskPath(address));
+        if (outcome == Outcome::NoPicture) {
+            fetch(address);
             return;
         }
-        if (!AppContainer::writeFileAtomically(diskPath(address), response.body))
-            Log::write(QStringLiteral("ImageLoader: could not cache %1 on disk").arg(loggable(address)));
-        m_memory.insert(address, new QImage(image), costOf(image));
-        finish(address, image, QString());
-    });
+    }
+    finish(address, QImage(), outcome == Outcome::NoPicture ? QStringLiteral("%1 bytes that are no image (%2)").arg(pending.bytes.size()).arg(why) : why);
 }
 
 void ImageLoader::finish(const QString &address, const QImage &image, const QString &failure)

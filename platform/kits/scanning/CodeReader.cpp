@@ -1,9 +1,8 @@
 #include "platform/kits/scanning/CodeReader.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/kits/images/PictureDecoder.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
@@ -155,34 +154,12 @@ bool CodeReader::hasValidCheckDigit(CodeType type, const QString &text)
 
 QSize CodeReader::sizeWithinPixelBudget(const QSize &size)
 {
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels <= PixelBudget)
-        return size;
-    const double factor = std::sqrt(double(PixelBudget) / double(pixels));
-    return QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
+    return PictureDecoder::sizeWithin(size, PixelBudget);
 }
 
 QImage CodeReader::pictureOf(const QByteArray &file, QString *why)
 {
-    QBuffer buffer;
-    buffer.setData(file);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!size.isValid()) {
-        *why = QStringLiteral("no picture whose size can be read: %1").arg(reader.errorString());
-        return QImage();
-    }
-    if (qint64(size.width()) * size.height() > MostPicturePixels) {
-        *why = QStringLiteral("a picture of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
-        return QImage();
-    }
-    if (sizeWithinPixelBudget(size) != size)
-        reader.setScaledSize(sizeWithinPixelBudget(size));
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        *why = QStringLiteral("no picture: %1").arg(reader.errorString());
-    return picture;
+    return PictureDecoder::decode(file, {MostPicturePixels, PixelBudget}, why);
 }
 
 QImage CodeReader::withinPixelBudget(const QImage &image)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/kits/images/PictureDecoder.h"
 #include "platform/kits/scanning/MetadataObject.h"
 
 #include <QImage>
@@ -22,11 +23,8 @@ public:
     using StopCheck = std::function<bool()>;
 
     static constexpr qint64 PixelBudget = 2'000'000;
-    // The largest picture decoded at all, in pixels. A JPEG is decoded scaled down to the pixel
-    // budget, yet a progressive one holds every coefficient of its full size while it decodes; a
-    // format that cannot decode scaled holds the full picture (Qt refuses pictures of more than
-    // 256 MB, as many pixels as this at 4 bytes each).
-    static constexpr qint64 MostPicturePixels = 64'000'000;
+    // The largest picture decoded at all, in pixels.
+    static constexpr qint64 MostPicturePixels = PictureDecoder::MostPixels;
 
     static QList<MetadataObject> read(const QImage &image, const QList<CodeType> &types = allTypes(),
                                       const StopCheck &stop = {});

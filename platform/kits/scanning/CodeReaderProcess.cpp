@@ -30,11 +30,17 @@ namespace platform {
 
 namespace {
 
-// The first bytes of a request: a picture's pixels, an image file's bytes, or a ping.
+// The first bytes of a request: a picture's pixels, an image file's bytes to read codes from or
+// to decode, or a ping.
 constexpr char kPixelsMagic[4] = {'Z', 'Q', 'C', 'R'};
 constexpr char kFileMagic[4] = {'Z', 'Q', 'C', 'F'};
+constexpr char kDecodeMagic[4] = {'Z', 'Q', 'C', 'D'};
 constexpr char kPingMagic[4] = {'Z', 'Q', 'C', 'P'};
 constexpr int kMostCodes = 16;
+// What a decoded picture's answer holds besides its pixels: the head and a colour table.
+constexpr qint64 kPictureAnswerHeadBytes = 4096;
+// The deepest pixels a decoded picture comes in (16 bits a channel), in bytes.
+constexpr qint64 kMostBytesPerPixel = 8;
 
 struct Helper
 {
@@ -198,22 +204,31 @@ bool receiveExactly(const Helper &helper, char *into, qsizetype size, const Code
     }, stop, outcome);
 }
 
-Exchange exchange(const Helper &helper, const QByteArray &request, const CodeReader::StopCheck &stop, QList<MetadataObject> *codes)
+// Sends the request and receives the answer's payload, of at most `mostBytes`, which `accept`
+// parses; an answer it refuses is nonsense.
+Exchange exchange(const Helper &helper, const QByteArray &request, const CodeReader::StopCheck &stop, qint64 mostBytes,
+                  const std::function<bool(const QByteArray &payload)> &accept)
 {
     Exchange outcome = Exchange::Failed;
     quint32 length = 0;
     if (!sendAll(helper, request, stop, &outcome) || !receiveExactly(helper, reinterpret_cast<char *>(&length), sizeof length, stop, &outcome))
         return outcome;
-    if (length > CodeReaderProcess::MostAnswerBytes)
+    if (length > mostBytes)
         return Exchange::Failed;
     QByteArray payload(qsizetype(length), Qt::Uninitialized);
     if (!receiveExactly(helper, payload.data(), payload.size(), stop, &outcome))
         return outcome;
-    const std::optional<QList<MetadataObject>> answer = CodeReaderProcess::answerOf(payload);
-    if (!answer)
-        return Exchange::Failed;
-    *codes = *answer;
-    return Exchange::Answered;
+    return accept(payload) ? Exchange::Answered : Exchange::Failed;
+}
+
+std::function<bool(const QByteArray &)> acceptingCodes(QList<MetadataObject> *codes)
+{
+    return [codes](const QByteArray &payload) {
+        const std::optional<QList<MetadataObject>> answer = CodeReaderProcess::answerOf(payload);
+        if (answer)
+            *codes = *answer;
+        return answer.has_value();
+    };
 }
 
 // Whether the kept helper answers a ping within a short wait. A helper that was stopped (or
@@ -222,8 +237,8 @@ bool answersPing(const Helper &helper, const CodeReader::StopCheck &stop)
 {
     const QDeadlineTimer wait(CodeReaderProcess::PingWaitMs);
     QList<MetadataObject> codes;
-    const Exchange outcome = exchange(helper, CodeReaderProcess::pingBytes(),
-                                      [&] { return wait.hasExpired() || (stop && stop()); }, &codes);
+    const Exchange outcome = exchange(helper, CodeReaderProcess::pingBytes(), [&] { return wait.hasExpired() || (stop && stop()); },
+                                      CodeReaderProcess::MostAnswerBytes, acceptingCodes(&codes));
     return outcome == Exchange::Answered && codes.isEmpty();
 }
 
@@ -232,28 +247,39 @@ std::optional<Helper> answeringHelper(const CodeReader::StopCheck &stop)
 {
     std::optional<Helper> helper = takeIdleHelper();
     if (helper && !answersPing(*helper, stop)) {
-        Log::write(QStringLiteral("Code reader: the kept helper did not answer; it is replaced"));
         endHelper(*helper);
         helper.reset();
+        if (stop && stop())
+            return std::nullopt; // given up on while it was asked
+        Log::write(QStringLiteral("Code reader: the kept helper did not answer; it is replaced"));
     }
     return helper ? helper : startHelper();
 }
 
-QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
+// Asks the helper and hands its answer to `accept`; false when it was not answered.
+bool askHelper(const QByteArray &request, const CodeReader::StopCheck &stop, qint64 mostAnswerBytes,
+               const std::function<bool(const QByteArray &payload)> &accept)
 {
     const std::optional<Helper> helper = answeringHelper(stop);
     if (!helper)
-        return {};
-    QList<MetadataObject> codes;
-    const Exchange outcome = exchange(*helper, request, stop, &codes);
+        return false;
+    const Exchange outcome = exchange(*helper, request, stop, mostAnswerBytes, accept);
     if (outcome == Exchange::Answered) {
         keepIdle(*helper);
-        return codes;
+        return true;
     }
     if (outcome == Exchange::Failed)
         Log::write(QStringLiteral("Code reader: the helper ended or answered nonsense; it is replaced"));
     endHelper(*helper);
-    return {};
+    return false;
+}
+
+QList<MetadataObject> readThroughHelper(const QByteArray &request, const CodeReader::StopCheck &stop)
+{
+    QList<MetadataObject> codes;
+    if (!askHelper(request, stop, CodeReaderProcess::MostAnswerBytes, acceptingCodes(&codes)))
+        return {};
+    return codes;
 }
 
 QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint32 second)
@@ -266,15 +292,28 @@ QByteArray headBytes(const char (&magic)[4], quint32 mask, quint32 first, quint3
 
 struct RequestHead
 {
-    enum class Kind { Pixels, File, Ping } kind;
+    enum class Kind { Pixels, File, Decode, Ping } kind;
     quint32 mask = 0;
     quint32 width = 0;
     quint32 height = 0;
     qint64 payloadBytes = 0;
+    PictureBounds bounds;
 };
 
+bool withinMostPixels(quint32 pixels)
+{
+    return pixels > 0 && pixels <= CodeReader::MostPicturePixels;
+}
+
+// The bytes of each line of a picture's pixels on the wire: no padding.
+qsizetype lineBytesOf(const QImage &picture)
+{
+    return (qsizetype(picture.width()) * picture.depth() + 7) / 8;
+}
+
 // The head's fields when it is a request's head within the budgets: pixels of a picture within
-// the pixel budget, a file of at most MostFileBytes, or a ping, which carries nothing.
+// the pixel budget, a file of at most MostFileBytes to read or to decode within bounds of at most
+// MostPicturePixels, or a ping, which carries nothing.
 std::optional<RequestHead> headOf(const QByteArray &head)
 {
     if (head.size() != CodeReaderProcess::RequestHeadSize)
@@ -288,15 +327,21 @@ std::optional<RequestHead> headOf(const QByteArray &head)
         const qint64 pixels = qint64(first) * second;
         if (!knownTypes || pixels == 0 || pixels > CodeReader::PixelBudget)
             return std::nullopt;
-        return RequestHead{RequestHead::Kind::Pixels, mask, first, second, pixels * 4};
+        return RequestHead{RequestHead::Kind::Pixels, mask, first, second, pixels * 4, {}};
     }
     if (magicIs(kFileMagic)) {
         if (!knownTypes || first == 0 || first > CodeReaderProcess::MostFileBytes || second != 0)
             return std::nullopt;
-        return RequestHead{RequestHead::Kind::File, mask, 0, 0, first};
+        return RequestHead{RequestHead::Kind::File, mask, 0, 0, first, {}};
+    }
+    if (magicIs(kDecodeMagic)) {
+        // A decode's head: the pixels scaled within, the file's bytes, the most pixels.
+        if (!withinMostPixels(mask) || first == 0 || first > CodeReaderProcess::MostFileBytes || !withinMostPixels(second))
+            return std::nullopt;
+        return RequestHead{RequestHead::Kind::Decode, 0, 0, 0, first, {second, mask}};
     }
     if (magicIs(kPingMagic) && mask == 0 && first == 0 && second == 0)
-        return RequestHead{RequestHead::Kind::Ping, 0, 0, 0, 0};
+        return RequestHead{RequestHead::Kind::Ping, 0, 0, 0, 0, {}};
     return std::nullopt;
 }
 
@@ -331,6 +376,25 @@ QList<MetadataObject> CodeReaderProcess::readFile(const QByteArray &file, const 
     return readThroughHelper(fileRequestBytes(file, types), stop);
 }
 
+QImage CodeReaderProcess::decode(const QByteArray &file, const PictureBounds &bounds, const CodeReader::StopCheck &stop, QString *why)
+{
+    if (file.isEmpty() || file.size() > MostFileBytes) {
+        *why = QStringLiteral("a file of %1 bytes is not decoded").arg(file.size());
+        return QImage();
+    }
+    const PictureBounds within{qMin(bounds.mostPixels, CodeReader::MostPicturePixels), qMin(bounds.scaledWithin, CodeReader::MostPicturePixels)};
+    std::optional<QImage> picture;
+    const bool answered = askHelper(decodeRequestBytes(file, within), stop, mostPictureAnswerBytes(within), [&](const QByteArray &payload) {
+        picture = pictureAnswerOf(payload, within, why);
+        return picture.has_value();
+    });
+    if (!answered) {
+        *why = stop && stop() ? QStringLiteral("given up on") : QStringLiteral("the helper did not answer");
+        return QImage();
+    }
+    return *picture;
+}
+
 QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<CodeType> &types)
 {
     const QImage picture = CodeReader::withinPixelBudget(image).convertToFormat(QImage::Format_ARGB32);
@@ -345,6 +409,11 @@ QByteArray CodeReaderProcess::requestBytes(const QImage &image, const QList<Code
 QByteArray CodeReaderProcess::fileRequestBytes(const QByteArray &file, const QList<CodeType> &types)
 {
     return headBytes(kFileMagic, typeMask(types), quint32(file.size()), 0) + file;
+}
+
+QByteArray CodeReaderProcess::decodeRequestBytes(const QByteArray &file, const PictureBounds &bounds)
+{
+    return headBytes(kDecodeMagic, quint32(bounds.scaledWithin), quint32(file.size()), quint32(bounds.mostPixels)) + file;
 }
 
 QByteArray CodeReaderProcess::pingBytes()
@@ -381,6 +450,10 @@ std::optional<CodeReaderProcess::Request> CodeReaderProcess::requestOf(const QBy
     case RequestHead::Kind::File:
         request.file = payload;
         break;
+    case RequestHead::Kind::Decode:
+        request.file = payload;
+        request.decode = parsed->bounds;
+        break;
     case RequestHead::Kind::Ping:
         break;
     }
@@ -396,6 +469,72 @@ QByteArray CodeReaderProcess::answerBytes(const QList<MetadataObject> &codes)
         stream << qint32(code.type) << code.stringValue;
     const quint32 length = quint32(payload.size());
     return QByteArray(reinterpret_cast<const char *>(&length), sizeof length) + payload;
+}
+
+qint64 CodeReaderProcess::mostPictureAnswerBytes(const PictureBounds &bounds)
+{
+    return kPictureAnswerHeadBytes + bounds.scaledWithin * kMostBytesPerPixel;
+}
+
+// The picture's kind and size, its colour table and then its pixels, line after line; or the
+// reason why there is none.
+QByteArray CodeReaderProcess::pictureAnswerBytes(const QImage &picture, const QString &why)
+{
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream << bool(!picture.isNull());
+    if (picture.isNull()) {
+        stream << why.left(1000);
+    } else {
+        stream << qint32(picture.format()) << qint32(picture.width()) << qint32(picture.height()) << qint32(picture.colorCount());
+        for (QRgb colour : picture.colorTable())
+            stream << quint32(colour);
+        const qsizetype lineBytes = lineBytesOf(picture);
+        payload.reserve(payload.size() + lineBytes * picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            payload.append(reinterpret_cast<const char *>(picture.constScanLine(y)), lineBytes);
+    }
+    const quint32 length = quint32(payload.size());
+    return QByteArray(reinterpret_cast<const char *>(&length), sizeof length) + payload;
+}
+
+std::optional<QImage> CodeReaderProcess::pictureAnswerOf(const QByteArray &payload, const PictureBounds &bounds, QString *why)
+{
+    QDataStream stream(payload);
+    bool decoded = false;
+    stream >> decoded;
+    if (!decoded) {
+        QString reason;
+        stream >> reason;
+        if (stream.status() != QDataStream::Ok || !stream.atEnd())
+            return std::nullopt;
+        *why = reason;
+        return QImage();
+    }
+    qint32 format = 0;
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 colourCount = 0;
+    stream >> format >> width >> height >> colourCount;
+    if (stream.status() != QDataStream::Ok || format <= QImage::Format_Invalid || format >= QImage::NImageFormats || width <= 0
+        || height <= 0 || qint64(width) * height > bounds.scaledWithin || colourCount < 0 || colourCount > 256)
+        return std::nullopt;
+    QList<QRgb> colours(colourCount);
+    for (QRgb &colour : colours)
+        stream >> colour;
+    if (stream.status() != QDataStream::Ok)
+        return std::nullopt;
+    QImage picture(width, height, QImage::Format(format));
+    if (picture.isNull() || picture.depth() > kMostBytesPerPixel * 8)
+        return std::nullopt;
+    const qsizetype lineBytes = lineBytesOf(picture);
+    const qint64 at = stream.device()->pos();
+    if (payload.size() - at != lineBytes * height)
+        return std::nullopt;
+    picture.setColorTable(colours);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), payload.constData() + at + y * lineBytes, size_t(lineBytes));
+    return picture;
 }
 
 std::optional<QList<MetadataObject>> CodeReaderProcess::answerOf(const QByteArray &payload)

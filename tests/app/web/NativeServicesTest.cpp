@@ -6,6 +6,7 @@
 #include "app/web/LocationAnswer.h"
 #include "app/web/WCQRCodeScanningVC.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/MainQueueScheduler.h"
 #include "platform/kits/album/AlbumManager.h"
 #include "platform/kits/scanning/CaptureDevice.h"
 #include "platform/kits/location/LocationError.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <atomic>
+#include <optional>
 
 using platform::CaptureDevice;
 using platform::Clock;
@@ -33,6 +36,30 @@ QJsonObject jsonObject(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
+
+// A log sink for as long as it lives.
+class ScopedSink
+{
+public:
+    explicit ScopedSink(std::function<void(const QString &)> sink)
+        : m_id(platform::Log::addSink(std::move(sink)))
+    {
+    }
+    ~ScopedSink() { platform::Log::removeSink(m_id); }
+
+private:
+    int m_id;
+};
+
+// Holds the main queue's work (not the event loop's other events) while it lives.
+class HeldMainQueue
+{
+public:
+    HeldMainQueue() { platform::MainQueueScheduler::instance().hold(); }
+    ~HeldMainQueue() { platform::MainQueueScheduler::instance().release(); }
+    HeldMainQueue(const HeldMainQueue &) = delete;
+    HeldMainQueue &operator=(const HeldMainQueue &) = delete;
+};
 
 platform::ReGeocode beijing()
 {
@@ -210,17 +237,29 @@ TEST_F(NativeServicesTest, CameraChecksDecideBetweenAlertsAndTheScanner)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         webapptest::LogLines log;
+        // Whether the scanner was shown when the line was written, on the thread that wrote it.
+        std::atomic_bool scannerShownAtTheLine = false;
+        const ScopedSink sink([&](const QString &line) {
+            if (c.logged && line.contains(c.logged))
+                scannerShownAtTheLine = qobject_cast<WCQRCodeScanningVC *>(home->presentedViewController()) != nullptr;
+        });
+        std::optional<HeldMainQueue> heldMainQueue;
         CaptureDevice::setVideoDevicePresence(c.camera);
         CaptureDevice::setAuthorizationStatus(c.status);
         send("scanQrCode");
         if (c.promptAnswer >= 0) {
             ASSERT_TRUE(webapptest::waitFor([&] { return !shownAlerts().isEmpty(); }));
             EXPECT_EQ(shownAlerts().first()->title(), CaptureDevice::promptTitle());
+            // No main-queue work runs until the answer is logged: only a presentation handed over
+            // synchronously can come before the line.
+            heldMainQueue.emplace();
             shownAlerts().first()->clickButtonAtIndex(c.promptAnswer);
         }
         if (c.logged) {
             ASSERT_TRUE(log.waitFor(c.logged));
+            EXPECT_EQ(scannerShownAtTheLine.load(), c.shown == Shown::Scanner) << "a granted access shows the scanner before it is logged";
         }
+        heldMainQueue.reset();
         switch (c.shown) {
         case Shown::Nothing:
             Clock::advance(0);
@@ -334,9 +373,11 @@ TEST_F(NativeServicesTest, LongPressOnAPageImageSavesItIntoThePicturesFolder)
     ASSERT_EQ(sheet->actions().size(), 2);
     EXPECT_EQ(sheet->actions().at(0).title, "取消");
     EXPECT_EQ(sheet->actions().at(1).title, "保存图片");
+    webapptest::LogLines log;
     sheet->tapAction(1);
 
-    ASSERT_TRUE(webapptest::waitFor([&] { return QDir(picturesFolder).entryList(QDir::Files).size() == 1; }));
+    ASSERT_TRUE(log.waitFor("Photo album: saved a picture as")) << log.text().toStdString();
+    ASSERT_EQ(QDir(picturesFolder).entryList(QDir::Files).size(), 1);
     const QString saved = QDir(picturesFolder).absoluteFilePath(QDir(picturesFolder).entryList(QDir::Files).first());
     EXPECT_TRUE(saved.endsWith(".png"));
     QFile file(saved);
@@ -346,19 +387,54 @@ TEST_F(NativeServicesTest, LongPressOnAPageImageSavesItIntoThePicturesFolder)
     EXPECT_EQ(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32), image.convertToFormat(QImage::Format_RGB32));
 }
 
+// Pages make posters and codes as data: pictures; they are saved as web ones are, base64 or
+// percent-encoded.
+TEST_F(NativeServicesTest, DataPicturesAreSavedIntoThePicturesFolder)
+{
+    const QImage image = platform::Image::filled(QColor(30, 120, 200), QSizeF(12, 9));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    const struct
+    {
+        const char *name;
+        QString address;
+        const char *suffix;
+    } cases[] = {
+        {"base64 PNG", "data:image/png;base64," + png(image).toBase64(), ".png"},
+        {"percent-encoded BMP", "data:image/bmp," + bmp.toPercentEncoding(), ".bmp"},
+    };
+    showHome();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        webapptest::LogLines log;
+        home->saveImageToDiskWithUrl(c.address);
+        ASSERT_TRUE(log.waitFor("Photo album: saved a picture as")) << log.text().toStdString();
+        const QString name = log.lines.filter("Photo album: saved a picture as ").first().section(' ', -1);
+        EXPECT_TRUE(name.endsWith(c.suffix));
+        EXPECT_EQ(QImage(QDir(picturesFolder).absoluteFilePath(name)).convertToFormat(QImage::Format_RGB32),
+                  image.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST_F(NativeServicesTest, ImageSavingRefusesOtherSchemesTooLargeAndNonImages)
 {
     site.addPage("/site/notes.html", "<html><body>not an image</body></html>");
     site.addPage("/site/huge.png", QByteArray(20 * 1024 * 1024 + 1, 'x'));
     showHome();
+    const QByteArray tooLarge = QByteArray(20 * 1024 * 1024 + 3, 'x').toBase64();
     const std::pair<QString, const char *> cases[] = {
-        {"file:///etc/hostname", "not an http or https address"},
-        {"data:image/png;base64,iVBORw0KGgo=", "not an http or https address"},
+        {"file:///etc/hostname", "not an http, https or data address"},
+        {"data:image/png;base64,iVBORw0KGgo=", "refused a png picture"},
+        {"data:text/plain,not%20an%20image", "that are no image"},
+        {"data:image/png;base64,not*base64", "does not decode"},
+        {"data:image/png;base64," + tooLarge, "carries more than"},
         {site.url("/site/notes.html"), "that are no image"},
         {site.url("/site/huge.png"), "exceeds the maximum size"},
     };
     for (const auto &[address, logged] : cases) {
-        SCOPED_TRACE(address.toStdString());
+        SCOPED_TRACE(address.left(100).toStdString());
         webapptest::LogLines log;
         home->saveImageToDiskWithUrl(address);
         EXPECT_TRUE(log.waitFor(logged)) << log.text().toStdString();

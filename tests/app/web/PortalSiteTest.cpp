@@ -147,10 +147,12 @@ TEST_F(PortalSite, TheSchoolPagesPictureIsSavedByALongPress)
         platform::Clock::advance(0);
         return qobject_cast<platform::AlertController *>(home->presentedViewController()) != nullptr;
     }));
+    webapptest::LogLines log;
     qobject_cast<platform::AlertController *>(home->presentedViewController())->tapAction(1);
 
-    ASSERT_TRUE(waitFor([&] { return QDir(picturesFolder).entryList(QDir::Files).size() == 1; }))
-        << "the picture was not saved";
+    // The save's answer; a file may be seen in the folder only once all written.
+    ASSERT_TRUE(log.waitFor("Photo album: saved a picture as")) << "the picture was not saved: " << log.text().toStdString();
+    ASSERT_EQ(QDir(picturesFolder).entryList(QDir::Files).size(), 1);
     const QString saved = QDir(picturesFolder).absoluteFilePath(QDir(picturesFolder).entryList(QDir::Files).first());
     EXPECT_FALSE(QImage(saved).isNull());
     platform::Clock::advance(1);

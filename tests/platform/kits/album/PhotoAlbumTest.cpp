@@ -1,14 +1,20 @@
 // What a saved picture keeps of the bytes it came from, and where the saving runs.
 #include "platform/kits/KitsTestSupport.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/album/PhotoAlbum.h"
+#include "platform/kits/images/PictureDecodeWorker.h"
+#include "platform/kits/scanning/BudgetedWorker.h"
+#include "support/CraftedPictures.h"
+#include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutex>
@@ -17,6 +23,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -194,4 +202,58 @@ TEST(PhotoAlbumTest, SavingRunsOffTheMainThreadAndAnswersOnIt)
     }
     Log::removeSink(sink);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+// A picture that keeps its decoder busy for minutes (24 megapixels, within the album's bound) is
+// given up on at the budget: the save fails with its line and writes nothing, its decoding really
+// ends, and a good picture saves right after.
+TEST(PhotoAlbumTest, APictureThatKeepsItsDecoderBusyIsNotSavedPastTheBudget)
+{
+    const QString folder = usePicturesFolder();
+    const QByteArray busy = testsupport::repeatedScansJpeg({4000, 6000}, 20000);
+    ASSERT_FALSE(busy.isEmpty());
+    std::optional<QString> answer;
+    QObject context;
+    testsupport::LogLines log;
+    PhotoAlbum::saveImageData(busy, &context, [&](const QString &path) { answer = path; });
+    Clock::advance(PictureDecodeWorker::TimeBudgetSeconds);
+    ASSERT_TRUE(kitstest::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->isEmpty());
+    EXPECT_TRUE(log.contains("not decoded within")) << log.text().toStdString();
+    EXPECT_TRUE(kitstest::waitUntil([] { return BudgetedWorker::runningThreads() == 0; })) << "the decoding really ends";
+
+    answer.reset();
+    PhotoAlbum::saveImageData(withText("jpeg", {}), &context, [&](const QString &path) { answer = path; });
+    ASSERT_TRUE(kitstest::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(*answer).fileName()});
+}
+
+// What a viewer watching the Pictures folder sees: a saved picture appears under its name all
+// written (linked or moved there), never created empty there and then written; nothing else stays.
+TEST(PhotoAlbumTest, ASavedPictureAppearsUnderItsNameOnlyOnceWritten)
+{
+    const QString folder = usePicturesFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE), 0);
+
+    const QString path = PhotoAlbum::writeImageData(withText("png", {}));
+    ASSERT_FALSE(path.isEmpty());
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    QList<quint32> seen; // what happened under the picture's name
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0 && name == event->name)
+                seen << event->mask;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    ASSERT_EQ(seen.size(), 1) << "the name appeared once and was not written under it";
+    EXPECT_TRUE(seen.first() & (IN_CREATE | IN_MOVED_TO));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()}) << "no hidden file stays";
 }

@@ -1,6 +1,10 @@
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/images/ImageLoader.h"
+#include "platform/kits/images/PictureDecodeWorker.h"
+#include "platform/kits/scanning/BudgetedWorker.h"
 #include "support/CraftedFiles.h"
+#include "support/CraftedPictures.h"
 #include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 
@@ -60,6 +64,8 @@ protected:
                 return CannedReply{302, "text/plain", "", {{"Location", request.url.query().toLatin1()}}, false};
             if (request.path() == "/garbage.png")
                 return CannedReply{200, "image/png", "not an image at all", {}, false};
+            if (request.path() == "/busy.jpg") // 5400 x 6000 pixels, under every size bound
+                return CannedReply{200, "image/jpeg", testsupport::repeatedScansJpeg({5400, 6000}, 20000), {}, false};
             if (request.path() == "/huge.png") // a valid image followed by more than 10 MB
                 return CannedReply{200, "image/png", pngOf(Qt::red) + QByteArray(11 * 1024 * 1024, '\0'), {}, false};
             return CannedReply{404, "text/plain", "missing", {}, false};
@@ -96,7 +102,9 @@ TEST_F(ImageLoaderTest, PlaceholderFirstThenTheImageWhichLaterLoadsTakeFromTheCa
     ImageLoader afterRestart; // disk hit
     Shown third;
     third.load(afterRestart, address("red.png"), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return third.done; }));
     EXPECT_TRUE(third.loaded);
+    EXPECT_EQ(third.colours, QList<QColor>({Qt::gray, Qt::red}));
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -186,4 +194,53 @@ TEST_F(ImageLoaderTest, FollowsARedirectOnlyWithinTheOrigin)
     EXPECT_FALSE(away.loaded);
     EXPECT_EQ(away.colours, QList<QColor>({Qt::gray}));
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+// A picture that keeps its decoder busy for minutes, fresh from the network or from the disk
+// cache, is given up on at the budget: it is not loaded, no copy of it is kept to be met again at
+// the next start, and the main thread went on meanwhile. A good picture loads right after.
+TEST_F(ImageLoaderTest, APictureThatKeepsItsDecoderBusyIsGivenUpOnAtTheBudget)
+{
+    const auto givenUp = [&](ImageLoader &with, const QString &from) {
+        Shown shown;
+        shown.load(with, from, placeholder);
+        // Its decoding has started, in the code reader's helper: the clock's budget ends it.
+        EXPECT_TRUE(testsupport::waitUntil([] { return BudgetedWorker::runningThreads() == 1; }));
+        EXPECT_FALSE(shown.done);
+        Clock::advance(PictureDecodeWorker::TimeBudgetSeconds);
+        EXPECT_TRUE(shown.done);
+        EXPECT_FALSE(shown.loaded);
+        EXPECT_EQ(shown.colours, QList<QColor>({Qt::gray}));
+        EXPECT_TRUE(testsupport::waitUntil([] { return BudgetedWorker::runningThreads() == 0; })) << "the decoding really ends";
+        Shown good;
+        good.load(with, address("blue.png"), placeholder);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return good.done; }));
+        EXPECT_EQ(good.colours, QList<QColor>({Qt::gray, Qt::blue}));
+    };
+
+    testsupport::LogLines log;
+    givenUp(loader, address("busy.jpg"));
+    EXPECT_TRUE(log.contains("not decoded within")) << log.text().toStdString();
+    const QDir cache(ImageLoader::cacheDirectory());
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1) << "only the good picture is cached";
+
+    // Such a picture met in the cache (in place of red's), as at a later start.
+    const QStringList blueOnly = cache.entryList(QDir::Files);
+    Shown red;
+    red.load(loader, address("red.png"), placeholder);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return red.done; }));
+    QStringList redOnly = cache.entryList(QDir::Files);
+    for (const QString &name : blueOnly)
+        redOnly.removeAll(name);
+    ASSERT_EQ(redOnly.size(), 1);
+    QFile file(cache.filePath(redOnly.first()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(testsupport::repeatedScansJpeg({5400, 6000}, 20000));
+    file.close();
+
+    ImageLoader nextStart;
+    const qsizetype requests = server.requests().size();
+    givenUp(nextStart, address("red.png"));
+    EXPECT_EQ(server.requests().size(), requests) << "the good picture came from the cache; nothing was loaded again";
+    EXPECT_EQ(cache.entryList(QDir::Files), blueOnly) << "the cached copy given up on is dropped";
 }

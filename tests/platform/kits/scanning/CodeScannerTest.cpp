@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "support/CodePictures.h"
 #include "support/CraftedFiles.h"
+#include "support/CraftedPictures.h"
 #include "support/LogLines.h"
 #include "support/TestEnvironment.h"
 
@@ -36,7 +37,9 @@
 #include <QProcess>
 #include <QThread>
 #include <QtEndian>
+#include <cstring>
 #include <future>
+#include <tuple>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
@@ -503,38 +506,6 @@ TEST(AlbumManagerTest, ReadsOnAWorkerWithinItsBudgets)
     album->setDelegate(nullptr);
 }
 
-// A progressive JPEG of a small grey picture whose frame header claims `claimed` pixels and whose
-// last scan is repeated: its decoder goes over every block of the claimed size once for each scan,
-// for minutes, from a file of a few hundred kilobytes.
-QByteArray repeatedScansJpeg(const QSize &claimed, int repeats)
-{
-    QImage grey(64, 48, QImage::Format_RGB32);
-    grey.fill(Qt::gray);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(grey));
-    qsizetype lastScan = -1;
-    qsizetype at = 2; // past the start of image
-    while (at + 4 <= jpeg.size() && quint8(jpeg.at(at + 1)) != 0xD9) {
-        const quint8 marker = quint8(jpeg.at(at + 1));
-        qsizetype next = at + 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-        if (marker == 0xC2) { // the progressive frame header: precision, height, width
-            qToBigEndian<quint16>(quint16(claimed.height()), jpeg.data() + at + 5);
-            qToBigEndian<quint16>(quint16(claimed.width()), jpeg.data() + at + 7);
-        } else if (marker == 0xDA) { // a scan, whose coded data runs to the next marker
-            lastScan = at;
-            while (next + 1 < jpeg.size() && !(quint8(jpeg.at(next)) == 0xFF && jpeg.at(next + 1) != 0))
-                ++next;
-        }
-        at = next;
-    }
-    EXPECT_GT(lastScan, 0) << "a scan was found";
-    return jpeg.left(at) + jpeg.mid(lastScan, at - lastScan).repeated(repeats) + jpeg.mid(at);
-}
-
 // The code reader helpers that this process started and that run the helper's program now (between
 // its fork and its exec a child is not one yet).
 QList<pid_t> runningHelpers()
@@ -663,7 +634,7 @@ TEST(AlbumManagerTest, ACraftedPictureCostsNoMoreThanItsOwnRead)
         const QString crafted = QDir(testsupport::currentHome()).absoluteFilePath("crafted.jpg");
         QFile file(crafted);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(repeatedScansJpeg(c.claimed, 20000));
+        file.write(testsupport::repeatedScansJpeg(c.claimed, 20000));
         file.close();
         album.recorder.events.clear();
         album.pick(crafted);
@@ -676,6 +647,30 @@ TEST(AlbumManagerTest, ACraftedPictureCostsNoMoreThanItsOwnRead)
         ASSERT_TRUE(kitstest::waitUntil([] { return CodeReadWorker::runningThreads() == 0; })) << "its read has ended";
         Clock::advance(0);
         EXPECT_EQ(album.answerTo(qr), readQr);
+    }
+}
+
+// An A4 page scanned at 600 dpi, in grey or in black and white (35 megapixels, within the bound
+// of 64), reads like any other picture.
+TEST(AlbumManagerTest, AGreyOrBlackAndWhiteA4ScanReads)
+{
+    AlbumPicks album;
+    const QImage code = testsupport::scaled(testsupport::qrPicture(kAddress), 6).convertToFormat(QImage::Format_Grayscale8);
+    QImage page(4960, 7016, QImage::Format_Grayscale8);
+    page.fill(255);
+    for (int y = 0; y < code.height(); ++y)
+        std::memcpy(page.scanLine(1500 + y) + 1200, code.constScanLine(y), size_t(code.width()));
+    const struct
+    {
+        const char *name;
+        QImage page;
+    } cases[] = {
+        {"grey", page},
+        {"black and white", page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(album.answerTo(savedPicture(c.page, "scan.png")), ("read " + kAddress).toStdString());
     }
 }
 
@@ -745,6 +740,51 @@ TEST(CodeReaderProcessTest, TheHelperAnswersInTurnAndEndsWithTheProgram)
     EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
 }
 
+// The helper decodes a picture within the bounds it is asked for and answers its pixels, whatever
+// their kind, or why there is none.
+TEST(CodeReaderProcessTest, TheHelperDecodesPicturesWithinTheirBounds)
+{
+    QImage grey(37, 23, QImage::Format_Grayscale8); // lines that are no multiple of 4 or 8 bytes
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar((x * 7 + y * 11) % 256);
+    }
+    const QImage mono = grey.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    const QImage photo = testsupport::laidOut({4000, 3000}, {});
+    const PictureBounds screen{CodeReader::MostPicturePixels, 8'000'000};
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        PictureBounds bounds;
+        QImage expected; // null: none
+        const char *why;
+    } cases[] = {
+        {"grey PNG", encoded(grey), screen, grey, nullptr},
+        {"black and white PNG", encoded(mono), screen, mono, nullptr},
+        {"a photo scaled down", encoded(photo, "JPEG"), {CodeReader::MostPicturePixels, 3'000'000}, photo.scaled(2000, 1500), nullptr},
+        {"a photo over the most pixels", encoded(photo, "JPEG"), {11'000'000, 11'000'000}, QImage(), "too large"},
+        {"SVG, drawn with its text", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)svg"
+                                    R"svg(<rect width="30" height="20" fill="red"/><text y="15">广告</text></svg>)svg",
+         screen, QImage(30, 20, QImage::Format_ARGB32), nullptr},
+        {"no picture", "these bytes are no picture", screen, QImage(), "no picture"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        const QImage decoded = CodeReaderProcess::decode(c.file, c.bounds, {}, &why);
+        if (c.expected.isNull()) {
+            EXPECT_TRUE(decoded.isNull());
+            EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
+            continue;
+        }
+        ASSERT_EQ(decoded.size(), c.expected.size()) << why.toStdString();
+        if (c.expected.size() == grey.size()) {
+            EXPECT_EQ(decoded.convertToFormat(QImage::Format_Grayscale8), c.expected.convertToFormat(QImage::Format_Grayscale8));
+        }
+    }
+}
+
 // The helper and the program read each other's bytes: a request head or an answer that is not
 // what the other side writes is refused, whatever its numbers say.
 TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
@@ -771,6 +811,12 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     ASSERT_TRUE(pingRequest);
     EXPECT_TRUE(pingRequest->picture.isNull() && pingRequest->file.isEmpty());
 
+    const QByteArray decodeHead = CodeReaderProcess::decodeRequestBytes(file, {100, 100}).left(CodeReaderProcess::RequestHeadSize);
+    const std::optional<CodeReaderProcess::Request> decodeRequest = CodeReaderProcess::requestOf(decodeHead, file);
+    ASSERT_TRUE(decodeRequest);
+    EXPECT_EQ(decodeRequest->decode, (PictureBounds{100, 100}));
+    EXPECT_EQ(decodeRequest->file, file);
+
     const auto withField = [](const QByteArray &original, int field, quint32 value) {
         QByteArray crafted = original;
         qToLittleEndian(value, crafted.data() + 4 + 4 * field);
@@ -793,6 +839,9 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
         {"a file over the bound", withField(fileHead, 1, quint32(CodeReaderProcess::MostFileBytes + 1))},
         {"a file head with a stray field", withField(fileHead, 2, 1)},
         {"a ping with code types", withField(ping, 0, 1)},
+        {"a decode scaled within nothing", withField(decodeHead, 0, 0)},
+        {"a decode over the most pixels", withField(decodeHead, 2, quint32(CodeReader::MostPicturePixels + 1))},
+        {"a decode of an empty file", withField(decodeHead, 1, 0)},
     };
     for (const auto &crafted : heads) {
         SCOPED_TRACE(crafted.name);
@@ -811,6 +860,19 @@ TEST(CodeReaderProcessTest, CraftedRequestsAndAnswersAreRefused)
     qToBigEndian(qint32(1000), manyCodes.data());
     for (const QByteArray &crafted : {answer.chopped(1), answer + 'x', negativeCount, manyCodes, QByteArray()})
         EXPECT_FALSE(CodeReaderProcess::answerOf(crafted)) << crafted.toHex().toStdString();
+
+    QImage small(5, 3, QImage::Format_ARGB32);
+    small.fill(qRgba(10, 20, 30, 40));
+    const QByteArray pictureAnswer = CodeReaderProcess::pictureAnswerBytes(small, {}).mid(4);
+    QString why;
+    const PictureBounds bounds{15, 15};
+    ASSERT_EQ(CodeReaderProcess::pictureAnswerOf(pictureAnswer, bounds, &why), small);
+    for (const auto &[name, crafted, within] : {std::tuple{"pixels missing", pictureAnswer.chopped(1), bounds},
+                                                std::tuple{"more bytes than the pixels", pictureAnswer + 'x', bounds},
+                                                std::tuple{"over the bounds", pictureAnswer, PictureBounds{15, 14}}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(CodeReaderProcess::pictureAnswerOf(crafted, within, &why));
+    }
 }
 
 TEST(CaptureDeviceTest, AsksOnceInTheWindowAndKeepsTheAnswerInTheContainer)
