@@ -81,6 +81,7 @@ public:
     // someone is signed in and the id is not the stored one; arrivals while someone is signed in
     // become the in-process notifications that the web home turns into page loads.
     void didRegisterClient(const QString &clientId) override;
+    bool acceptsNotification(const QVariantMap &userInfo) override;
     void willPresentNotification(const QVariantMap &userInfo, std::function<void(int options)> completion) override;
     void didReceiveNotification(const QVariantMap &userInfo, std::function<void(int fetchResult)> completion) override;
     void didReceivePayload(const QByteArray &payload, const QString &taskId, const QString &messageId,

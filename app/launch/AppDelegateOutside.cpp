@@ -38,6 +38,12 @@ bool AppDelegate::pushIsForTheSignedInUser(const char *how)
     return false;
 }
 
+// Declined before the desktop shows it too: in the background the push client presents by itself.
+bool AppDelegate::acceptsNotification(const QVariantMap &)
+{
+    return pushIsForTheSignedInUser("arrived");
+}
+
 void AppDelegate::willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion)
 {
     if (pushIsForTheSignedInUser("arrived"))

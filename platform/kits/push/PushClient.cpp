@@ -411,6 +411,10 @@ void PushClient::handleNotification(const QString &data)
         handleSilentNotification(fields);
         return;
     }
+    if (PushClientDelegate *delegate = liveDelegate(); delegate && !delegate->acceptsNotification(fields)) {
+        pushLog(QStringLiteral("dropped a notification the application declined"));
+        return;
+    }
     const NotificationRequest request{QUuid::createUuid().toString(QUuid::WithoutBraces),
                                       NotificationContent::fromUserInfo(fields), NotificationRequest::Trigger::Push};
     if (!isMarked(fields, QStringLiteral("mutable-content"))) {

@@ -17,6 +17,10 @@ public:
     // The gateway gave this installation its client id.
     virtual void didRegisterClient(const QString &clientId) = 0;
 
+    // Asked first for every notification the gateway sends to be shown: one the application
+    // declines is dropped, neither shown, changed by the notification service nor reported.
+    virtual bool acceptsNotification(const QVariantMap & /*userInfo*/) { return true; }
+
     // A notification arrived while the application is in the foreground. `completion` takes the
     // presentation options (alert 4, badge 1, sound 2; 0 presents nothing).
     virtual void willPresentNotification(const QVariantMap &userInfo, std::function<void(int options)> completion) = 0;

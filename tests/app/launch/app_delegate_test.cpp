@@ -407,6 +407,7 @@ TEST_F(AppDelegateTest, PushReportsBecomeNotificationsWhileSignedIn)
         objects.clear();
         logged.clear();
         int presentation = -1, fetch = -1, silentFetch = -1;
+        EXPECT_EQ(delegate->acceptsNotification(userInfo), signedIn) << "the desktop shows none while signed out";
         delegate->willPresentNotification(userInfo, [&](int options) { presentation = options; });
         delegate->didReceiveNotification(userInfo, [&](int result) { fetch = result; });
         delegate->didReceivePayload("{}", "t", "m", false, "a", [&](int result) { silentFetch = result; });
@@ -416,7 +417,7 @@ TEST_F(AppDelegateTest, PushReportsBecomeNotificationsWhileSignedIn)
         } else {
             EXPECT_EQ(names, QStringList());
         }
-        EXPECT_EQ(logged.filter("while nobody is signed in was not presented").size(), signedIn ? 0 : 2);
+        EXPECT_EQ(logged.filter("while nobody is signed in was not presented").size(), signedIn ? 0 : 3);
         EXPECT_EQ(presentation, 0) << "nothing is presented in front";
         EXPECT_EQ(fetch, 1);
         EXPECT_EQ(silentFetch, 1);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Configuration.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/push/PushClient.h"
+#include "platform/kits/push/UserNotificationCenter.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,11 @@ class Recorder : public PushClientDelegate
 {
 public:
     void didRegisterClient(const QString &clientId) override { calls << "client:" + clientId; }
+    bool acceptsNotification(const QVariantMap &userInfo) override
+    {
+        asked << userInfo.value("payload").toString();
+        return accepting;
+    }
     void willPresentNotification(const QVariantMap &userInfo, std::function<void(int)> completion) override
     {
         calls << "present:" + userInfo.value("payload").toString();
@@ -202,6 +208,8 @@ public:
         completion(1);
     }
     QStringList calls;
+    QStringList asked; // notifications the client asked about before showing them
+    bool accepting = true;
 };
 
 class PushClientTest : public ::testing::Test
@@ -266,6 +274,26 @@ TEST_F(PushClientTest, RegistersWithASignatureAndReportsStreamedEvents)
     EXPECT_EQ(logged.filter("refused").size(), 3) << logged.join("\n").toStdString();
     for (const QString &line : std::as_const(logged))
         EXPECT_FALSE(line.contains("app-secret") || line.contains("app-key")) << line.toStdString();
+}
+
+// An application may decline a notification (one meant for a user who has signed out): it is then
+// neither shown nor reported, in front or behind, and the stream goes on.
+TEST_F(PushClientTest, ANotificationTheApplicationDeclinesIsDropped)
+{
+    startAndConnect();
+    delegate.accepting = false;
+    for (const bool inFront : {true, false}) {
+        foreground = inFront;
+        gateway.send("event: notification\ndata: {\"payload\":\"declined\"}\n\n");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return logged.filter("declined").size() == (inFront ? 1 : 2); }));
+    }
+    EXPECT_EQ(delegate.asked, QStringList({"declined", "declined"}));
+    EXPECT_TRUE(UserNotificationCenter::current()->deliveredNotifications().isEmpty());
+
+    delegate.accepting = true;
+    gateway.send("event: notification\ndata: {\"payload\":\"accepted\"}\n\n");
+    ASSERT_TRUE(waitForCalls(2));
+    EXPECT_EQ(delegate.calls, QStringList({"client:cid-1", "receive:accepted"}));
 }
 
 TEST_F(PushClientTest, ReconnectsAfterTheStreamEndsAndRegistersAgainWhenForgotten)
