@@ -103,9 +103,11 @@ TEST(PushBurst, TheProgramAsksOnceAndEndsOnSigterm)
         const QString page = portal.baseUrl() + QStringLiteral("site/notice.html?site=bj01&n=%1").arg(push);
         ASSERT_EQ(gateway->send({{"payload", page}, {"aps", QVariantMap{{"alert", "新通知"}}}}), 1);
     }
-    // In front the program gets every push itself (the platform's line for each); once a few
-    // have come, the end is asked for while the rest and more keep coming.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return said("presented with options 0") >= 10; }, kTimeoutMs))
+    // In front the program gets the pushes itself (the platform's line for each), at its pace:
+    // beyond it the newest stands for the rest. Once that has been presented too, the end is asked
+    // for while more keep coming.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return said("came faster than") >= 1 && said("presented with options 0") >= 6; }, kTimeoutMs))
         << output.toStdString();
     ::kill(pid_t(program.processId()), SIGTERM);
     const bool ended = testsupport::waitUntil(

@@ -193,8 +193,10 @@ TEST(SecondScannerTest, ResultsOpenTheResultPageSortedByAddressOrCode)
     ASSERT_TRUE(testsupport::ean13Picture("4006381333931").save(pictures));
     platform::AlbumManager::setPicker([pictures](QWidget *, std::function<void(const QString &)> chosen) { chosen(pictures); });
     scanner->rightBarButtonItenAction();
+    // Only due work runs while the reader works: moving the clock on here would spend its budget
+    // at the speed of this loop, not of the reader.
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        Clock::advance(0.5);
+        Clock::advance(0);
         return navigation.viewControllers().size() == 2;
     }));
     auto *page = qobject_cast<ScanSuccessJumpVC *>(navigation.topViewController());
@@ -212,7 +214,7 @@ TEST(SecondScannerTest, ResultsOpenTheResultPageSortedByAddressOrCode)
 
     platform::ScanManager::shared()->processFrame(testsupport::qrPicture("https://school.example/a"));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        Clock::advance(0.5);
+        Clock::advance(0);
         return navigation.viewControllers().size() == 2;
     }));
     page = qobject_cast<ScanSuccessJumpVC *>(navigation.topViewController());
