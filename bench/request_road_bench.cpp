@@ -21,10 +21,10 @@
 #include "app/config/AppConfig.h"
 #include "app/portal/RequestInterface.h"
 #include "app/portal/ResponseErrorInfo.h"
-#include "PrivateSecretService.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/Configuration.h"
 #include "platform/net/NetworkAccess.h"
+#include "tests/support/PrivateSessionBus.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -251,10 +251,10 @@ std::optional<Options> parse(int argc, char **argv)
 int runEachServiceSetting(const Options &options)
 {
     for (const QString &setting : kServiceSettings) {
-        benchfigures::PrivateSecretService bus(setting == QLatin1String("with")
-                                                   ? benchfigures::PrivateSecretService::Keyring::With
-                                                   : benchfigures::PrivateSecretService::Keyring::Without);
-        if (!bus.isReady()) {
+        using Keyring = testsupport::PrivateSessionBus::Keyring;
+        const bool withKeyring = setting == QLatin1String("with");
+        testsupport::PrivateSessionBus bus(withKeyring ? Keyring::With : Keyring::Without);
+        if (bus.address().isEmpty() || (withKeyring && !bus.waitForSecretService())) {
             std::fprintf(stderr, "could not start a private session bus %s a keyring (dbus-daemon, gnome-keyring-daemon)\n",
                          qPrintable(setting));
             return 1;

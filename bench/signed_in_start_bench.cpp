@@ -10,10 +10,10 @@
 // Every run of the program gets a session bus and an unlocked keyring of its own, started before
 // its clock: the seed stores the demo login only where no token is stored yet, and a token that
 // an earlier run left in a shared keyring would make every later run start signed out.
-#include "PrivateSecretService.h"
 #include "StartFigures.h"
 #include "platform/foundation/AppContainer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tools/portal-sim/PortalSimulator.h"
 
 #include <QCoreApplication>
@@ -103,8 +103,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
         benchfigures::prepareLaterStart(home.path());
-        const benchfigures::PrivateSecretService keyring(benchfigures::PrivateSecretService::Keyring::With);
-        if (!keyring.isReady()) {
+        testsupport::PrivateSessionBus keyring(testsupport::PrivateSessionBus::Keyring::With);
+        if (!keyring.waitForSecretService()) {
             std::fprintf(stderr, "could not start a private session bus with a keyring (dbus-daemon, gnome-keyring-daemon)\n");
             return 1;
         }

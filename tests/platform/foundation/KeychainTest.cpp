@@ -6,10 +6,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MainQueue.h"
 #include "support/ChildProcess.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -19,6 +18,8 @@
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using platform::Keychain;
 
@@ -192,7 +193,6 @@ TEST(KeychainFile, ItemsFileIsOwnerOnly)
 // --- The Secret Service on a private bus, one child process per bus (the bus is bound once per
 // process). Whatever the bus offers, an item is stored and read back.
 
-const QString kSecretsName = QStringLiteral("org.freedesktop.secrets");
 const QString kChildTest = QStringLiteral("KeychainOnBusChild.StoresReadsAndRemovesAnItem");
 
 struct BusCase
@@ -238,88 +238,37 @@ public:
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
 };
 
-// A private session bus with no activatable services, and what the case runs on it.
+// What the case runs at its bus address: nothing, a private session bus with no activatable
+// services, and on that an unlocked keyring or a stand-in that never answers.
 class TestBus
 {
 public:
     explicit TestBus(const BusCase &busCase)
     {
         if (!busCase.bus) {
-            m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus"));
+            m_address = QStringLiteral("unix:path=") + m_nowhere.filePath(QStringLiteral("no-bus"));
             return;
         }
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:dir=%1</listen>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>)").arg(m_dir.path()).toUtf8());
-        config.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                                       QStringLiteral("--config-file=") + config.fileName()});
-        QSignalSpy printed(&m_daemon, &QProcess::readyReadStandardOutput);
-        while (!m_daemon.canReadLine() && m_daemon.state() != QProcess::NotRunning && printed.wait(20000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        if (m_address.isEmpty())
-            return;
-        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_address));
-        if (busCase.keyring)
-            startKeyring();
-        if (busCase.silent) {
-            m_connection->registerVirtualObject(QStringLiteral("/"), &m_silent, QDBusConnection::SubPath);
-            m_connection->registerService(kSecretsName);
-        }
-    }
-
-    ~TestBus()
-    {
-        if (m_connection) {
-            m_connection.reset();
-            QDBusConnection::disconnectFromBus(m_address);
-        }
-        for (QProcess *process : {&m_keyring, &m_daemon}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
+        using Keyring = testsupport::PrivateSessionBus::Keyring;
+        m_bus.emplace(busCase.keyring ? Keyring::With : Keyring::Without);
+        m_address = m_bus->address();
+        if (busCase.silent && !m_address.isEmpty()) {
+            QDBusConnection connection = m_bus->connection();
+            connection.registerVirtualObject(QStringLiteral("/"), &m_silent, QDBusConnection::SubPath);
+            connection.registerService(testsupport::PrivateSessionBus::kSecretServiceName);
         }
     }
 
     QString address() const { return m_address; }
 
     // Whether the Secret Service's name has an owner on the bus.
-    bool waitForSecretService()
-    {
-        if (!m_connection || !m_connection->isConnected())
-            return false;
-        QDBusServiceWatcher watcher(kSecretsName, *m_connection, QDBusServiceWatcher::WatchForRegistration);
-        QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
-        return m_connection->interface()->isServiceRegistered(kSecretsName) || registered.wait(20000);
-    }
+    bool waitForSecretService() { return m_bus && m_bus->waitForSecretService(); }
 
 private:
-    void startKeyring()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"})
-            environment.insert(QString::fromLatin1(name), m_dir.path());
-        m_keyring.setProcessEnvironment(environment);
-        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        m_keyring.write("zanq-test"); // the new keyring's password, on standard input
-        m_keyring.closeWriteChannel();
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QProcess m_keyring;
+    QTemporaryDir m_nowhere;
+    SilentSecretService m_silent; // outlives the bus's connection, which may still point at it
+    std::optional<testsupport::PrivateSessionBus> m_bus;
     QString m_address;
-    std::unique_ptr<QDBusConnection> m_connection;
-    SilentSecretService m_silent;
 };
 
 TEST(KeychainOnBus, AnItemIsStoredAndReadBackWhateverTheBusOffers)
