@@ -212,6 +212,16 @@ TEST_F(NativeServicesTest, GetBDLocationAnswersThePageWithTheLocationAndItsAddre
     EXPECT_EQ(answer.value("data").toObject().value("addr").toString(), "中国北京市北京市东城区东长安街天安门广场");
 }
 
+// The scanner goes onto the top screen, which on a loaded machine may still be the camera
+// prompt on its way out: look along the whole chain of presented screens.
+bool scannerPresentedFrom(platform::ViewController *screen)
+{
+    for (platform::ViewController *shown = screen->presentedViewController(); shown; shown = shown->presentedViewController())
+        if (qobject_cast<WCQRCodeScanningVC *>(shown))
+            return true;
+    return false;
+}
+
 TEST_F(NativeServicesTest, CameraChecksDecideBetweenAlertsAndTheScanner)
 {
     enum class Shown { Nothing, NoCameraAlert, SettingsAlert, Scanner };
@@ -241,7 +251,7 @@ TEST_F(NativeServicesTest, CameraChecksDecideBetweenAlertsAndTheScanner)
         std::atomic_bool scannerShownAtTheLine = false;
         const ScopedSink sink([&](const QString &line) {
             if (c.logged && line.contains(c.logged))
-                scannerShownAtTheLine = qobject_cast<WCQRCodeScanningVC *>(home->presentedViewController()) != nullptr;
+                scannerShownAtTheLine = scannerPresentedFrom(home);
         });
         std::optional<HeldMainQueue> heldMainQueue;
         CaptureDevice::setVideoDevicePresence(c.camera);
