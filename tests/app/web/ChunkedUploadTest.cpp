@@ -107,6 +107,17 @@ protected:
 
     static QString workingFolder() { return platform::AppContainer::home() + QStringLiteral("/Library/uploadFile"); }
     static bool workingFolderIsEmpty() { return QDir(workingFolder()).isEmpty(QDir::Files | QDir::NoDotAndDotDot); }
+    // Runs `change` on the upload's one working file when the server receives part 1.
+    void whenPart1Arrives(const std::function<void(const QString &workingFile)> &change)
+    {
+        QObject::connect(portal.fileService(), &portalsim::FileService::operationReceived, [change](const QString &operation) {
+            if (operation != QLatin1String("PUT 1"))
+                return;
+            const QStringList files = QDir(workingFolder()).entryList(QDir::Files);
+            ASSERT_EQ(files.size(), 1);
+            change(workingFolder() + '/' + files.first());
+        });
+    }
 
     PortalSimulator portal;
     SlicingUploadConfig config;
@@ -174,12 +185,8 @@ TEST_F(ChunkedUploadTest, AFailedPartDoesNotStopTheWalkAndARetrySkipsWhatTheServ
 TEST_F(ChunkedUploadTest, AFileChangedDuringTheUploadIsNotAcceptedAsTheOriginal)
 {
     const QByteArray data = patternBytes(2 * kPart + 1000);
-    QObject::connect(portal.fileService(), &portalsim::FileService::operationReceived, [](const QString &operation) {
-        if (operation != QLatin1String("PUT 1"))
-            return;
-        const QStringList files = QDir(workingFolder()).entryList(QDir::Files);
-        ASSERT_EQ(files.size(), 1);
-        QFile working(workingFolder() + '/' + files.first());
+    whenPart1Arrives([](const QString &workingFile) {
+        QFile working(workingFile);
         ASSERT_TRUE(working.open(QIODevice::ReadWrite));
         working.seek(kPart + 10);
         working.write("changed");
@@ -224,13 +231,7 @@ TEST_F(ChunkedUploadTest, TheCompleteAnswerIsLoggedByTheRoadThatAskedForIt)
 TEST_F(ChunkedUploadTest, APartReadShortIsFailedAndNotSent)
 {
     const QByteArray data = patternBytes(2 * kPart + 1000);
-    QObject::connect(portal.fileService(), &portalsim::FileService::operationReceived, [](const QString &operation) {
-        if (operation != QLatin1String("PUT 1"))
-            return;
-        const QStringList files = QDir(workingFolder()).entryList(QDir::Files);
-        ASSERT_EQ(files.size(), 1);
-        ASSERT_TRUE(QFile::resize(workingFolder() + '/' + files.first(), kPart + 10));
-    });
+    whenPart1Arrives([](const QString &workingFile) { ASSERT_TRUE(QFile::resize(workingFile, kPart + 10)); });
     testsupport::LogLines log;
     EXPECT_EQ(upload(data), QStringList({"checkFile", "checkChunk 1", "PUT 1", "finishChunk 0"}));
     EXPECT_FALSE(reports.last().success);
